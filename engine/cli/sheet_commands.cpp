@@ -1,0 +1,7 @@
+#include "cli/commands.h"
+
+namespace orvane::cli {
+
+std::vector<Command> sheetCommands() { return {}; }
+
+}  // namespace orvane::cli

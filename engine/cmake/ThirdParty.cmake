@@ -1,0 +1,25 @@
+# pugixml and libdeflate. Natively they come from Debian's -dev packages; under
+# Emscripten they are compiled from Debian's source packages, which
+# scripts/fetch-wasm-deps.sh unpacks (checksums verified) into ORVANE_THIRD_PARTY_DIR.
+if(EMSCRIPTEN)
+  set(ORVANE_THIRD_PARTY_DIR "" CACHE PATH "Folder holding the unpacked pugixml and libdeflate sources")
+  if(NOT EXISTS "${ORVANE_THIRD_PARTY_DIR}/pugixml/src/pugixml.cpp")
+    message(FATAL_ERROR "pugixml sources not found in ORVANE_THIRD_PARTY_DIR='${ORVANE_THIRD_PARTY_DIR}'")
+  endif()
+  add_library(orvane_pugixml STATIC "${ORVANE_THIRD_PARTY_DIR}/pugixml/src/pugixml.cpp")
+  target_include_directories(orvane_pugixml SYSTEM PUBLIC "${ORVANE_THIRD_PARTY_DIR}/pugixml/src")
+
+  set(deflate_dir "${ORVANE_THIRD_PARTY_DIR}/libdeflate")
+  file(GLOB deflate_sources "${deflate_dir}/lib/*.c" "${deflate_dir}/lib/x86/*.c" "${deflate_dir}/lib/arm/*.c")
+  add_library(orvane_libdeflate STATIC ${deflate_sources})
+  set_source_files_properties(${deflate_sources} PROPERTIES LANGUAGE C)
+  target_include_directories(orvane_libdeflate SYSTEM PUBLIC "${deflate_dir}")
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+  pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
+  add_library(orvane_pugixml INTERFACE)
+  target_link_libraries(orvane_pugixml INTERFACE PkgConfig::PUGIXML)
+  add_library(orvane_libdeflate INTERFACE)
+  target_link_libraries(orvane_libdeflate INTERFACE PkgConfig::LIBDEFLATE)
+endif()

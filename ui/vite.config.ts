@@ -1,0 +1,35 @@
+import { readFileSync } from "node:fs";
+import { defineConfig, type Plugin } from "vite";
+
+// The policy is served as a header by the host and the test server too; the meta tag
+// keeps the page protected wherever it is opened from.
+const csp = readFileSync(new URL("./content-security-policy.txt", import.meta.url), "utf8").trim();
+
+function contentSecurityPolicy(): Plugin {
+  return {
+    name: "orvane-csp",
+    transformIndexHtml: {
+      order: "post",
+      handler: (html) =>
+        html.replace(
+          /<meta charset="UTF-8" \/>/,
+          (charset) =>
+            `${charset}\n    <meta http-equiv="Content-Security-Policy" content="${csp}" />`,
+        ),
+    },
+  };
+}
+
+export default defineConfig({
+  base: "./",
+  plugins: [contentSecurityPolicy()],
+  build: {
+    target: "es2022",
+    outDir: "dist",
+    emptyOutDir: true,
+    assetsInlineLimit: 0,
+    modulePreload: false,
+    chunkSizeWarningLimit: 4096,
+  },
+  worker: { format: "es" },
+});
