@@ -1,0 +1,59 @@
+#pragma once
+// ZIP packages (the container of .docx, .xlsx, .pptx): load, read, add or replace,
+// regenerate.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "containers/container_error.h"
+
+namespace orvane::zip {
+
+enum class Method : uint16_t { Stored = 0, Deflate = 8 };
+
+// Guards against decompression bombs; far above any real office file.
+struct Limits {
+  std::size_t maxEntries = 100'000;
+  uint64_t maxEntrySize = 2ull << 30;    // inflated bytes of one entry
+  uint64_t maxTotalSize = 4ull << 30;    // inflated bytes of all entries read together
+};
+
+class Package {
+ public:
+  Package();  // a new, empty package
+  // Takes over the bytes; throws ContainerError when they are not a ZIP archive.
+  static Package load(std::vector<uint8_t> bytes, Limits limits = {});
+
+  // Every entry path as stored, in archive order, folder entries ("ppt/") included.
+  std::vector<std::string> paths() const;
+  // Exact, case-sensitive lookup without a leading "/".
+  bool contains(std::string_view path) const;
+
+  // Content of an entry; throws ContainerError when absent or damaged (a bad
+  // stream, or one that inflates past its declared size or the limits).
+  std::vector<uint8_t> readBytes(std::string_view path) const;
+  std::string readText(std::string_view path) const;    // UTF-8 as stored
+  std::string readBase64(std::string_view path) const;  // RFC 4648 with padding
+
+  // Adds or replaces an entry; an existing entry keeps its place, a new one is
+  // appended after the folder entries of its parents that the package lacks
+  // (outermost first).
+  void put(std::string_view path, std::string_view text);
+  void putBytes(std::string_view path, std::span<const uint8_t> bytes);
+
+  // A complete archive with every entry in package order, each written with `method`.
+  std::vector<uint8_t> generate(Method method) const;
+
+  struct Impl;
+  Package(Package&&) noexcept;
+  Package& operator=(Package&&) noexcept;
+  ~Package();
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace orvane::zip
