@@ -1,10 +1,10 @@
 # The engine compiled to WebAssembly: a separate Emscripten build of engine/, whose
-# output (orvane-engine.mjs + .wasm) is copied into the page's sources.
+# output (orvane-engine.mjs + .wasm) is copied where the page build picks it up.
 include(ExternalProject)
 set(ORVANE_THIRD_PARTY_DIR "$ENV{HOME}/.cache/orvane-office/wasm-deps" CACHE PATH
     "Unpacked pugixml and libdeflate sources for the WebAssembly build")
 find_program(EMCMAKE emcmake REQUIRED)
-set(ORVANE_WASM_OUT "${PROJECT_SOURCE_DIR}/ui/src/engine/wasm")
+set(ORVANE_WASM_OUT "${CMAKE_BINARY_DIR}/engine-wasm-out")
 
 ExternalProject_Add(engine_wasm
   SOURCE_DIR "${PROJECT_SOURCE_DIR}/engine"

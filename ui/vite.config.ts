@@ -1,4 +1,6 @@
 import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { defineConfig, type Plugin } from "vite";
 
 // The policy is served as a header by the host and the test server too; the meta tag
@@ -20,8 +22,15 @@ function contentSecurityPolicy(): Plugin {
   };
 }
 
+// The WebAssembly engine is built into the build tree; ORVANE_WASM_DIR names it.
+const engineWasmDir = resolve(
+  process.env.ORVANE_WASM_DIR ?? fileURLToPath(new URL("../build/engine-wasm-out", import.meta.url)),
+);
+
 export default defineConfig({
   base: "./",
+  resolve: { alias: { "@engine-wasm": engineWasmDir } },
+  server: { fs: { allow: [".", engineWasmDir] } },
   plugins: [contentSecurityPolicy()],
   build: {
     target: "es2022",

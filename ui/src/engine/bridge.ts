@@ -1,6 +1,6 @@
 // The one typed bridge between the page and the WebAssembly engine. Subsystem
 // modules beside this file (containers.ts, sheet.ts, …) wrap the raw exports.
-import createEngineModule from "./wasm/orvane-engine.mjs";
+import createEngineModule from "@engine-wasm/orvane-engine.mjs";
 
 /** Raw exports of the engine module; subsystem wrappers extend this interface. */
 export interface EngineModule {

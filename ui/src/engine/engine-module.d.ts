@@ -1,5 +1,5 @@
-// Types of the Emscripten-generated ES module (built into ./wasm by the engine build).
-declare module "*/wasm/orvane-engine.mjs" {
+// Types of the Emscripten-generated ES module (built into the build tree by the engine build).
+declare module "@engine-wasm/orvane-engine.mjs" {
   import type { EngineModule } from "./bridge";
   const createEngineModule: (overrides?: Record<string, unknown>) => Promise<EngineModule>;
   export default createEngineModule;
