@@ -1,6 +1,129 @@
+import { Save } from "lucide-preact";
+import type { JSX } from "preact";
+import { useCallback, useEffect, useRef, useState } from "preact/hooks";
+import type { CellValue } from "../engine/sheet";
+import { saveFile } from "../shell/save";
 import type { DocumentViewProps } from "../shell/types";
+import { GridTable } from "./GridTable";
+import { readSheetGrids, withCellValue, writeSheetGrids, type SheetGrid } from "./sheetGrid";
 
-// Placeholder; the spreadsheet work replaces it.
-export function WorkbookGridView(_props: DocumentViewProps) {
-  return null;
+const VIEW_STYLE: JSX.CSSProperties = {
+  display: "flex",
+  flexDirection: "column",
+  height: "100%",
+  minHeight: 0,
+};
+
+const TOOLBAR_STYLE: JSX.CSSProperties = {
+  display: "flex",
+  alignItems: "center",
+  gap: 8,
+  padding: "8px 12px",
+  background: "var(--card)",
+  borderBottom: "1px solid var(--border)",
+  flexShrink: 0,
+};
+
+const LOADING_STYLE: JSX.CSSProperties = { fontSize: 12, color: "var(--muted-fg)" };
+
+const SHEET_BAR_STYLE: JSX.CSSProperties = {
+  display: "flex",
+  gap: 2,
+  padding: "4px 12px",
+  background: "var(--card)",
+  borderBottom: "1px solid var(--border)",
+  flexShrink: 0,
+};
+
+const EMPTY_AREA_STYLE: JSX.CSSProperties = {
+  flex: 1,
+  minHeight: 0,
+  overflow: "auto",
+  padding: 16,
+  background: "var(--muted)",
+};
+
+/** The workbook as editable grids of values, one sheet at a time, saved as an .xlsx package. */
+export function WorkbookGridView({ file }: DocumentViewProps) {
+  const [grids, setGrids] = useState<SheetGrid[]>([]);
+  const [currentSheet, setCurrentSheet] = useState(0);
+  const [loading, setLoading] = useState(true);
+  const [saving, setSaving] = useState(false);
+  // Work still running when the view goes away must change nothing.
+  const alive = useRef(true);
+  useEffect(() => {
+    alive.current = true;
+    return () => {
+      alive.current = false;
+    };
+  }, []);
+
+  useEffect(() => {
+    let current = true;
+    setLoading(true);
+    readSheetGrids(file.buffer.slice()).then((read) => {
+      if (!current) return;
+      setGrids(read);
+      setCurrentSheet(0);
+      setLoading(false);
+    });
+    return () => {
+      current = false;
+    };
+  }, [file]);
+
+  const setCell = useCallback(
+    (sheetIndex: number, rowIndex: number, columnIndex: number, value: CellValue) =>
+      setGrids((current) => withCellValue(current, sheetIndex, rowIndex, columnIndex, value)),
+    [],
+  );
+
+  const save = async () => {
+    setSaving(true);
+    try {
+      const bytes = await writeSheetGrids(grids);
+      if (alive.current) saveFile(file.name, bytes);
+    } catch {
+      // A refused workbook delivers nothing and shows nothing.
+    } finally {
+      if (alive.current) setSaving(false);
+    }
+  };
+
+  const grid = grids[currentSheet];
+  return (
+    <div style={VIEW_STYLE}>
+      <div style={TOOLBAR_STYLE}>
+        <button class="btn primary" disabled={saving} onClick={save}>
+          <Save size={16} /> {saving ? "保存中…" : "保存 / 另存为 xlsx"}
+        </button>
+        {loading && <span style={LOADING_STYLE}>解析中…</span>}
+      </div>
+      {grids.length > 1 && (
+        <div style={SHEET_BAR_STYLE}>
+          {grids.map((sheet, index) => (
+            <button
+              key={index}
+              class={index === currentSheet ? "btn primary" : "btn"}
+              style={{ height: 26 }}
+              onClick={() => setCurrentSheet(index)}
+            >
+              {sheet.name}
+            </button>
+          ))}
+        </div>
+      )}
+      {grid ? (
+        <GridTable
+          key={currentSheet}
+          rows={grid.rows}
+          onCellChange={(rowIndex, columnIndex, value) =>
+            setCell(currentSheet, rowIndex, columnIndex, value)
+          }
+        />
+      ) : (
+        <div style={EMPTY_AREA_STYLE} />
+      )}
+    </div>
+  );
 }
