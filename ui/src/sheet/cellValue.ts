@@ -1,5 +1,5 @@
 import type { CellValue } from "../engine/sheet";
-import { trimWhiteSpace } from "./whiteSpace";
+import { trimWhiteSpace } from "../shell/text";
 
 const DECIMAL_NUMERAL = /^[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?$/;
 const PREFIXED_INTEGER = /^0(?:[xX][0-9a-fA-F]+|[oO][0-7]+|[bB][01]+)$/;
