@@ -1,0 +1,249 @@
+#include "containers/xml_tree.h"
+
+#include <cstring>
+
+namespace orvane::xml {
+namespace {
+
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
+constexpr std::string_view kXhtmlNamespace = "http://www.w3.org/1999/xhtml";
+
+std::string_view prefixOf(std::string_view qualifiedName) {
+  const auto colon = qualifiedName.find(':');
+  return colon == std::string_view::npos ? std::string_view{} : qualifiedName.substr(0, colon);
+}
+
+// Namespace URI bound to `prefix` (empty: the default namespace) at `node`, looking
+// through the declarations of the node and its ancestors.
+std::optional<std::string_view> lookupNamespace(pugi::xml_node node, std::string_view prefix) {
+  if (prefix == "xml") return kXmlNamespace;
+  if (prefix == "xmlns") return kXmlnsNamespace;
+  std::string attr = prefix.empty() ? "xmlns" : "xmlns:" + std::string(prefix);
+  for (; node && node.type() == pugi::node_element; node = node.parent()) {
+    for (auto a = node.first_attribute(); a; a = a.next_attribute()) {
+      if (attr == a.name()) return std::string_view(a.value());
+    }
+  }
+  if (prefix.empty()) return std::string_view{};
+  return std::nullopt;
+}
+
+// Next node after `node` in document order within `scope`, or null at the end.
+pugi::xml_node nextInScope(pugi::xml_node node, pugi::xml_node scope) {
+  if (node.first_child()) return node.first_child();
+  while (node != scope) {
+    if (node.next_sibling()) return node.next_sibling();
+    node = node.parent();
+  }
+  return {};
+}
+
+template <typename Visit>
+void forEachElement(pugi::xml_node scope, Visit visit) {
+  for (auto n = nextInScope(scope, scope); n; n = nextInScope(n, scope)) {
+    if (n.type() == pugi::node_element) visit(n);
+  }
+}
+
+// Well-formedness that pugixml leaves unchecked: one document element, attributes
+// named once per element, and every prefix declared. Returns the fault, or empty.
+std::string checkNamespaces(const pugi::xml_document& doc) {
+  int roots = 0;
+  for (auto n = doc.first_child(); n; n = n.next_sibling()) roots += n.type() == pugi::node_element;
+  if (roots > 1) return "extra content at the end of the document";
+  std::string fault;
+  forEachElement(doc, [&](pugi::xml_node e) {
+    if (!fault.empty()) return;
+    const std::string_view name = e.name();
+    const auto prefix = prefixOf(name);
+    if (!prefix.empty() && !lookupNamespace(e, prefix)) {
+      fault = "namespace prefix " + std::string(prefix) + " on " + std::string(name.substr(prefix.size() + 1)) + " is not defined";
+      return;
+    }
+    for (auto a = e.first_attribute(); a; a = a.next_attribute()) {
+      for (auto b = a.next_attribute(); b; b = b.next_attribute()) {
+        if (std::strcmp(a.name(), b.name()) == 0) {
+          fault = "attribute " + std::string(a.name()) + " redefined";
+          return;
+        }
+      }
+      const auto ap = prefixOf(a.name());
+      if (!ap.empty() && ap != "xmlns" && !lookupNamespace(e, ap)) {
+        fault = "namespace prefix " + std::string(ap) + " for attribute " + a.name() + " is not defined";
+        return;
+      }
+    }
+  });
+  return fault;
+}
+
+std::string describe(const pugi::xml_parse_result& result, std::string_view text) {
+  std::size_t line = 1, column = 1;
+  const std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(result.offset), text.size());
+  for (std::size_t i = 0; i < end; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "error on line " + std::to_string(line) + " at column " + std::to_string(column) + ": " +
+         result.description();
+}
+
+struct StringWriter : pugi::xml_writer {
+  std::string out;
+  void write(const void* data, size_t size) override {
+    out.append(static_cast<const char*>(data), size);
+  }
+};
+
+}  // namespace
+
+std::string_view Element::qualifiedName() const { return node_.name(); }
+
+std::string_view Element::localName() const {
+  const std::string_view name = node_.name();
+  const auto colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+std::string Element::namespaceUri() const {
+  return std::string(lookupNamespace(node_, prefixOf(node_.name())).value_or(""));
+}
+
+std::vector<Element> Element::children() const {
+  std::vector<Element> out;
+  for (auto c = node_.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_element) out.emplace_back(c);
+  }
+  return out;
+}
+
+std::vector<Element> Element::descendants() const {
+  std::vector<Element> out;
+  forEachElement(node_, [&](pugi::xml_node e) { out.emplace_back(e); });
+  return out;
+}
+
+std::vector<Element> Element::elementsByTagName(std::string_view qualifiedName) const {
+  if (qualifiedName == "*") return descendants();
+  std::vector<Element> out;
+  forEachElement(node_, [&](pugi::xml_node e) {
+    if (qualifiedName == e.name()) out.emplace_back(e);
+  });
+  return out;
+}
+
+std::optional<std::string_view> Element::attribute(std::string_view qualifiedName) const {
+  for (auto a = node_.first_attribute(); a; a = a.next_attribute()) {
+    if (qualifiedName == a.name()) return std::string_view(a.value());
+  }
+  return std::nullopt;
+}
+
+std::string Element::textContent() const {
+  std::string out;
+  for (auto n = nextInScope(node_, node_); n; n = nextInScope(n, node_)) {
+    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) out += n.value();
+  }
+  return out;
+}
+
+void Element::setTextContent(std::string_view text) {
+  while (auto c = node_.first_child()) node_.remove_child(c);
+  if (!text.empty()) node_.append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
+}
+
+Document::Document() : doc_(std::make_unique<pugi::xml_document>()) {}
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+Document::~Document() = default;
+
+Document Document::parse(std::string_view text) {
+  Document d;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  // Comments, processing instructions, the declaration, the DOCTYPE and whitespace text
+  // are kept so that serialising gives back what was read. DOCTYPE content is kept as
+  // text: no entity declared there is ever expanded.
+  const auto result = d.doc_->load_buffer(text.data(), text.size(),
+                                          pugi::parse_full | pugi::parse_ws_pcdata,
+                                          pugi::encoding_utf8);
+  std::string fault = result ? checkNamespaces(*d.doc_) : describe(result, text);
+  if (fault.empty()) return d;
+
+  // Like a browser's XML parser: what was read stays, and a parsererror element tells
+  // the caller that the text was not well formed.
+  pugi::xml_node root = d.doc_->document_element();
+  pugi::xml_node error = root ? root.prepend_child("parsererror") : d.doc_->append_child("parsererror");
+  error.append_attribute("xmlns").set_value(std::string(kXhtmlNamespace).c_str());
+  error.append_child(pugi::node_pcdata).set_value(fault.c_str());
+  return d;
+}
+
+Element Document::documentElement() const { return Element(doc_->document_element()); }
+
+std::vector<Element> Document::descendants() const { return Element(*doc_).descendants(); }
+
+std::vector<Element> Document::elementsByTagName(std::string_view qualifiedName) const {
+  return Element(*doc_).elementsByTagName(qualifiedName);
+}
+
+bool Document::hasParserError() const {
+  for (auto n = nextInScope(*doc_, *doc_); n; n = nextInScope(n, *doc_)) {
+    if (n.type() == pugi::node_element && std::strcmp(n.name(), "parsererror") == 0) return true;
+  }
+  return false;
+}
+
+std::string Document::serialize() const {
+  StringWriter writer;
+  doc_->save(writer, PUGIXML_TEXT(""), pugi::format_raw | pugi::format_no_declaration,
+             pugi::encoding_utf8);
+  return std::move(writer.out);
+}
+
+std::string escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string writeElement(std::string_view qualifiedName,
+                         const std::vector<std::pair<std::string, std::string>>& attributes,
+                         std::string_view content) {
+  std::string out;
+  out += '<';
+  out += qualifiedName;
+  for (const auto& [name, value] : attributes) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    out += escape(value);
+    out += '"';
+  }
+  if (content.empty()) {
+    out += "/>";
+    return out;
+  }
+  out += '>';
+  out += content;
+  out += "</";
+  out += qualifiedName;
+  out += '>';
+  return out;
+}
+
+}  // namespace orvane::xml

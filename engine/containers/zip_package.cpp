@@ -1,0 +1,467 @@
+#include "containers/zip_package.h"
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <ctime>
+#include <optional>
+#include <unordered_map>
+
+#include "containers/base64.h"
+#include "containers/little_endian.h"
+
+namespace orvane::zip {
+namespace {
+
+constexpr uint32_t kLocalHeaderSig = 0x04034b50;
+constexpr uint32_t kCentralHeaderSig = 0x02014b50;
+constexpr uint32_t kEndSig = 0x06054b50;
+constexpr uint32_t kZip64EndSig = 0x06064b50;
+constexpr uint32_t kZip64LocatorSig = 0x07064b50;
+constexpr uint16_t kZip64ExtraId = 0x0001;
+constexpr uint16_t kFlagEncrypted = 0x0001;
+constexpr uint16_t kFlagUtf8 = 0x0800;
+constexpr std::size_t kEndSize = 22;
+constexpr std::size_t kCentralSize = 46;
+constexpr std::size_t kLocalSize = 30;
+// DEFLATE cannot expand data by more than about 1032:1; a larger declared size is a lie
+// that would otherwise make us allocate for it.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+[[noreturn]] void fail(const std::string& what) { throw ContainerError("zip: " + what); }
+
+struct Entry {
+  std::string path;
+  uint16_t method = 0;     // as stored (loaded entries)
+  uint16_t flags = 0;
+  uint16_t time = 0, date = 0;
+  uint32_t crc = 0;
+  uint64_t compressedSize = 0;
+  uint64_t size = 0;
+  uint64_t dataOffset = 0;  // of the stored data in the loaded bytes
+  bool loaded = false;      // content lives in the loaded bytes
+  std::vector<uint8_t> content;  // written entries
+};
+
+void dosNow(uint16_t& time, uint16_t& date) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#if defined(_WIN32)
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  const int year = std::clamp(local.tm_year + 1900, 1980, 2107);
+  time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+  date = static_cast<uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+}
+
+bool isFolder(std::string_view path) { return !path.empty() && path.back() == '/'; }
+
+}  // namespace
+
+struct Package::Impl {
+  std::vector<uint8_t> bytes;
+  Limits limits;
+  std::vector<Entry> entries;
+  std::unordered_map<std::string, std::size_t> index;  // first entry of each path
+
+  const Entry& find(std::string_view path) const {
+    auto it = index.find(std::string(path));
+    if (it == index.end()) fail("no entry \"" + std::string(path) + "\"");
+    return entries[it->second];
+  }
+
+  std::span<const uint8_t> stored(const Entry& e) const {
+    return std::span<const uint8_t>(bytes).subspan(e.dataOffset, e.compressedSize);
+  }
+
+  std::vector<uint8_t> content(const Entry& e) const;
+  void readCentralDirectory();
+  void add(Entry e) {
+    index.emplace(e.path, entries.size());
+    entries.push_back(std::move(e));
+  }
+};
+
+std::vector<uint8_t> Package::Impl::content(const Entry& e) const {
+  if (!e.loaded) return e.content;
+  if (e.flags & kFlagEncrypted) fail("entry \"" + e.path + "\" is encrypted");
+  const auto data = stored(e);
+  if (e.method == 0) {
+    if (e.compressedSize != e.size) fail("stored entry \"" + e.path + "\" has inconsistent sizes");
+    return {data.begin(), data.end()};
+  }
+  if (e.method != 8) {
+    fail("entry \"" + e.path + "\" uses unsupported compression method " + std::to_string(e.method));
+  }
+  std::vector<uint8_t> out(e.size);
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  if (!d) fail("out of memory");
+  std::size_t actual = 0;
+  const auto result = libdeflate_deflate_decompress(d, data.data(), data.size(), out.data(),
+                                                    out.size(), &actual);
+  libdeflate_free_decompressor(d);
+  if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
+    fail("entry \"" + e.path + "\" inflates past its declared size");
+  }
+  if (result != LIBDEFLATE_SUCCESS) fail("entry \"" + e.path + "\" holds damaged DEFLATE data");
+  if (actual != out.size()) fail("entry \"" + e.path + "\" is shorter than its declared size");
+  return out;
+}
+
+void Package::Impl::readCentralDirectory() {
+  const std::span<const uint8_t> b(bytes);
+  if (b.size() < kEndSize) fail("not a ZIP archive (too short)");
+  // The end record sits in the last 22 bytes plus at most a 64 KiB comment.
+  std::optional<std::size_t> end;
+  const std::size_t lowest = b.size() > kEndSize + 0xFFFF ? b.size() - kEndSize - 0xFFFF : 0;
+  for (std::size_t at = b.size() - kEndSize + 1; at-- > lowest;) {
+    if (le::u32(b, at) == kEndSig && at + kEndSize + le::u16(b, at + 20) <= b.size()) {
+      end = at;
+      break;
+    }
+  }
+  if (!end) fail("not a ZIP archive (no end of central directory)");
+  uint64_t count = le::u16(b, *end + 10);
+  uint64_t cdSize = le::u32(b, *end + 12);
+  uint64_t cdOffset = le::u32(b, *end + 16);
+  int64_t shift = 0;  // added to local header offsets when the archive was moved
+  if (*end >= 20 && le::u32(b, *end - 20) == kZip64LocatorSig) {
+    const uint64_t at = le::u64(b, *end - 20 + 8);
+    if (at > b.size() - 56 || b.size() < 56 || le::u32(b, at) != kZip64EndSig) {
+      fail("damaged ZIP64 end of central directory");
+    }
+    count = le::u64(b, at + 32);
+    cdSize = le::u64(b, at + 40);
+    cdOffset = le::u64(b, at + 48);
+  }
+  // Some writers (streaming ones, or data prepended to the archive) leave an offset
+  // that does not point at the directory; it then ends where the end record starts.
+  const uint64_t endOfCd = *end >= 20 && le::u32(b, *end - 20) == kZip64LocatorSig
+                               ? le::u64(b, *end - 20 + 8)
+                               : *end;
+  if (cdSize <= endOfCd && (cdOffset > b.size() - 4 || le::u32(b, cdOffset) != kCentralHeaderSig) &&
+      count > 0) {
+    shift = static_cast<int64_t>(endOfCd - cdSize) - static_cast<int64_t>(cdOffset);
+    cdOffset = endOfCd - cdSize;
+  }
+  if (cdOffset > b.size() || cdSize > b.size() - cdOffset) {
+    fail("central directory lies outside the archive");
+  }
+  if (count > limits.maxEntries) fail("too many entries (" + std::to_string(count) + ")");
+  // Each record takes at least 46 bytes, which bounds the count before reserving.
+  if (count > cdSize / kCentralSize) fail("central directory is shorter than its entry count");
+  entries.reserve(count);
+
+  uint64_t total = 0;
+  std::size_t at = cdOffset;
+  const std::size_t cdEnd = cdOffset + cdSize;
+  for (uint64_t i = 0; i < count; ++i) {
+    if (at + kCentralSize > cdEnd || le::u32(b, at) != kCentralHeaderSig) {
+      fail("damaged central directory record");
+    }
+    Entry e;
+    e.loaded = true;
+    e.flags = le::u16(b, at + 8);
+    e.method = le::u16(b, at + 10);
+    e.time = le::u16(b, at + 12);
+    e.date = le::u16(b, at + 14);
+    e.crc = le::u32(b, at + 16);
+    e.compressedSize = le::u32(b, at + 20);
+    e.size = le::u32(b, at + 24);
+    const std::size_t nameLen = le::u16(b, at + 28);
+    const std::size_t extraLen = le::u16(b, at + 30);
+    const std::size_t commentLen = le::u16(b, at + 32);
+    uint64_t localOffset = le::u32(b, at + 42);
+    const std::size_t next = at + kCentralSize + nameLen + extraLen + commentLen;
+    if (next > cdEnd) fail("damaged central directory record");
+    e.path.assign(reinterpret_cast<const char*>(&b[at + kCentralSize]), nameLen);
+
+    // ZIP64 extra field: the 64-bit values of the fields saturated above, in order.
+    std::size_t x = at + kCentralSize + nameLen;
+    const std::size_t xEnd = x + extraLen;
+    while (x + 4 <= xEnd) {
+      const uint16_t id = le::u16(b, x);
+      const std::size_t len = le::u16(b, x + 2);
+      if (x + 4 + len > xEnd) break;
+      if (id == kZip64ExtraId) {
+        std::size_t f = x + 4;
+        const std::size_t fEnd = f + len;
+        auto take = [&](uint64_t& field) {
+          if (field != 0xFFFFFFFF) return;
+          if (f + 8 > fEnd) fail("damaged ZIP64 field of \"" + e.path + "\"");
+          field = le::u64(b, f);
+          f += 8;
+        };
+        take(e.size);
+        take(e.compressedSize);
+        take(localOffset);
+      }
+      x += 4 + len;
+    }
+
+    auto hasLocalHeader = [&](uint64_t at) {
+      return b.size() >= kLocalSize && at <= b.size() - kLocalSize &&
+             le::u32(b, at) == kLocalHeaderSig;
+    };
+    if (!hasLocalHeader(localOffset) && shift != 0 && hasLocalHeader(localOffset + shift)) {
+      localOffset += shift;
+    }
+    if (!hasLocalHeader(localOffset)) {
+      fail("entry \"" + e.path + "\" has no local header");
+    }
+    e.dataOffset = localOffset + kLocalSize + le::u16(b, localOffset + 26) + le::u16(b, localOffset + 28);
+    if (e.dataOffset > b.size() || e.compressedSize > b.size() - e.dataOffset) {
+      fail("entry \"" + e.path + "\" runs past the end of the archive");
+    }
+    if (e.size > limits.maxEntrySize) fail("entry \"" + e.path + "\" is too large when inflated");
+    if (e.method == 8 && e.size > e.compressedSize * kMaxDeflateRatio + 1024) {
+      fail("entry \"" + e.path + "\" declares an impossible inflated size");
+    }
+    total += e.size;
+    if (total > limits.maxTotalSize) fail("entries are too large in total when inflated");
+    add(std::move(e));
+    at = next;
+  }
+}
+
+Package::Package() : impl_(std::make_unique<Impl>()) {}
+
+Package Package::load(std::vector<uint8_t> bytes, Limits limits) {
+  Package p;
+  p.impl_->bytes = std::move(bytes);
+  p.impl_->limits = limits;
+  p.impl_->readCentralDirectory();
+  return p;
+}
+
+std::vector<std::string> Package::paths() const {
+  std::vector<std::string> out;
+  out.reserve(impl_->entries.size());
+  for (const auto& e : impl_->entries) out.push_back(e.path);
+  return out;
+}
+
+bool Package::contains(std::string_view path) const {
+  return impl_->index.count(std::string(path)) > 0;
+}
+
+std::vector<uint8_t> Package::readBytes(std::string_view path) const {
+  return impl_->content(impl_->find(path));
+}
+
+std::string Package::readText(std::string_view path) const {
+  const auto bytes = readBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string Package::readBase64(std::string_view path) const {
+  return encodeBase64(readBytes(path));
+}
+
+void Package::put(std::string_view path, std::string_view text) {
+  putBytes(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+void Package::putBytes(std::string_view path, std::span<const uint8_t> bytes) {
+  Impl& m = *impl_;
+  uint16_t time, date;
+  dosNow(time, date);
+  for (std::size_t slash = path.find('/'); slash != std::string_view::npos && slash + 1 < path.size();
+       slash = path.find('/', slash + 1)) {
+    const std::string folder(path.substr(0, slash + 1));
+    if (m.index.count(folder)) continue;
+    Entry f;
+    f.path = folder;
+    f.time = time;
+    f.date = date;
+    m.add(std::move(f));
+  }
+  const std::string key(path);
+  auto it = m.index.find(key);
+  Entry* e;
+  if (it == m.index.end()) {
+    Entry added;
+    added.path = key;
+    m.add(std::move(added));
+    e = &m.entries.back();
+  } else {
+    e = &m.entries[it->second];
+  }
+  e->loaded = false;
+  e->method = 0;
+  e->flags = 0;
+  e->time = time;
+  e->date = date;
+  e->content.assign(bytes.begin(), bytes.end());
+  e->size = e->content.size();
+  e->crc = libdeflate_crc32(0, e->content.data(), e->content.size());
+}
+
+namespace {
+
+// Writes records; ZIP64 fields appear only where a value does not fit in 32 bits.
+struct Writer {
+  std::vector<uint8_t> out;
+  std::vector<uint8_t> central;
+  uint64_t count = 0;
+
+  static constexpr uint32_t kSaturated = 0xFFFFFFFF;
+
+  void entry(const std::string& path, uint16_t method, uint16_t time, uint16_t date, uint32_t crc,
+             uint64_t size, std::span<const uint8_t> data) {
+    const uint64_t offset = out.size();
+    const bool big = size >= kSaturated || data.size() >= kSaturated;
+    const bool farOffset = offset >= kSaturated;
+    const uint16_t version = big || farOffset ? 45 : 20;
+    const uint32_t externalAttrs = isFolder(path) ? 0x10 : 0;
+
+    le::put32(out, kLocalHeaderSig);
+    le::put16(out, version);
+    le::put16(out, kFlagUtf8);
+    le::put16(out, method);
+    le::put16(out, time);
+    le::put16(out, date);
+    le::put32(out, crc);
+    le::put32(out, big ? kSaturated : static_cast<uint32_t>(data.size()));
+    le::put32(out, big ? kSaturated : static_cast<uint32_t>(size));
+    le::put16(out, static_cast<uint16_t>(path.size()));
+    le::put16(out, big ? 20 : 0);
+    out.insert(out.end(), path.begin(), path.end());
+    if (big) {
+      le::put16(out, kZip64ExtraId);
+      le::put16(out, 16);
+      le::put64(out, size);
+      le::put64(out, data.size());
+    }
+    out.insert(out.end(), data.begin(), data.end());
+
+    const uint16_t extraLen = (big ? 16 : 0) + (farOffset ? 8 : 0);
+    le::put32(central, kCentralHeaderSig);
+    le::put16(central, 0x031E);  // made by: Unix, 3.0
+    le::put16(central, version);
+    le::put16(central, kFlagUtf8);
+    le::put16(central, method);
+    le::put16(central, time);
+    le::put16(central, date);
+    le::put32(central, crc);
+    le::put32(central, big ? kSaturated : static_cast<uint32_t>(data.size()));
+    le::put32(central, big ? kSaturated : static_cast<uint32_t>(size));
+    le::put16(central, static_cast<uint16_t>(path.size()));
+    le::put16(central, extraLen ? extraLen + 4 : 0);
+    le::put16(central, 0);  // comment
+    le::put16(central, 0);  // disk
+    le::put16(central, 0);  // internal attributes
+    le::put32(central, externalAttrs);
+    le::put32(central, farOffset ? kSaturated : static_cast<uint32_t>(offset));
+    central.insert(central.end(), path.begin(), path.end());
+    if (extraLen) {
+      le::put16(central, kZip64ExtraId);
+      le::put16(central, extraLen);
+      if (big) {
+        le::put64(central, size);
+        le::put64(central, data.size());
+      }
+      if (farOffset) le::put64(central, offset);
+    }
+    ++count;
+  }
+
+  std::vector<uint8_t> finish() {
+    const uint64_t cdOffset = out.size();
+    out.insert(out.end(), central.begin(), central.end());
+    const uint64_t cdSize = central.size();
+    const bool zip64 = count >= 0xFFFF || cdOffset >= kSaturated || cdSize >= kSaturated;
+    if (zip64) {
+      const uint64_t recordAt = out.size();
+      le::put32(out, kZip64EndSig);
+      le::put64(out, 44);
+      le::put16(out, 45);
+      le::put16(out, 45);
+      le::put32(out, 0);
+      le::put32(out, 0);
+      le::put64(out, count);
+      le::put64(out, count);
+      le::put64(out, cdSize);
+      le::put64(out, cdOffset);
+      le::put32(out, kZip64LocatorSig);
+      le::put32(out, 0);
+      le::put64(out, recordAt);
+      le::put32(out, 1);
+    }
+    le::put32(out, kEndSig);
+    le::put16(out, 0);
+    le::put16(out, 0);
+    le::put16(out, zip64 ? 0xFFFF : static_cast<uint16_t>(count));
+    le::put16(out, zip64 ? 0xFFFF : static_cast<uint16_t>(count));
+    le::put32(out, zip64 ? kSaturated : static_cast<uint32_t>(cdSize));
+    le::put32(out, zip64 ? kSaturated : static_cast<uint32_t>(cdOffset));
+    le::put16(out, 0);
+    return std::move(out);
+  }
+};
+
+}  // namespace
+
+std::vector<uint8_t> Package::generate(Method method) const {
+  const Impl& m = *impl_;
+  Writer w;
+  uint64_t estimate = 22;
+  for (const auto& e : m.entries) {
+    estimate += 2 * e.path.size() + 140 + (e.loaded ? e.compressedSize : e.content.size());
+  }
+  w.out.reserve(estimate);
+
+  libdeflate_compressor* compressor = nullptr;
+  std::vector<uint8_t> packed;
+  struct Cleanup {
+    libdeflate_compressor*& c;
+    ~Cleanup() {
+      if (c) libdeflate_free_compressor(c);
+    }
+  } cleanup{compressor};
+
+  for (const auto& e : m.entries) {
+    if (isFolder(e.path) && e.size == 0) {
+      w.entry(e.path, 0, e.time, e.date, 0, 0, {});
+      continue;
+    }
+    // An unchanged entry already in the wanted form is copied as loaded.
+    if (e.loaded && e.method == static_cast<uint16_t>(method) && !(e.flags & kFlagEncrypted) &&
+        (e.method == 8 || e.compressedSize == e.size)) {
+      w.entry(e.path, e.method, e.time, e.date, e.crc, e.size, m.stored(e));
+      continue;
+    }
+    std::vector<uint8_t> inflated;
+    std::span<const uint8_t> data;
+    uint32_t crc = e.crc;
+    if (e.loaded) {
+      inflated = m.content(e);
+      data = inflated;
+      crc = libdeflate_crc32(0, data.data(), data.size());
+    } else {
+      data = e.content;
+    }
+    if (method == Method::Stored) {
+      w.entry(e.path, 0, e.time, e.date, crc, data.size(), data);
+      continue;
+    }
+    if (!compressor) {
+      compressor = libdeflate_alloc_compressor(6);
+      if (!compressor) fail("out of memory");
+    }
+    packed.resize(libdeflate_deflate_compress_bound(compressor, data.size()));
+    const std::size_t n =
+        libdeflate_deflate_compress(compressor, data.data(), data.size(), packed.data(), packed.size());
+    if (n == 0) fail("could not compress \"" + e.path + "\"");
+    w.entry(e.path, 8, e.time, e.date, crc, data.size(), std::span(packed.data(), n));
+  }
+  return w.finish();
+}
+
+Package::Package(Package&&) noexcept = default;
+Package& Package::operator=(Package&&) noexcept = default;
+Package::~Package() = default;
+
+}  // namespace orvane::zip
