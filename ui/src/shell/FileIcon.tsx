@@ -26,5 +26,6 @@ function kindOf(ext: string): Kind {
 /** The file-type icon of an extension, coloured (sidebar) or in the text colour (tabs). */
 export function FileIcon({ ext, size, colored }: { ext: string; size: number; colored: boolean }) {
   const { icon: Icon, color } = kindOf(ext);
-  return <Icon size={size} color={colored ? color : "currentColor"} style={{ flexShrink: 0 }} />;
+  // The colour goes through `color` so the glyph's currentColor stroke follows the tokens.
+  return <Icon size={size} style={{ flexShrink: 0, color: colored ? color : undefined }} />;
 }

@@ -34,7 +34,11 @@ export function Header({ theme, onOpen, onToggleTheme }: HeaderProps) {
         <Save size={18} />
       </button>
       <div class="separator" />
-      <button class="icon-btn" title={light ? "切换深色" : "切换浅色"} onClick={onToggleTheme}>
+      <button
+        class="icon-btn"
+        title={light ? "切换深色" : "切换浅色"}
+        onClick={onToggleTheme}
+      >
         {light ? <Moon size={18} /> : <Sun size={18} />}
       </button>
     </header>

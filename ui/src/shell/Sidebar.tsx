@@ -75,7 +75,10 @@ export function Sidebar({ recents, onOpen }: SidebarProps) {
         <Clock size={14} />
         最近文件
       </div>
-      <div class="ov-recents" style={{ flex: 1, minHeight: 0, overflowY: "auto", padding: "0 8px 12px" }}>
+      <div
+        class="ov-recents"
+        style={{ flex: 1, minHeight: 0, overflowY: "auto", padding: "0 8px 12px" }}
+      >
         {recents.length === 0 ? (
           <div style={{ padding: 12, fontSize: 12, color: "var(--muted-fg)" }}>暂无记录</div>
         ) : (

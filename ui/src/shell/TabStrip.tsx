@@ -9,7 +9,12 @@ interface TabStripProps {
   onClose: (id: string) => void;
 }
 
-function TabItem({ tab, active, onSelect, onClose }: { tab: Tab; active: boolean } & Omit<TabStripProps, "tabs" | "activeId">) {
+interface TabItemProps extends Pick<TabStripProps, "onSelect" | "onClose"> {
+  tab: Tab;
+  active: boolean;
+}
+
+function TabItem({ tab, active, onSelect, onClose }: TabItemProps) {
   return (
     <div
       class={active ? "ov-tab active" : "ov-tab"}
@@ -32,7 +37,9 @@ function TabItem({ tab, active, onSelect, onClose }: { tab: Tab; active: boolean
       }}
     >
       <FileIcon ext={tab.file.ext} size={14} colored={false} />
-      <span style={{ whiteSpace: "nowrap", overflow: "hidden", textOverflow: "ellipsis", minWidth: 0 }}>
+      <span
+        style={{ whiteSpace: "nowrap", overflow: "hidden", textOverflow: "ellipsis", minWidth: 0 }}
+      >
         {tab.file.name}
       </span>
       <button
@@ -68,7 +75,13 @@ export function TabStrip({ tabs, activeId, onSelect, onClose }: TabStripProps) {
       }}
     >
       {tabs.map((tab) => (
-        <TabItem key={tab.id} tab={tab} active={tab.id === activeId} onSelect={onSelect} onClose={onClose} />
+        <TabItem
+          key={tab.id}
+          tab={tab}
+          active={tab.id === activeId}
+          onSelect={onSelect}
+          onClose={onClose}
+        />
       ))}
     </div>
   );

@@ -16,7 +16,9 @@ export function Welcome({ onOpen }: { onOpen: () => void }) {
       <div style={{ fontSize: 18, fontWeight: 600, color: "var(--fg)" }}>
         Orvane办公 · 轻量全格式读改
       </div>
-      <div style={{ fontSize: 13 }}>打开一个 Word / Excel / PPT / PDF，做轻量修改与批注</div>
+      <div style={{ fontSize: 13 }}>
+        打开一个 Word / Excel / PPT / PDF，做轻量修改与批注
+      </div>
       <button class="btn primary" onClick={onOpen}>
         打开文件
       </button>

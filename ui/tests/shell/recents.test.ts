@@ -36,7 +36,8 @@ describe("parseRecents", () => {
   });
 
   it("skips elements that are no file record instead of failing the whole list", () => {
-    const text = JSON.stringify([null, 3, { ext: "pdf" }, { name: "a.pdf", ext: "pdf", lastOpen: 1 }]);
+    const good = { name: "a.pdf", ext: "pdf", lastOpen: 1 };
+    const text = JSON.stringify([null, 3, { ext: "pdf" }, good]);
     expect(parseRecents(text)).toEqual([recent("a.pdf")]);
   });
 });
