@@ -1,5 +1,5 @@
-import { readFileSync } from "node:fs";
-import { resolve } from "node:path";
+import { readFileSync, readdirSync } from "node:fs";
+import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { defineConfig, type Plugin } from "vite";
 
@@ -22,6 +22,30 @@ function contentSecurityPolicy(): Plugin {
   };
 }
 
+// The PDF renderer's data files (character maps, standard fonts, image decoders, colour
+// profile) go into assets/pdfjs/ of the page build, so the asset table carries them.
+// The scripting sandbox is left out: scripts in documents never run.
+function pdfRendererData(): Plugin {
+  const root = fileURLToPath(new URL("./node_modules/pdfjs-dist/", import.meta.url));
+  const folders = ["cmaps", "standard_fonts", "wasm", "iccs"];
+  return {
+    name: "orvane-pdf-renderer-data",
+    apply: "build",
+    generateBundle() {
+      for (const folder of folders) {
+        for (const name of readdirSync(join(root, folder))) {
+          if (/quickjs/i.test(name)) continue;
+          this.emitFile({
+            type: "asset",
+            fileName: `assets/pdfjs/${folder}/${name}`,
+            source: readFileSync(join(root, folder, name)),
+          });
+        }
+      }
+    },
+  };
+}
+
 // The WebAssembly engine is built into the build tree; ORVANE_WASM_DIR names it.
 const engineWasmDir = resolve(
   process.env.ORVANE_WASM_DIR ?? fileURLToPath(new URL("../build/engine-wasm-out", import.meta.url)),
@@ -31,7 +55,7 @@ export default defineConfig({
   base: "./",
   resolve: { alias: { "@engine-wasm": engineWasmDir } },
   server: { fs: { allow: [".", engineWasmDir] } },
-  plugins: [contentSecurityPolicy()],
+  plugins: [contentSecurityPolicy(), pdfRendererData()],
   build: {
     target: "es2022",
     outDir: "dist",

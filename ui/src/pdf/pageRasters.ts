@@ -1,0 +1,201 @@
+import { drawAnnotation, type Annotation, type PageSize } from "./annotations";
+import { PageEncoder } from "./pageEncoder";
+
+/** A drawn page as the marking tools see it. */
+export interface PageEntry {
+  canvas: HTMLCanvasElement;
+  viewport: PageSize;
+}
+
+interface PageSlot extends PageEntry {
+  wrapper: HTMLElement;
+  /** The page image as the renderer drew it, kept while the page is live. */
+  pristine: ImageBitmap | null;
+  /** The same image as PNG, once encoded; what a parked page keeps. */
+  png: Blob | null;
+  encoded: Promise<void>;
+  /** The marks last painted on the page, painted again when it comes back. */
+  painted: Annotation[];
+  near: boolean;
+  parked: boolean;
+  restoring: boolean;
+}
+
+/** How far outside the scroll area a page still counts as near (fractions of its height). */
+const NEAR_MARGIN = "200% 0px 200% 0px";
+
+/**
+ * The drawn pages of one view. A full raster per page would grow memory with the page
+ * count, so pages far from view are parked: the raster shrinks to 0×0 (the page keeps
+ * its displayed size through its aspect ratio) and only the PNG of the page image is
+ * kept. Coming near again restores the image and the marks painted before.
+ */
+export class PageRasters {
+  private readonly slots: PageSlot[] = [];
+  private readonly byWrapper = new Map<Element, PageSlot>();
+  private readonly encoder = new PageEncoder();
+  private readonly observer: IntersectionObserver;
+  private disposed = false;
+
+  constructor(scrollArea: HTMLElement) {
+    this.observer = new IntersectionObserver(
+      (records) => {
+        for (const record of records) {
+          const slot = this.byWrapper.get(record.target);
+          if (!slot) continue;
+          slot.near = record.isIntersecting;
+          this.settle(slot);
+        }
+      },
+      { root: scrollArea, rootMargin: NEAR_MARGIN },
+    );
+  }
+
+  get length(): number {
+    return this.slots.length;
+  }
+
+  entry(index: number): PageEntry | undefined {
+    const slot = this.slots[index];
+    return slot && { canvas: slot.canvas, viewport: slot.viewport };
+  }
+
+  /**
+   * Takes over a freshly rendered page: keeps a copy of its image for repaints and
+   * starts encoding it. The wrapper must be in the document by the time this resolves.
+   */
+  async add(canvas: HTMLCanvasElement, viewport: PageSize, wrapper: HTMLElement): Promise<void> {
+    const pristine = await createImageBitmap(canvas);
+    if (this.disposed) {
+      pristine.close();
+      return;
+    }
+    const slot: PageSlot = {
+      canvas,
+      viewport,
+      wrapper,
+      pristine,
+      png: null,
+      encoded: Promise.resolve(),
+      painted: [],
+      near: true,
+      parked: false,
+      restoring: false,
+    };
+    slot.encoded = createImageBitmap(pristine)
+      .then((copy) => this.encoder.encode(copy))
+      .then(
+        (png) => {
+          slot.png = png;
+          this.settle(slot);
+        },
+        // Without its PNG the page simply stays live.
+        () => undefined,
+      );
+    this.slots.push(slot);
+    this.byWrapper.set(wrapper, slot);
+    this.observer.observe(wrapper);
+  }
+
+  /** Waits until at most `ahead` pages are still being encoded, so encoding keeps pace. */
+  async keepPace(ahead = 1): Promise<void> {
+    const index = this.slots.length - 1 - ahead;
+    if (index >= 0) await this.slots[index].encoded;
+  }
+
+  /** Shows the page image as drawn, then `marks` in order, then an optional preview. */
+  repaint(index: number, marks: Annotation[], preview?: Annotation): void {
+    const slot = this.slots[index];
+    if (!slot) return;
+    slot.painted = marks;
+    if (slot.parked || !slot.pristine) return;
+    const ctx = slot.canvas.getContext("2d")!;
+    paint(ctx, slot.pristine, slot.viewport, preview ? [...marks, preview] : marks);
+  }
+
+  /** PNG of the page as it looks now (image and painted marks), at full raster size. */
+  async encodePng(index: number): Promise<Uint8Array> {
+    const slot = this.slots[index];
+    if (!slot) throw new Error(`page ${index + 1} is not drawn`);
+    if (!slot.parked) return blobBytes(await canvasPng(slot.canvas));
+    const png = slot.png!;
+    if (slot.painted.length === 0) return blobBytes(png);
+    // Restore into a scratch surface, encode, and let it go at once.
+    const image = await createImageBitmap(png);
+    const scratch = document.createElement("canvas");
+    try {
+      scratch.width = image.width;
+      scratch.height = image.height;
+      paint(scratch.getContext("2d")!, image, slot.viewport, slot.painted);
+      return blobBytes(await canvasPng(scratch));
+    } finally {
+      image.close();
+      scratch.width = scratch.height = 0;
+    }
+  }
+
+  dispose(): void {
+    this.disposed = true;
+    this.observer.disconnect();
+    this.encoder.dispose();
+    for (const slot of this.slots) slot.pristine?.close();
+    this.slots.length = 0;
+    this.byWrapper.clear();
+  }
+
+  private settle(slot: PageSlot): void {
+    if (this.disposed) return;
+    if (!slot.near && !slot.parked && slot.png) this.park(slot);
+    else if (slot.near && slot.parked && !slot.restoring) void this.restore(slot);
+  }
+
+  private park(slot: PageSlot): void {
+    slot.pristine?.close();
+    slot.pristine = null;
+    slot.canvas.width = 0;
+    slot.canvas.height = 0;
+    slot.parked = true;
+  }
+
+  private async restore(slot: PageSlot): Promise<void> {
+    slot.restoring = true;
+    let image: ImageBitmap;
+    try {
+      image = await createImageBitmap(slot.png!);
+    } finally {
+      slot.restoring = false;
+    }
+    if (this.disposed || !slot.near) {
+      image.close();
+      if (!this.disposed) this.settle(slot);
+      return;
+    }
+    slot.canvas.width = image.width;
+    slot.canvas.height = image.height;
+    slot.pristine = image;
+    slot.parked = false;
+    paint(slot.canvas.getContext("2d")!, image, slot.viewport, slot.painted);
+  }
+}
+
+function paint(
+  ctx: CanvasRenderingContext2D,
+  image: ImageBitmap,
+  size: PageSize,
+  marks: Annotation[],
+): void {
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, ctx.canvas.width, ctx.canvas.height);
+  ctx.drawImage(image, 0, 0);
+  for (const mark of marks) drawAnnotation(ctx, size, mark);
+}
+
+function canvasPng(canvas: HTMLCanvasElement): Promise<Blob> {
+  return new Promise((resolve, reject) =>
+    canvas.toBlob((blob) => (blob ? resolve(blob) : reject(new Error("PNG encoding failed"))), "image/png"),
+  );
+}
+
+async function blobBytes(blob: Blob): Promise<Uint8Array> {
+  return new Uint8Array(await blob.arrayBuffer());
+}
