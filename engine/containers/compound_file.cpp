@@ -90,8 +90,9 @@ struct CompoundFile::Impl {
     return out;
   }
 
-  std::vector<uint8_t> readMiniChain(uint32_t start, uint64_t size, std::string_view what) const {
-    if (size > miniStream.size()) fail(std::string(what) + " is larger than the mini stream");
+  std::vector<uint8_t> readMiniChain(uint32_t start, uint64_t declared, std::string_view what) const {
+    if (declared > miniStream.size()) fail(std::string(what) + " is larger than the mini stream");
+    const auto size = static_cast<std::size_t>(declared);
     std::vector<uint8_t> out;
     out.reserve(size);
     std::vector<bool> seen(miniFat.size(), false);
@@ -106,7 +107,7 @@ struct CompoundFile::Impl {
       if (at >= miniStream.size()) fail(std::string(what) + " runs past the mini stream");
       const std::size_t take = std::min<std::size_t>(
           {kMiniSectorSize, size - out.size(), miniStream.size() - at});
-      if (take < std::min<uint64_t>(kMiniSectorSize, size - out.size())) {
+      if (take < std::min<std::size_t>(kMiniSectorSize, size - out.size())) {
         fail(std::string(what) + " runs past the mini stream");
       }
       out.insert(out.end(), miniStream.begin() + static_cast<std::ptrdiff_t>(at),

@@ -2,9 +2,23 @@
 // modules beside this file (containers.ts, sheet.ts, …) wrap the raw exports.
 import createEngineModule from "@engine-wasm/orvane-engine.mjs";
 
+/**
+ * A byte buffer owned by the engine (a C++ std::vector<uint8_t>, bound as
+ * "EngineBytes"). Engine functions take it by reference and may move its content
+ * out; functions returning bytes hand back a new one. Whoever holds it calls delete().
+ */
+export interface EngineBytes {
+  resize(size: number): void;
+  /** Address of the first byte in the engine's heap (valid until the next resize). */
+  data(): number;
+  size(): number;
+  delete(): void;
+}
+
 /** Raw exports of the engine module; subsystem wrappers extend this interface. */
 export interface EngineModule {
   engineVersion(): string;
+  EngineBytes: new () => EngineBytes;
   HEAPU8: Uint8Array;
   _malloc(size: number): number;
   _free(ptr: number): void;
@@ -16,4 +30,64 @@ let engine: Promise<EngineModule> | undefined;
 export function loadEngine(overrides?: Record<string, unknown>): Promise<EngineModule> {
   engine ??= createEngineModule(overrides);
   return engine;
+}
+
+/** Copies `bytes` into a new engine-owned buffer: the one copy on the way in. */
+export function copyToEngine(module: EngineModule, bytes: Uint8Array): EngineBytes {
+  const buffer = new module.EngineBytes();
+  try {
+    buffer.resize(bytes.length);
+    // HEAPU8 is read after resize: growing the heap replaces the array.
+    module.HEAPU8.set(bytes, buffer.data());
+    return buffer;
+  } catch (e) {
+    buffer.delete();
+    throw e;
+  }
+}
+
+/** Copies an engine buffer out (the one copy on the way out) and deletes the buffer. */
+export function takeFromEngine(module: EngineModule, buffer: EngineBytes): Uint8Array {
+  try {
+    const at = buffer.data();
+    return module.HEAPU8.slice(at, at + buffer.size());
+  } finally {
+    buffer.delete();
+  }
+}
+
+/**
+ * Runs `use` with `bytes` copied into the engine once, deleting the engine's buffer
+ * afterwards whatever happens (the callee may have moved its content out already).
+ */
+export function withEngineBytes<T>(
+  module: EngineModule,
+  bytes: Uint8Array,
+  use: (buffer: EngineBytes) => T,
+): T {
+  const buffer = copyToEngine(module, bytes);
+  try {
+    return use(buffer);
+  } finally {
+    buffer.delete();
+  }
+}
+
+/**
+ * For engine functions taking (address, length): copies `bytes` into memory from
+ * _malloc once, runs `use`, and frees the memory whatever happens.
+ */
+export function withHeapCopy<T>(
+  module: EngineModule,
+  bytes: Uint8Array,
+  use: (ptr: number, size: number) => T,
+): T {
+  const ptr = module._malloc(Math.max(1, bytes.length));
+  if (!ptr) throw new Error("Out of memory");
+  try {
+    module.HEAPU8.set(bytes, ptr);
+    return use(ptr, bytes.length);
+  } finally {
+    module._free(ptr);
+  }
 }
