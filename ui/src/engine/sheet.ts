@@ -1,5 +1,7 @@
-// Workbook codec of the engine, as the page sees it. Placeholder interface; the codec
-// work fills in the implementation over the WebAssembly bridge.
+// Workbook codec of the engine, as the page sees it. Workbooks cross the WebAssembly
+// bridge as one compact buffer of column arrays in each direction (the layout is
+// described in engine/sheet/page_buffer.h), never as one call per cell.
+import { loadEngine, type EngineModule } from "./bridge";
 
 /** A cell value: number, text, boolean, or null for the empty marker (no value). */
 export type CellValue = number | string | boolean | null;
@@ -14,14 +16,211 @@ export interface WorkbookSheet {
   rows: CellValue[][];
 }
 
+type BridgeResult = { bytes: Uint8Array; error?: undefined } | { bytes?: undefined; error: string };
+
+interface SheetExports extends EngineModule {
+  sheetRead(ptr: number, size: number): BridgeResult;
+  sheetWrite(ptr: number, size: number): BridgeResult;
+}
+
+const HEADER_BYTES = 16;
+const SHEET_WORDS = 7;
+const KIND_NUMBER = 0;
+const KIND_TEXT = 1;
+const KIND_BOOLEAN = 2;
+const ERROR_NULL = 0x00;
+
+/** Copies `input` into the module's memory once, runs `call` on it and frees it. */
+function callWithBytes(
+  engine: SheetExports,
+  input: Uint8Array,
+  call: (ptr: number, size: number) => BridgeResult,
+): Uint8Array {
+  const ptr = engine._malloc(Math.max(1, input.length));
+  if (!ptr) throw new Error("Out of memory");
+  let result: BridgeResult;
+  try {
+    engine.HEAPU8.set(input, ptr); // HEAPU8 read after malloc: memory may have grown
+    result = call(ptr, input.length);
+  } finally {
+    engine._free(ptr);
+  }
+  if (result.error !== undefined) throw new Error(result.error);
+  return result.bytes;
+}
+
+interface Layout {
+  sheetCount: number;
+  stringCount: number;
+  cellCount: number;
+  offsetsAt: number;
+  valuesAt: number;
+  rowsAt: number;
+  colsAt: number;
+  kindsAt: number;
+  textAt: number;
+}
+
+function layoutOf(sheetCount: number, stringCount: number, cellCount: number): Layout {
+  const offsetsAt = HEADER_BYTES + sheetCount * SHEET_WORDS * 4;
+  const valuesAt = Math.ceil((offsetsAt + (stringCount + 1) * 4) / 8) * 8;
+  const rowsAt = valuesAt + cellCount * 8;
+  const colsAt = rowsAt + cellCount * 4;
+  const kindsAt = colsAt + cellCount * 4;
+  return {
+    sheetCount,
+    stringCount,
+    cellCount,
+    offsetsAt,
+    valuesAt,
+    rowsAt,
+    colsAt,
+    kindsAt,
+    textAt: kindsAt + cellCount,
+  };
+}
+
+function decodeWorkbook(buffer: Uint8Array): WorkbookSheet[] {
+  // The bridge hands over a fresh array at offset 0, so the typed views below are aligned.
+  const bytes = buffer.byteOffset % 8 === 0 ? buffer : buffer.slice();
+  const header = new Uint32Array(bytes.buffer, bytes.byteOffset, 4);
+  const l = layoutOf(header[0], header[1], header[2]);
+  const sheetWords = new Int32Array(bytes.buffer, bytes.byteOffset + HEADER_BYTES, l.sheetCount * SHEET_WORDS);
+  const offsets = new Uint32Array(bytes.buffer, bytes.byteOffset + l.offsetsAt, l.stringCount + 1);
+  const values = new Float64Array(bytes.buffer, bytes.byteOffset + l.valuesAt, l.cellCount);
+  const rows = new Uint32Array(bytes.buffer, bytes.byteOffset + l.rowsAt, l.cellCount);
+  const cols = new Uint32Array(bytes.buffer, bytes.byteOffset + l.colsAt, l.cellCount);
+  const kinds = bytes.subarray(l.kindsAt, l.kindsAt + l.cellCount);
+  const text = bytes.subarray(l.textAt);
+
+  // Strings are decoded on first use: a shared-strings table may hold many never shown.
+  const decoder = new TextDecoder();
+  const strings: (string | undefined)[] = new Array(l.stringCount);
+  const stringAt = (i: number): string =>
+    (strings[i] ??= decoder.decode(text.subarray(offsets[i], offsets[i + 1])));
+
+  const sheets: WorkbookSheet[] = [];
+  for (let s = 0; s < l.sheetCount; s++) {
+    const w = s * SHEET_WORDS;
+    const [name, firstRow, firstCol, lastRow, lastCol, firstCell, cellCount] = sheetWords.subarray(w, w + SHEET_WORDS);
+    if (firstRow < 0) {
+      sheets.push({ name: stringAt(name), firstRow: -1, firstCol: -1, rows: [] });
+      continue;
+    }
+    const width = lastCol - firstCol + 1;
+    const grid: CellValue[][] = new Array(lastRow - firstRow + 1);
+    for (let r = 0; r < grid.length; r++) grid[r] = new Array<CellValue>(width).fill("");
+    for (let c = firstCell; c < firstCell + cellCount; c++) {
+      const row = grid[rows[c] - firstRow];
+      const col = cols[c] - firstCol;
+      if (row === undefined || col < 0 || col >= width) continue;
+      switch (kinds[c]) {
+        case KIND_NUMBER:
+          row[col] = values[c];
+          break;
+        case KIND_TEXT:
+          row[col] = stringAt(values[c]);
+          break;
+        case KIND_BOOLEAN:
+          row[col] = values[c] !== 0;
+          break;
+        default:
+          // Error cells: #NULL! is the empty marker, every other error an empty text.
+          row[col] = values[c] === ERROR_NULL ? null : "";
+      }
+    }
+    sheets.push({ name: stringAt(name), firstRow, firstCol, rows: grid });
+  }
+  return sheets;
+}
+
+function encodeSheets(sheets: { name: string; rows: CellValue[][] }[]): Uint8Array {
+  const stringIndex = new Map<string, number>();
+  const strings: string[] = [];
+  const indexOf = (s: string): number => {
+    let i = stringIndex.get(s);
+    if (i === undefined) {
+      i = strings.length;
+      strings.push(s);
+      stringIndex.set(s, i);
+    }
+    return i;
+  };
+
+  let cellCount = 0;
+  for (const sheet of sheets) {
+    for (const row of sheet.rows) {
+      for (const v of row) if (v !== null && v !== undefined) cellCount++;
+    }
+  }
+  const names = sheets.map((s) => indexOf(s.name));
+  const sheetCells: number[] = [];
+  const values = new Float64Array(cellCount);
+  const rowsOut = new Uint32Array(cellCount);
+  const colsOut = new Uint32Array(cellCount);
+  const kinds = new Uint8Array(cellCount);
+  let c = 0;
+  for (const sheet of sheets) {
+    const first = c;
+    sheet.rows.forEach((row, r) => {
+      for (let col = 0; col < row.length; col++) {
+        const v = row[col];
+        if (v === null || v === undefined) continue;
+        rowsOut[c] = r;
+        colsOut[c] = col;
+        if (typeof v === "number") {
+          kinds[c] = KIND_NUMBER;
+          values[c] = v;
+        } else if (typeof v === "boolean") {
+          kinds[c] = KIND_BOOLEAN;
+          values[c] = v ? 1 : 0;
+        } else {
+          kinds[c] = KIND_TEXT;
+          values[c] = indexOf(String(v));
+        }
+        c++;
+      }
+    });
+    sheetCells.push(first, c - first);
+  }
+
+  let textUnits = 0;
+  for (const s of strings) textUnits += s.length;
+  const l = layoutOf(sheets.length, strings.length, cellCount);
+  const out = new Uint8Array(l.textAt + textUnits * 3); // UTF-8 needs at most 3 bytes per unit
+  const view = new DataView(out.buffer);
+  view.setUint32(0, sheets.length, true);
+  view.setUint32(4, strings.length, true);
+  view.setUint32(8, cellCount, true);
+  sheets.forEach((_, s) => {
+    const at = HEADER_BYTES + s * SHEET_WORDS * 4;
+    const words = [names[s], -1, -1, -1, -1, sheetCells[2 * s], sheetCells[2 * s + 1]];
+    words.forEach((w, k) => view.setInt32(at + k * 4, w, true));
+  });
+  const encoder = new TextEncoder();
+  let textPos = 0;
+  strings.forEach((s, i) => {
+    view.setUint32(l.offsetsAt + i * 4, textPos, true);
+    textPos += encoder.encodeInto(s, out.subarray(l.textAt + textPos)).written;
+  });
+  view.setUint32(l.offsetsAt + strings.length * 4, textPos, true);
+  out.set(new Uint8Array(values.buffer), l.valuesAt);
+  out.set(new Uint8Array(rowsOut.buffer), l.rowsAt);
+  out.set(new Uint8Array(colsOut.buffer), l.colsAt);
+  out.set(kinds, l.kindsAt);
+  return out.subarray(0, l.textAt + textPos);
+}
+
 /** Reads .xlsx or .xls bytes (format by content). Rejects with the codec's message. */
-export async function readWorkbook(_bytes: Uint8Array): Promise<WorkbookSheet[]> {
-  throw new Error("workbook codec not built yet");
+export async function readWorkbook(bytes: Uint8Array): Promise<WorkbookSheet[]> {
+  const engine = (await loadEngine()) as SheetExports;
+  return decodeWorkbook(callWithBytes(engine, bytes, (p, n) => engine.sheetRead(p, n)));
 }
 
 /** Writes sheets as an .xlsx package. Rejects with the codec's message on a refused name or text. */
 export async function writeWorkbook(
-  _sheets: { name: string; rows: CellValue[][] }[],
+  sheets: { name: string; rows: CellValue[][] }[],
 ): Promise<Uint8Array> {
-  throw new Error("workbook codec not built yet");
+  const engine = (await loadEngine()) as SheetExports;
+  return callWithBytes(engine, encodeSheets(sheets), (p, n) => engine.sheetWrite(p, n));
 }

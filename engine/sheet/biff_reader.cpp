@@ -1,0 +1,390 @@
+#include "sheet/biff_reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sheet/text_codec.h"
+
+namespace orvane::sheet {
+
+namespace {
+
+namespace rec {
+constexpr uint16_t kFormula = 0x0006;
+constexpr uint16_t kEof = 0x000A;
+constexpr uint16_t kFilePass = 0x002F;
+constexpr uint16_t kDateMode = 0x0022;
+constexpr uint16_t kContinue = 0x003C;
+constexpr uint16_t kBoundSheet = 0x0085;
+constexpr uint16_t kMulRk = 0x00BD;
+constexpr uint16_t kRString = 0x00D6;
+constexpr uint16_t kSst = 0x00FC;
+constexpr uint16_t kLabelSst = 0x00FD;
+constexpr uint16_t kDimensions = 0x0200;
+constexpr uint16_t kNumber = 0x0203;
+constexpr uint16_t kLabel = 0x0204;
+constexpr uint16_t kBoolErr = 0x0205;
+constexpr uint16_t kString = 0x0207;
+constexpr uint16_t kRk = 0x027E;
+constexpr uint16_t kBof = 0x0809;
+}  // namespace rec
+
+uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t u32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+double f64(const uint8_t* p) {
+  double v;
+  std::memcpy(&v, p, 8);  // little-endian on every target we build for
+  return v;
+}
+
+double rkValue(uint32_t rk) {
+  double v;
+  if (rk & 0x02) {
+    v = double(int32_t(rk) >> 2);
+  } else {
+    uint64_t bits = uint64_t(rk & 0xFFFFFFFC) << 32;
+    std::memcpy(&v, &bits, 8);
+  }
+  return (rk & 0x01) ? v / 100 : v;
+}
+
+struct Record {
+  uint16_t type;
+  std::span<const uint8_t> data;
+  size_t offset;  // of the record header in the stream
+};
+
+class RecordReader {
+ public:
+  RecordReader(std::span<const uint8_t> stream, size_t offset) : s_(stream), pos_(offset) {}
+  bool next(Record& r) {
+    if (pos_ + 4 > s_.size()) return false;
+    uint16_t type = u16(&s_[pos_]);
+    uint16_t len = u16(&s_[pos_ + 2]);
+    if (pos_ + 4 + len > s_.size()) return false;  // a truncated record ends the stream
+    r = Record{type, s_.subspan(pos_ + 4, len), pos_};
+    pos_ += 4 + size_t(len);
+    return true;
+  }
+  // The record after the current one, without consuming it.
+  bool peek(Record& r) {
+    size_t saved = pos_;
+    bool ok = next(r);
+    pos_ = saved;
+    return ok;
+  }
+
+ private:
+  std::span<const uint8_t> s_;
+  size_t pos_;
+};
+
+// Reads data that continues over CONTINUE records. Inside a string's characters each
+// continuation begins with a fresh option byte saying whether the rest is 8 or 16 bits.
+class ContinuedData {
+ public:
+  void add(std::span<const uint8_t> segment) { segments_.push_back(segment); }
+  bool atEnd() {
+    settle();
+    return seg_ >= segments_.size();
+  }
+  bool readU8(uint8_t& v) {
+    settle();
+    if (seg_ >= segments_.size()) return false;
+    v = segments_[seg_][off_++];
+    return true;
+  }
+  bool readU16(uint16_t& v) {
+    uint8_t a, b;
+    if (!readU8(a) || !readU8(b)) return false;
+    v = uint16_t(a | (b << 8));
+    return true;
+  }
+  bool readU32(uint32_t& v) {
+    uint16_t a, b;
+    if (!readU16(a) || !readU16(b)) return false;
+    v = uint32_t(a) | (uint32_t(b) << 16);
+    return true;
+  }
+  bool skip(uint64_t n) {
+    while (n > 0) {
+      settle();
+      if (seg_ >= segments_.size()) return false;
+      uint64_t here = std::min<uint64_t>(n, segments_[seg_].size() - off_);
+      off_ += static_cast<size_t>(here);
+      n -= here;
+    }
+    return true;
+  }
+  // `count` characters; at each segment boundary inside them a new option byte.
+  bool readChars(uint32_t count, bool highByte, std::string& out) {
+    Utf16Decoder decoder(out);
+    while (count > 0) {
+      if (seg_ >= segments_.size()) return false;
+      if (off_ >= segments_[seg_].size()) {
+        ++seg_, off_ = 0;
+        if (seg_ >= segments_.size() || segments_[seg_].empty()) return false;
+        highByte = segments_[seg_][off_++] & 0x01;
+        continue;
+      }
+      auto seg = segments_[seg_];
+      size_t width = highByte ? 2 : 1;
+      size_t here = std::min<size_t>(count, (seg.size() - off_) / width);
+      if (here == 0) return false;  // half a character before the boundary
+      for (size_t i = 0; i < here; ++i, off_ += width) {
+        decoder.push(highByte ? u16(&seg[off_]) : seg[off_]);
+      }
+      count -= static_cast<uint32_t>(here);
+    }
+    decoder.finish();
+    return true;
+  }
+  // XLUnicodeRichExtendedString (the SST entry form; also LABEL/STRING without runs).
+  bool readUnicodeString(bool longLength, std::string& out) {
+    uint32_t cch;
+    if (longLength) {
+      uint16_t n;
+      if (!readU16(n)) return false;
+      cch = n;
+    } else {
+      uint8_t n;
+      if (!readU8(n)) return false;
+      cch = n;
+    }
+    uint8_t flags;
+    if (!readU8(flags)) return false;
+    uint16_t runs = 0;
+    uint32_t extSize = 0;
+    if ((flags & 0x08) && !readU16(runs)) return false;
+    if ((flags & 0x04) && !readU32(extSize)) return false;
+    if (!readChars(cch, flags & 0x01, out)) return false;
+    return skip(uint64_t(runs) * 4) && skip(extSize);
+  }
+
+ private:
+  void settle() {
+    while (seg_ < segments_.size() && off_ >= segments_[seg_].size()) ++seg_, off_ = 0;
+  }
+  std::vector<std::span<const uint8_t>> segments_;
+  size_t seg_ = 0, off_ = 0;
+};
+
+struct BoundSheet {
+  uint32_t offset;
+  uint8_t kind;  // 0 worksheet, 1 macro sheet, 2 chart, 6 VBA module
+  std::string name;
+};
+
+// Gathers a record's data and the CONTINUE records that follow it.
+ContinuedData gather(const Record& first, RecordReader& reader) {
+  ContinuedData data;
+  data.add(first.data);
+  Record r;
+  while (reader.peek(r) && r.type == rec::kContinue) {
+    reader.next(r);
+    data.add(r.data);
+  }
+  return data;
+}
+
+void checkBof(std::span<const uint8_t> stream, size_t offset) {
+  RecordReader reader(stream, offset);
+  Record r;
+  if (!reader.next(r) || (r.type != rec::kBof && r.type != 0x0409 && r.type != 0x0209 && r.type != 0x0009))
+    throw SheetError("Not a legacy workbook: the stream does not begin with a BOF record");
+  if (r.type != rec::kBof || r.data.size() < 4 || u16(r.data.data()) != 0x0600)
+    throw SheetError("Unsupported legacy workbook: only BIFF8 (Excel 97 and later) is read");
+}
+
+void readSheetStream(std::span<const uint8_t> stream, size_t offset, Workbook& wb,
+                     uint32_t sharedCount, Sheet& sheet) {
+  RecordReader reader(stream, offset);
+  Record r;
+  if (!reader.next(r) || r.type != rec::kBof) return;  // an offset to nowhere: no cells
+  int nested = 0;                                      // embedded chart substreams
+  auto add = [&](const Cell& c) { sheet.cells.push_back(c); };
+  auto valid = [&](size_t need) { return r.data.size() >= need; };
+  while (reader.next(r)) {
+    const uint8_t* d = r.data.data();
+    if (r.type == rec::kBof) {
+      ++nested;
+      continue;
+    }
+    if (r.type == rec::kEof) {
+      if (nested-- == 0) break;
+      continue;
+    }
+    if (nested > 0) continue;
+    switch (r.type) {
+      case rec::kDimensions:
+        if (valid(12)) {
+          uint32_t firstRow = u32(d), endRow = u32(d + 4);
+          uint16_t firstCol = u16(d + 8), endCol = u16(d + 10);
+          if (endRow > firstRow && endCol > firstCol && endRow <= kMaxRows && endCol <= kMaxCols)
+            sheet.recordedRange = Range{firstRow, firstCol, endRow - 1, uint32_t(endCol - 1)};
+        }
+        break;
+      case rec::kLabelSst:
+        if (valid(10)) {
+          uint32_t index = u32(d + 6);
+          if (index < sharedCount) add(Cell::makeText(u16(d), u16(d + 2), index));
+        }
+        break;
+      case rec::kLabel:
+      case rec::kRString:
+        if (valid(9)) {
+          ContinuedData text;
+          text.add(r.data.subspan(6));
+          std::string s;
+          uint16_t cch = u16(d + 6);
+          uint8_t flags = d[8];
+          text.skip(3);
+          if (text.readChars(cch, flags & 0x01, s)) add(Cell::makeText(u16(d), u16(d + 2), wb.addString(std::move(s))));
+        }
+        break;
+      case rec::kNumber:
+        if (valid(14)) add(Cell::makeNumber(u16(d), u16(d + 2), f64(d + 6)));
+        break;
+      case rec::kRk:
+        if (valid(10)) add(Cell::makeNumber(u16(d), u16(d + 2), rkValue(u32(d + 6))));
+        break;
+      case rec::kMulRk:
+        if (valid(6)) {
+          uint16_t row = u16(d), col = u16(d + 2);
+          size_t count = (r.data.size() - 6) / 6;
+          for (size_t i = 0; i < count && col + i < kMaxCols; ++i) {
+            add(Cell::makeNumber(row, uint16_t(col + i), rkValue(u32(d + 4 + i * 6 + 2))));
+          }
+        }
+        break;
+      case rec::kBoolErr:
+        if (valid(8)) {
+          if (d[7]) {
+            add(Cell::makeError(u16(d), u16(d + 2), static_cast<ErrorCode>(d[6])));
+          } else {
+            add(Cell::makeBoolean(u16(d), u16(d + 2), d[6] != 0));
+          }
+        }
+        break;
+      case rec::kFormula:
+        if (valid(20)) {
+          uint16_t row = u16(d), col = u16(d + 2);
+          const uint8_t* result = d + 6;
+          if (u16(result + 6) != 0xFFFF) {
+            add(Cell::makeNumber(row, col, f64(result)));
+            break;
+          }
+          switch (result[0]) {
+            case 0: {  // a text result, in the STRING record that follows
+              Record s;
+              while (reader.peek(s) && s.type != rec::kString &&
+                     (s.type == 0x04BC /* SHRFMLA */ || s.type == 0x0221 /* ARRAY */ ||
+                      s.type == 0x0236 /* TABLE */))
+                reader.next(s);
+              if (reader.peek(s) && s.type == rec::kString) {
+                reader.next(s);
+                ContinuedData text = gather(s, reader);
+                std::string value;
+                if (text.readUnicodeString(true, value))
+                  add(Cell::makeText(row, col, wb.addString(std::move(value))));
+              }
+              break;
+            }
+            case 1:
+              add(Cell::makeBoolean(row, col, result[2] != 0));
+              break;
+            case 2:
+              add(Cell::makeError(row, col, static_cast<ErrorCode>(result[2])));
+              break;
+            case 3:
+              add(Cell::makeText(row, col, wb.addString(std::string())));
+              break;
+          }
+        }
+        break;
+      default:
+        break;  // BLANK, MULBLANK and formatting records carry no value
+    }
+  }
+  // Cells past the grid (damaged records) are dropped.
+  std::erase_if(sheet.cells, [](const Cell& c) { return c.row >= kMaxRows || c.col >= kMaxCols; });
+}
+
+}  // namespace
+
+Workbook readBiffStream(std::span<const uint8_t> stream) {
+  checkBof(stream, 0);
+  Workbook wb;
+  std::vector<BoundSheet> bounds;
+  RecordReader reader(stream, 0);
+  Record r;
+  reader.next(r);  // BOF
+  while (reader.next(r)) {
+    const uint8_t* d = r.data.data();
+    if (r.type == rec::kEof) break;
+    switch (r.type) {
+      case rec::kFilePass:
+        throw SheetError(std::string(kPasswordProtected));
+      case rec::kDateMode:
+        if (r.data.size() >= 2) wb.date1904 = u16(d) != 0;
+        break;
+      case rec::kBoundSheet:
+        if (r.data.size() >= 8) {
+          BoundSheet b{u32(d), d[5], {}};
+          ContinuedData name;
+          name.add(r.data.subspan(6));
+          uint8_t cch = d[6];
+          uint8_t flags = r.data.size() > 7 ? d[7] : 0;
+          name.skip(2);
+          if (!name.readChars(cch, flags & 0x01, b.name)) break;
+          bounds.push_back(std::move(b));
+        }
+        break;
+      case rec::kSst: {
+        ContinuedData data = gather(r, reader);
+        uint32_t total, unique;
+        if (!data.readU32(total) || !data.readU32(unique)) break;
+        for (uint32_t i = 0; i < unique && !data.atEnd(); ++i) {
+          std::string s;
+          bool complete = data.readUnicodeString(true, s);
+          wb.strings.push_back(std::move(s));
+          if (!complete) break;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  const auto sharedCount = static_cast<uint32_t>(wb.strings.size());
+  for (auto& b : bounds) {
+    if (b.kind != 0) continue;  // macro sheets, charts and modules have no value grid
+    Sheet sheet;
+    sheet.name = std::move(b.name);
+    if (b.offset < stream.size()) readSheetStream(stream, b.offset, wb, sharedCount, sheet);
+    wb.sheets.push_back(std::move(sheet));
+  }
+  if (wb.sheets.empty()) throw SheetError("The workbook holds no worksheet");
+  return wb;
+}
+
+Workbook readXls(const cfb::CompoundFile& file) {
+  const cfb::DirectoryEntry* workbook = nullptr;
+  for (const auto& e : file.entries()) {
+    if (e.type != cfb::DirectoryEntry::Type::Stream) continue;
+    auto lower = e.path;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "encryptioninfo" || lower == "encryptedpackage")
+      throw SheetError(std::string(kPasswordProtected));
+    if (lower == "workbook" || (lower == "book" && !workbook)) workbook = &e;
+  }
+  if (!workbook) throw SheetError("Not a workbook: the compound file has no Workbook stream");
+  auto stream = file.findStream(workbook->path);
+  if (!stream) throw SheetError("Not a workbook: the compound file has no Workbook stream");
+  return readBiffStream(*stream);
+}
+
+}  // namespace orvane::sheet

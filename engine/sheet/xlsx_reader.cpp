@@ -1,0 +1,413 @@
+#include "sheet/xlsx_reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sheet/text_codec.h"
+#include "sheet/xml_scanner.h"
+
+namespace orvane::sheet {
+
+namespace {
+
+using Token = XmlScanner::Token;
+
+struct Relationship {
+  std::string type;    // the last segment of the type URI: "worksheet", "sharedStrings", …
+  std::string target;  // package path, resolved against the source part
+};
+
+std::string lowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Part names are case-insensitive in a package; producers differ in how they spell them.
+class PartLookup {
+ public:
+  explicit PartLookup(const zip::Package& package) : package_(package) {
+    for (const auto& path : package.paths()) lower_.emplace(lowerAscii(path), path);
+  }
+  std::optional<std::string> find(std::string_view path) const {
+    if (package_.contains(path)) return std::string(path);
+    auto it = lower_.find(lowerAscii(path));
+    if (it == lower_.end()) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  const zip::Package& package_;
+  std::map<std::string, std::string> lower_;
+};
+
+std::string directoryOf(std::string_view part) {
+  auto slash = part.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
+}
+
+// Resolves a relationship target against the folder of its source part ("" = root);
+// "." and ".." segments are folded, and ".." never climbs above the root.
+std::string resolveTarget(std::string_view baseDir, std::string_view target) {
+  std::string joined = target.starts_with('/') ? std::string(target.substr(1))
+                                               : std::string(baseDir) + std::string(target);
+  std::vector<std::string> segments;
+  size_t start = 0;
+  while (start <= joined.size()) {
+    auto slash = joined.find('/', start);
+    if (slash == std::string::npos) slash = joined.size();
+    std::string seg = joined.substr(start, slash - start);
+    if (seg == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (!seg.empty() && seg != ".") {
+      segments.push_back(seg);
+    }
+    start = slash + 1;
+  }
+  std::string out;
+  for (const auto& seg : segments) {
+    if (!out.empty()) out += '/';
+    out += seg;
+  }
+  return out;
+}
+
+bool isExternal(std::string_view target, const std::optional<std::string>& mode) {
+  if (mode && *mode == "External") return true;
+  auto colon = target.find(':');
+  auto slash = target.find('/');
+  return colon != std::string_view::npos && (slash == std::string_view::npos || colon < slash);
+}
+
+// Relationships of `part` by id; a part without a relationships part has none.
+std::map<std::string, Relationship> readRelationships(const zip::Package& package,
+                                                      const PartLookup& parts,
+                                                      std::string_view part) {
+  std::string dir = directoryOf(part);
+  std::string relsPath = dir + "_rels/" + std::string(part.substr(dir.size())) + ".rels";
+  std::map<std::string, Relationship> rels;
+  auto found = parts.find(relsPath);
+  if (!found) return rels;
+  std::string xml = package.readText(*found);
+  XmlScanner scan(xml);
+  for (Token t; (t = scan.next()) != Token::Eof;) {
+    if (t != Token::Start || scan.name() != "Relationship") continue;
+    auto id = scan.attribute("Id");
+    auto type = scan.attribute("Type");
+    auto target = scan.attribute("Target");
+    if (!id || !type || !target) continue;
+    if (isExternal(*target, scan.attribute("TargetMode"))) continue;
+    auto slash = type->rfind('/');
+    rels.emplace(*id, Relationship{type->substr(slash == std::string::npos ? 0 : slash + 1),
+                                   resolveTarget(dir, *target)});
+  }
+  return rels;
+}
+
+std::optional<std::string> officeDocumentPart(const zip::Package& package,
+                                              const PartLookup& parts) {
+  for (const auto& [id, rel] : readRelationships(package, parts, "")) {
+    if (rel.type == "officeDocument") return parts.find(rel.target);
+  }
+  return parts.find("xl/workbook.xml");  // packages written without package relationships
+}
+
+uint32_t parseIndex(std::string_view text, bool& ok) {
+  uint64_t n = 0;
+  ok = !text.empty() && text.size() <= 10;
+  for (char c : text) {
+    if (c < '0' || c > '9') {
+      ok = false;
+      break;
+    }
+    n = n * 10 + uint64_t(c - '0');
+  }
+  ok = ok && n <= UINT32_MAX;
+  return static_cast<uint32_t>(n);
+}
+
+// Days from 1970-01-01 to a proleptic Gregorian date.
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+// An ISO 8601 date ("2024-03-01" or "2024-03-01T12:00:00") as a serial day number.
+std::optional<double> isoDateToSerial(std::string_view s, bool date1904) {
+  auto digits = [&](size_t at, size_t n) -> std::optional<unsigned> {
+    if (at + n > s.size()) return std::nullopt;
+    unsigned v = 0;
+    for (size_t i = at; i < at + n; ++i) {
+      if (s[i] < '0' || s[i] > '9') return std::nullopt;
+      v = v * 10 + unsigned(s[i] - '0');
+    }
+    return v;
+  };
+  auto y = digits(0, 4), mo = digits(5, 2), d = digits(8, 2);
+  if (!y || !mo || !d || s[4] != '-' || s[7] != '-' || *mo < 1 || *mo > 12 || *d < 1 || *d > 31)
+    return std::nullopt;
+  double fraction = 0;
+  if (s.size() >= 16 && (s[10] == 'T' || s[10] == ' ')) {
+    auto h = digits(11, 2), mi = digits(14, 2);
+    if (!h || !mi) return std::nullopt;
+    double sec = 0;
+    if (s.size() >= 19 && s[16] == ':') {
+      size_t end = 17;
+      while (end < s.size() && (std::isdigit(static_cast<unsigned char>(s[end])) || s[end] == '.'))
+        ++end;
+      sec = parseNumber(s.substr(17, end - 17)).value_or(0);
+    }
+    fraction = (*h * 3600.0 + *mi * 60.0 + sec) / 86400.0;
+  }
+  int64_t days = daysFromCivil(*y, *mo, *d);
+  double serial;
+  if (date1904) {
+    serial = double(days - daysFromCivil(1904, 1, 1));
+  } else {
+    serial = double(days - daysFromCivil(1899, 12, 30));
+    if (serial < 61) serial -= 1;  // the 1900 system counts a 29 February 1900
+  }
+  return serial + fraction;
+}
+
+struct WorkbookEntry {
+  std::string name;
+  std::string relId;
+};
+
+}  // namespace
+
+void decodeOoxmlEscapes(std::string& text) {
+  if (text.find("_x") == std::string::npos) return;
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_') {
+      uint32_t cp = 0;
+      bool ok = true;
+      for (size_t k = i + 2; k < i + 6; ++k) {
+        char c = text[k];
+        uint32_t v = c >= '0' && c <= '9'   ? uint32_t(c - '0')
+                     : c >= 'a' && c <= 'f' ? uint32_t(c - 'a' + 10)
+                     : c >= 'A' && c <= 'F' ? uint32_t(c - 'A' + 10)
+                                            : 16;
+        if (v == 16) {
+          ok = false;
+          break;
+        }
+        cp = cp * 16 + v;
+      }
+      if (ok) {
+        appendUtf8(out, cp);
+        i += 6;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  text = std::move(out);
+}
+
+void parseSharedStrings(std::string_view xml, Workbook& workbook) {
+  XmlScanner scan(xml);
+  std::string current;
+  bool inItem = false, inText = false;
+  int phonetic = 0;
+  for (Token t; (t = scan.next()) != Token::Eof;) {
+    if (t == Token::Start) {
+      auto n = scan.name();
+      if (n == "si") {
+        inItem = true;
+        current.clear();
+        phonetic = 0;
+      } else if (n == "rPh" && inItem) {
+        ++phonetic;
+      } else if (n == "t" && inItem) {
+        inText = phonetic == 0;
+      }
+    } else if (t == Token::Text) {
+      if (inText) scan.appendText(current);
+    } else if (t == Token::End) {
+      auto n = scan.name();
+      if (n == "t") {
+        inText = false;
+      } else if (n == "rPh") {
+        phonetic = std::max(0, phonetic - 1);
+      } else if (n == "si" && inItem) {
+        decodeOoxmlEscapes(current);
+        workbook.strings.push_back(current);
+        inItem = false;
+      }
+    }
+  }
+}
+
+void parseWorksheet(std::string_view xml, uint32_t sharedCount, Workbook& workbook,
+                    Sheet& sheet) {
+  XmlScanner scan(xml);
+  bool inSheetData = false, inCell = false, inValue = false, inInline = false, inText = false;
+  int phonetic = 0;
+  int64_t row = -1, col = -1;
+  std::string type, value, inlineText;
+  bool hasValue = false;
+
+  auto finishCell = [&] {
+    if (row < 0 || row >= int64_t(kMaxRows) || col < 0 || col >= int64_t(kMaxCols)) return;
+    auto r = static_cast<uint32_t>(row);
+    auto c = static_cast<uint16_t>(col);
+    if (type == "inlineStr") {
+      decodeOoxmlEscapes(inlineText);
+      sheet.cells.push_back(Cell::makeText(r, c, workbook.addString(inlineText)));
+      return;
+    }
+    if (!hasValue) return;  // a formatted blank
+    if (type == "s") {
+      bool ok;
+      uint32_t index = parseIndex(value, ok);
+      if (ok && index < sharedCount) sheet.cells.push_back(Cell::makeText(r, c, index));
+    } else if (type == "str") {
+      decodeOoxmlEscapes(value);
+      sheet.cells.push_back(Cell::makeText(r, c, workbook.addString(value)));
+    } else if (type == "b") {
+      sheet.cells.push_back(Cell::makeBoolean(r, c, value == "1" || value == "true"));
+    } else if (type == "e") {
+      sheet.cells.push_back(Cell::makeError(r, c, errorFromText(value)));
+    } else if (type == "d") {
+      if (auto serial = isoDateToSerial(value, workbook.date1904)) {
+        sheet.cells.push_back(Cell::makeNumber(r, c, *serial));
+      }
+    } else if (auto number = parseNumber(value)) {
+      sheet.cells.push_back(Cell::makeNumber(r, c, *number));
+    }
+  };
+
+  for (Token t; (t = scan.next()) != Token::Eof;) {
+    if (t == Token::Start) {
+      auto n = scan.name();
+      if (inCell) {
+        if (n == "v") {
+          inValue = true;
+        } else if (n == "is") {
+          inInline = true;
+        } else if (n == "rPh" && inInline) {
+          ++phonetic;
+        } else if (n == "t" && inInline) {
+          inText = phonetic == 0;
+        }
+      } else if (n == "c" && inSheetData) {
+        inCell = true;
+        hasValue = false;
+        value.clear();
+        inlineText.clear();
+        phonetic = 0;
+        auto t2 = scan.rawAttribute("t");
+        type = t2 ? std::string(*t2) : std::string();
+        auto ref = scan.rawAttribute("r");
+        auto parsed = ref ? parseCellRef(*ref) : std::nullopt;
+        if (parsed) {
+          row = parsed->row;
+          col = parsed->col;
+        } else {
+          ++col;  // cells without a reference follow the previous one
+        }
+        if (row < 0) row = 0;
+      } else if (n == "row" && inSheetData) {
+        auto r = scan.rawAttribute("r");
+        bool ok = false;
+        uint32_t number = r ? parseIndex(*r, ok) : 0;
+        row = ok && number > 0 ? int64_t(number) - 1 : row + 1;
+        col = -1;
+      } else if (n == "sheetData") {
+        inSheetData = true;
+      } else if (n == "dimension" && !inSheetData) {
+        if (auto ref = scan.rawAttribute("ref")) sheet.recordedRange = parseRangeRef(*ref);
+      }
+    } else if (t == Token::Text) {
+      if (inValue) {
+        scan.appendText(value);
+        hasValue = true;
+      } else if (inText) {
+        scan.appendText(inlineText);
+      }
+    } else if (t == Token::End) {
+      auto n = scan.name();
+      if (!inCell) {
+        if (n == "sheetData") break;  // nothing of value follows
+        continue;
+      }
+      if (n == "v") {
+        inValue = false;
+        hasValue = true;  // <v></v> is an empty value, as for an empty string result
+      } else if (n == "t") {
+        inText = false;
+      } else if (n == "rPh") {
+        phonetic = std::max(0, phonetic - 1);
+      } else if (n == "is") {
+        inInline = false;
+      } else if (n == "c") {
+        finishCell();
+        inCell = inValue = inInline = inText = false;
+      }
+    }
+  }
+}
+
+Workbook readXlsx(const zip::Package& package) {
+  PartLookup parts(package);
+  auto workbookPart = officeDocumentPart(package, parts);
+  if (!workbookPart) throw SheetError("Not a workbook: the package holds no workbook part");
+
+  Workbook workbook;
+  std::vector<WorkbookEntry> entries;
+  {
+    std::string xml = package.readText(*workbookPart);
+    XmlScanner scan(xml);
+    bool sawWorkbook = false;
+    for (Token t; (t = scan.next()) != Token::Eof;) {
+      if (t != Token::Start) continue;
+      auto n = scan.name();
+      if (n == "workbook") {
+        sawWorkbook = true;
+      } else if (n == "workbookPr") {
+        auto v = scan.rawAttribute("date1904");
+        workbook.date1904 = v && (*v == "1" || *v == "true");
+      } else if (n == "sheet") {
+        auto name = scan.attribute("name");
+        auto id = scan.attribute("id");  // r:id
+        if (name && id) entries.push_back({*name, *id});
+      }
+    }
+    if (!sawWorkbook) throw SheetError("Not a workbook: " + *workbookPart + " is no workbook part");
+  }
+
+  auto rels = readRelationships(package, parts, *workbookPart);
+  for (const auto& [id, rel] : rels) {
+    if (rel.type != "sharedStrings") continue;
+    if (auto path = parts.find(rel.target)) parseSharedStrings(package.readText(*path), workbook);
+    break;
+  }
+  const auto sharedCount = static_cast<uint32_t>(workbook.strings.size());
+
+  for (const auto& entry : entries) {
+    auto rel = rels.find(entry.relId);
+    // Chart sheets and dialog or macro sheets hold no grid of values to show.
+    if (rel == rels.end() || rel->second.type != "worksheet") continue;
+    Sheet sheet;
+    sheet.name = entry.name;
+    if (auto path = parts.find(rel->second.target)) {
+      parseWorksheet(package.readText(*path), sharedCount, workbook, sheet);
+    }
+    workbook.sheets.push_back(std::move(sheet));
+  }
+  if (workbook.sheets.empty()) throw SheetError("The workbook holds no worksheet");
+  return workbook;
+}
+
+}  // namespace orvane::sheet

@@ -1,0 +1,328 @@
+#include "sheet/xlsx_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "containers/zip_package.h"
+#include "sheet/text_codec.h"
+
+namespace orvane::sheet {
+
+namespace {
+
+constexpr size_t kMaxNameLength = 31;
+constexpr size_t kMaxTextLength = 32767;
+constexpr std::string_view kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr std::string_view kRelNs =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr std::string_view kPackageRelNs =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
+
+bool isXmlChar(uint32_t cp) {
+  return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+         (cp >= 0xE000 && cp <= 0xFFFD) || cp >= 0x10000;
+}
+
+bool isHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+void appendHexEscape(std::string& out, uint32_t cp) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += "_x";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 0xF];
+  out += '_';
+}
+
+// Text content of a string item: XML escapes, ill-formed UTF-8 replaced, and the
+// characters XML cannot carry (and CR, which XML would fold) as _xHHHH_, with a literal
+// "_xHHHH_" protected by escaping its underscore. Returns the length in UTF-16 units.
+size_t appendCellText(std::string& out, std::string_view s) {
+  size_t units = 0;
+  for (size_t pos = 0; pos < s.size();) {
+    char c = s[pos];
+    if (static_cast<uint8_t>(c) < 0x80) {
+      ++pos, ++units;
+      switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '_':
+          if (pos + 5 < s.size() && s[pos] == 'x' && isHex(s[pos + 1]) && isHex(s[pos + 2]) &&
+              isHex(s[pos + 3]) && isHex(s[pos + 4]) && s[pos + 5] == '_') {
+            out += "_x005F_";
+          } else {
+            out += '_';
+          }
+          break;
+        default:
+          if ((c < 0x20 && c != '\t' && c != '\n') || c == '\r') {
+            appendHexEscape(out, static_cast<uint8_t>(c));
+          } else {
+            out += c;
+          }
+      }
+      continue;
+    }
+    size_t start = pos;
+    uint32_t cp = nextCodePoint(s, pos);
+    units += cp >= 0x10000 ? 2 : 1;
+    if (cp == 0xFFFE || cp == 0xFFFF) {
+      appendHexEscape(out, cp);
+    } else if (cp == 0xFFFD && !(pos - start == 3 && s.substr(start, 3) == "\xEF\xBF\xBD")) {
+      appendUtf8(out, 0xFFFD);  // ill-formed input
+    } else {
+      out.append(s.substr(start, pos - start));
+    }
+  }
+  return units;
+}
+
+std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+void checkSheetName(std::string_view name, std::set<std::string_view>& seen) {
+  if (name.empty()) throw SheetError("A sheet name cannot be empty");
+  if (utf16Length(name) > kMaxNameLength)
+    throw SheetError("Sheet name " + quoted(name) + " is longer than 31 characters");
+  if (name.find_first_of("\\/?*[]") != std::string_view::npos)
+    throw SheetError("Sheet name " + quoted(name) +
+                     " contains a character that is not allowed: \\ / ? * [ ]");
+  for (size_t pos = 0; pos < name.size();) {
+    size_t start = pos;
+    uint32_t cp = nextCodePoint(name, pos);
+    bool illFormed = cp == 0xFFFD && name.substr(start, pos - start) != "\xEF\xBF\xBD";
+    if (!isXmlChar(cp) || illFormed || cp == 0x9 || cp == 0xA || cp == 0xD)
+      throw SheetError("Sheet name " + quoted(name) + " contains a character a workbook cannot hold");
+  }
+  if (!seen.insert(name).second)
+    throw SheetError("Sheet name " + quoted(name) + " is already present");
+}
+
+void appendAttributeValue(std::string& out, std::string_view s) {
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+}
+
+std::string_view nonFiniteText(double v) {
+  if (std::isnan(v)) return "NaN";
+  return v > 0 ? "Infinity" : "-Infinity";
+}
+
+// Cells in row-major order, one per position (the last one written wins).
+std::vector<Cell> orderedCells(const std::vector<Cell>& cells) {
+  auto before = [](const Cell& a, const Cell& b) {
+    return a.row != b.row ? a.row < b.row : a.col < b.col;
+  };
+  bool strictlyOrdered = true;
+  for (size_t i = 1; i < cells.size() && strictlyOrdered; ++i)
+    strictlyOrdered = before(cells[i - 1], cells[i]);
+  if (strictlyOrdered) return cells;
+  std::vector<Cell> sorted = cells;
+  std::stable_sort(sorted.begin(), sorted.end(), before);
+  std::vector<Cell> unique;
+  unique.reserve(sorted.size());
+  for (const Cell& c : sorted) {
+    if (!unique.empty() && unique.back().row == c.row && unique.back().col == c.col) {
+      unique.back() = c;
+    } else {
+      unique.push_back(c);
+    }
+  }
+  return unique;
+}
+
+class SharedStrings {
+ public:
+  uint32_t indexOf(std::string_view text) {
+    ++count_;
+    auto [it, inserted] = index_.try_emplace(text, static_cast<uint32_t>(order_.size()));
+    if (inserted) order_.push_back(text);
+    return it->second;
+  }
+  std::string xml() const {
+    std::string out;
+    out.reserve(64 + order_.size() * 24);
+    out += R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n";
+    out += "<sst xmlns=\"" + std::string(kMainNs) + "\" count=\"" + std::to_string(count_) +
+           "\" uniqueCount=\"" + std::to_string(order_.size()) + "\">";
+    for (auto text : order_) {
+      bool edgeSpace = !text.empty() && (std::string_view(" \t\n\r").find(text.front()) != std::string_view::npos ||
+                                         std::string_view(" \t\n\r").find(text.back()) != std::string_view::npos);
+      out += edgeSpace ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+      appendCellText(out, text);
+      out += "</t></si>";
+    }
+    out += "</sst>";
+    return out;
+  }
+
+ private:
+  std::unordered_map<std::string_view, uint32_t> index_;
+  std::vector<std::string_view> order_;
+  uint64_t count_ = 0;
+};
+
+std::string worksheetXml(const Workbook& wb, const Sheet& sheet, SharedStrings& shared) {
+  std::vector<Cell> cells = orderedCells(sheet.cells);
+  std::string out;
+  out.reserve(256 + cells.size() * 28);
+  out += R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n";
+  out += "<worksheet xmlns=\"" + std::string(kMainNs) + "\" xmlns:r=\"" + std::string(kRelNs) + "\">";
+  if (cells.empty()) {
+    out += "<dimension ref=\"A1\"/>";
+  } else {
+    uint32_t firstCol = UINT32_MAX, lastCol = 0;
+    for (const Cell& c : cells) {
+      firstCol = std::min<uint32_t>(firstCol, c.col);
+      lastCol = std::max<uint32_t>(lastCol, c.col);
+    }
+    out += "<dimension ref=\"" + cellName(cells.front().row, firstCol) + ":" +
+           cellName(cells.back().row, lastCol) + "\"/>";
+  }
+  out += "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>";
+  if (cells.empty()) {
+    out += "<sheetData/></worksheet>";
+    return out;
+  }
+  std::vector<std::string> columns;  // column letters, made once per column index
+  auto column = [&](uint16_t col) -> const std::string& {
+    if (col >= columns.size()) {
+      for (size_t i = columns.size(); i <= col; ++i) columns.push_back(columnName(uint32_t(i)));
+    }
+    return columns[col];
+  };
+  out += "<sheetData>";
+  std::string rowNumber;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const Cell& c = cells[i];
+    if (i == 0 || cells[i - 1].row != c.row) {
+      if (i != 0) out += "</row>";
+      rowNumber = std::to_string(c.row + 1);
+      out += "<row r=\"" + rowNumber + "\">";
+    }
+    out += "<c r=\"";
+    out += column(c.col);
+    out += rowNumber;
+    std::string_view text;
+    bool isText = false;
+    switch (c.kind) {
+      case CellKind::Number:
+        if (std::isfinite(c.number)) {
+          out += "\"><v>";
+          appendNumberText(out, c.number);
+          out += "</v></c>";
+          continue;
+        }
+        text = nonFiniteText(c.number);
+        isText = true;
+        break;
+      case CellKind::Text:
+        text = wb.text(c);
+        isText = true;
+        break;
+      case CellKind::Boolean:
+        out += c.flag ? "\" t=\"b\"><v>1</v></c>" : "\" t=\"b\"><v>0</v></c>";
+        continue;
+      case CellKind::Error:
+        out += "\" t=\"e\"><v>";
+        out += errorText(static_cast<ErrorCode>(c.flag));
+        out += "</v></c>";
+        continue;
+    }
+    if (isText) {
+      if (text.size() > kMaxTextLength && utf16Length(text) > kMaxTextLength) {
+        throw SheetError("The text in cell " + cellName(c.row, c.col) + " of sheet " +
+                         quoted(sheet.name) + " is longer than 32767 characters");
+      }
+      out += "\" t=\"s\"><v>";
+      out += std::to_string(shared.indexOf(text));
+      out += "</v></c>";
+    }
+  }
+  out += "</row></sheetData></worksheet>";
+  return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> writeXlsx(const Workbook& wb) {
+  if (wb.sheets.empty()) throw SheetError("A workbook needs at least one sheet");
+  std::set<std::string_view> seen;
+  for (const Sheet& s : wb.sheets) checkSheetName(s.name, seen);
+
+  const size_t n = wb.sheets.size();
+  std::string types = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n"
+      R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+      R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+      R"(<Default Extension="xml" ContentType="application/xml"/>)"
+      R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)";
+  for (size_t i = 1; i <= n; ++i) {
+    types += "<Override PartName=\"/xl/worksheets/sheet" + std::to_string(i) +
+             ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+  }
+  types += R"(<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>)"
+      R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
+      "</Types>";
+
+  std::string rootRels = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n"
+      "<Relationships xmlns=\"" + std::string(kPackageRelNs) + "\">"
+      "<Relationship Id=\"rId1\" Type=\"" + std::string(kRelNs) +
+      "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+
+  std::string workbook = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n"
+      "<workbook xmlns=\"" + std::string(kMainNs) + "\" xmlns:r=\"" + std::string(kRelNs) + "\">"
+      "<bookViews><workbookView/></bookViews><sheets>";
+  std::string workbookRels = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n"
+      "<Relationships xmlns=\"" + std::string(kPackageRelNs) + "\">";
+  for (size_t i = 1; i <= n; ++i) {
+    std::string id = std::to_string(i);
+    workbook += "<sheet name=\"";
+    appendAttributeValue(workbook, wb.sheets[i - 1].name);
+    workbook += "\" sheetId=\"" + id + "\" r:id=\"rId" + id + "\"/>";
+    workbookRels += "<Relationship Id=\"rId" + id + "\" Type=\"" + std::string(kRelNs) +
+                    "/worksheet\" Target=\"worksheets/sheet" + id + ".xml\"/>";
+  }
+  workbook += "</sheets></workbook>";
+  workbookRels += "<Relationship Id=\"rId" + std::to_string(n + 1) + "\" Type=\"" +
+                  std::string(kRelNs) + "/styles\" Target=\"styles.xml\"/>";
+  workbookRels += "<Relationship Id=\"rId" + std::to_string(n + 2) + "\" Type=\"" +
+                  std::string(kRelNs) + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+  workbookRels += "</Relationships>";
+
+  const std::string styles = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n"
+      "<styleSheet xmlns=\"" + std::string(kMainNs) + "\">"
+      R"(<fonts count="1"><font><sz val="11"/><name val="Calibri"/><family val="2"/></font></fonts>)"
+      R"(<fills count="2"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill></fills>)"
+      R"(<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>)"
+      R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)"
+      R"(<cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/></cellXfs>)"
+      R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
+      "</styleSheet>";
+
+  zip::Package package;
+  package.put("[Content_Types].xml", types);
+  package.put("_rels/.rels", rootRels);
+  package.put("xl/workbook.xml", workbook);
+  package.put("xl/_rels/workbook.xml.rels", workbookRels);
+  SharedStrings shared;
+  for (size_t i = 1; i <= n; ++i) {
+    package.put("xl/worksheets/sheet" + std::to_string(i) + ".xml",
+                worksheetXml(wb, wb.sheets[i - 1], shared));
+  }
+  package.put("xl/styles.xml", styles);
+  package.put("xl/sharedStrings.xml", shared.xml());
+  return package.generate(zip::Method::Deflate);
+}
+
+}  // namespace orvane::sheet
