@@ -1,4 +1,4 @@
-import { options, type VNode } from "preact";
+import { Fragment, options, type VNode } from "preact";
 
 // Preact reports the chain of components only in its debug build. This hook records it in
 // every build: it wraps the internal error dispatcher (`__e`, the one preact/debug wraps)
@@ -19,6 +19,7 @@ type ErrorDispatcher = (
 function nameOf(vnode: InternalVNode): string | null {
   const type = vnode.type as unknown;
   if (typeof type === "string") return type;
+  if (type === Fragment) return null;
   if (typeof type === "function") {
     const fn = type as { displayName?: string; name?: string };
     return fn.displayName || fn.name || "Anonymous";
