@@ -10,6 +10,7 @@ import { readSheetGrids, withCellValue, writeSheetGrids, type SheetGrid } from "
 const VIEW_STYLE: JSX.CSSProperties = {
   display: "flex",
   flexDirection: "column",
+  flex: 1,
   height: "100%",
   minHeight: 0,
 };

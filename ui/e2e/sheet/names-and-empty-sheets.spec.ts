@@ -1,0 +1,35 @@
+import { expect, test } from "@playwright/test";
+import JSZip from "jszip";
+import * as XLSX from "xlsx";
+import { gridRows, openFile, readDownload, saveWorkbook } from "./workbook";
+
+// Names longer than 31 characters cannot be written by ordinary tools; rename in the package.
+async function workbookWithLongName(longName: string): Promise<Buffer> {
+  const book = XLSX.utils.book_new();
+  XLSX.utils.book_append_sheet(book, XLSX.utils.aoa_to_sheet([["长名"]]), "LONGNAME");
+  XLSX.utils.book_append_sheet(book, {}, "Empty");
+  const zip = await JSZip.loadAsync(XLSX.write(book, { type: "buffer", bookType: "xlsx" }));
+  const workbookXml = await zip.file("xl/workbook.xml")!.async("string");
+  zip.file("xl/workbook.xml", workbookXml.replace('name="LONGNAME"', `name="${longName}"`));
+  return zip.generateAsync({ type: "nodebuffer", compression: "DEFLATE" });
+}
+
+test("an empty sheet shows one empty field, and a long name is saved cut to 31 characters", async ({
+  page,
+}) => {
+  // 35 characters; the first 31 end with two characters outside the basic plane.
+  const longName = "一二三四五六七八九十".repeat(2) + "表格名称长度测试" + "末😀😀" + "尾巴四字";
+  await openFile(page, "names.xlsx", await workbookWithLongName(longName));
+  await expect(page.getByRole("button", { name: longName, exact: true })).toHaveClass(
+    "btn primary",
+  );
+
+  await page.getByRole("button", { name: "Empty", exact: true }).click();
+  expect(await gridRows(page)).toEqual([["1", ""]]);
+
+  const { book } = await readDownload(await saveWorkbook(page));
+  const cut = "一二三四五六七八九十".repeat(2) + "表格名称长度测试" + "末😀😀";
+  expect(book.SheetNames).toEqual([cut, "Empty"]);
+  expect(book.Sheets[cut].A1.v).toBe("长名");
+  expect(book.Sheets.Empty.A1).toMatchObject({ t: "s", v: "" });
+});
