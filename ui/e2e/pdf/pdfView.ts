@@ -66,8 +66,18 @@ export const toolButton = (page: Page, title: "高亮" | "评论批注" | "自�
 export const exportButton = (page: Page): Locator =>
   page.locator(".ov-pdf-toolbar .btn.primary");
 
-/** Window point of the page fraction (fx, fy) on page `index`. */
+/** Scrolls the view so that height fraction `fy` of page `index` is mid-window. */
+export async function scrollTo(page: Page, index: number, fy: number): Promise<void> {
+  await layerOf(page, index).evaluate((layer, fy) => {
+    const box = layer.getBoundingClientRect();
+    const scroller = layer.closest(".ov-pdf-scroll")!;
+    scroller.scrollTop += box.top + fy * box.height - window.innerHeight / 2;
+  }, fy);
+}
+
+/** Window point of the page fraction (fx, fy) on page `index`, scrolled into view. */
 export async function pointOn(page: Page, index: number, fx: number, fy: number) {
+  await scrollTo(page, index, fy);
   const box = (await layerOf(page, index).boundingBox())!;
   return { x: box.x + fx * box.width, y: box.y + fy * box.height };
 }
@@ -79,8 +89,10 @@ export async function drag(
   from: [number, number],
   to: [number, number],
 ): Promise<void> {
-  const a = await pointOn(page, index, ...from);
-  const b = await pointOn(page, index, ...to);
+  await scrollTo(page, index, (from[1] + to[1]) / 2);
+  const box = (await layerOf(page, index).boundingBox())!;
+  const a = { x: box.x + from[0] * box.width, y: box.y + from[1] * box.height };
+  const b = { x: box.x + to[0] * box.width, y: box.y + to[1] * box.height };
   await page.mouse.move(a.x, a.y);
   await page.mouse.down();
   await page.mouse.move(b.x, b.y, { steps: 5 });
