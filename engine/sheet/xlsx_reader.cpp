@@ -256,10 +256,10 @@ void parseWorksheet(std::string_view xml, uint32_t sharedCount, Workbook& workbo
   int phonetic = 0;
   int64_t row = -1, col = -1;
   std::string type, value, inlineText;
-  bool hasValue = false;
+  bool hasValue = false, outside = false;
 
   auto finishCell = [&] {
-    if (row < 0 || row >= int64_t(kMaxRows) || col < 0 || col >= int64_t(kMaxCols)) return;
+    if (outside || row < 0 || row >= int64_t(kMaxRows) || col < 0 || col >= int64_t(kMaxCols)) return;
     auto r = static_cast<uint32_t>(row);
     auto c = static_cast<uint16_t>(col);
     if (type == "inlineStr") {
@@ -316,8 +316,9 @@ void parseWorksheet(std::string_view xml, uint32_t sharedCount, Workbook& workbo
           col = parsed->col;
         } else {
           ++col;  // cells without a reference follow the previous one
+          if (row < 0) row = 0;
         }
-        if (row < 0) row = 0;
+        outside = ref && !parsed;  // a reference past the grid names no cell of ours
       } else if (n == "row" && inSheetData) {
         auto r = scan.rawAttribute("r");
         bool ok = false;

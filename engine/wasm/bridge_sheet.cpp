@@ -1,6 +1,7 @@
 // Workbook codec for the page: bytes in, one compact buffer out (see sheet/page_buffer.h),
-// and the reverse for writing. Each call copies its input out of the page's buffer once
-// and hands its result back as a fresh Uint8Array, so nothing stays allocated here.
+// and the reverse for writing. Inputs arrive with one copy (an EngineBytes buffer whose
+// content the reader takes over, or a heap copy of the page buffer); results go back as
+// a fresh Uint8Array, so nothing stays allocated here. Failures come back as messages.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -30,14 +31,14 @@ val errorResult(const char* message) {
   return result;
 }
 
-// Reads workbook bytes at [ptr, ptr + size) of the module's memory.
-val sheetRead(uintptr_t ptr, size_t size) {
+// Reads workbook bytes, taking over the buffer's content.
+val sheetRead(std::vector<uint8_t>& bytes) {
   try {
-    const auto* data = reinterpret_cast<const uint8_t*>(ptr);
-    std::vector<uint8_t> bytes(data, data + size);
     return bytesResult(orvane::sheet::encodePageBuffer(orvane::sheet::readWorkbook(std::move(bytes))));
   } catch (const std::exception& e) {
     return errorResult(e.what());
+  } catch (...) {
+    return errorResult("unexpected failure");
   }
 }
 
@@ -48,6 +49,8 @@ val sheetWrite(uintptr_t ptr, size_t size) {
     return bytesResult(orvane::sheet::writeXlsx(orvane::sheet::decodePageBuffer(buffer)));
   } catch (const std::exception& e) {
     return errorResult(e.what());
+  } catch (...) {
+    return errorResult("unexpected failure");
   }
 }
 

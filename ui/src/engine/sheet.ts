@@ -1,7 +1,7 @@
 // Workbook codec of the engine, as the page sees it. Workbooks cross the WebAssembly
 // bridge as one compact buffer of column arrays in each direction (the layout is
 // described in engine/sheet/page_buffer.h), never as one call per cell.
-import { loadEngine, type EngineModule } from "./bridge";
+import { loadEngine, withEngineBytes, withHeapCopy, type EngineBytes, type EngineModule } from "./bridge";
 
 /** A cell value: number, text, boolean, or null for the empty marker (no value). */
 export type CellValue = number | string | boolean | null;
@@ -19,7 +19,7 @@ export interface WorkbookSheet {
 type BridgeResult = { bytes: Uint8Array; error?: undefined } | { bytes?: undefined; error: string };
 
 interface SheetExports extends EngineModule {
-  sheetRead(ptr: number, size: number): BridgeResult;
+  sheetRead(bytes: EngineBytes): BridgeResult;
   sheetWrite(ptr: number, size: number): BridgeResult;
 }
 
@@ -30,21 +30,7 @@ const KIND_TEXT = 1;
 const KIND_BOOLEAN = 2;
 const ERROR_NULL = 0x00;
 
-/** Copies `input` into the module's memory once, runs `call` on it and frees it. */
-function callWithBytes(
-  engine: SheetExports,
-  input: Uint8Array,
-  call: (ptr: number, size: number) => BridgeResult,
-): Uint8Array {
-  const ptr = engine._malloc(Math.max(1, input.length));
-  if (!ptr) throw new Error("Out of memory");
-  let result: BridgeResult;
-  try {
-    engine.HEAPU8.set(input, ptr); // HEAPU8 read after malloc: memory may have grown
-    result = call(ptr, input.length);
-  } finally {
-    engine._free(ptr);
-  }
+function unwrap(result: BridgeResult): Uint8Array {
   if (result.error !== undefined) throw new Error(result.error);
   return result.bytes;
 }
@@ -214,7 +200,7 @@ function encodeSheets(sheets: { name: string; rows: CellValue[][] }[]): Uint8Arr
 /** Reads .xlsx or .xls bytes (format by content). Rejects with the codec's message. */
 export async function readWorkbook(bytes: Uint8Array): Promise<WorkbookSheet[]> {
   const engine = (await loadEngine()) as SheetExports;
-  return decodeWorkbook(callWithBytes(engine, bytes, (p, n) => engine.sheetRead(p, n)));
+  return decodeWorkbook(unwrap(withEngineBytes(engine, bytes, (b) => engine.sheetRead(b))));
 }
 
 /** Writes sheets as an .xlsx package. Rejects with the codec's message on a refused name or text. */
@@ -222,5 +208,5 @@ export async function writeWorkbook(
   sheets: { name: string; rows: CellValue[][] }[],
 ): Promise<Uint8Array> {
   const engine = (await loadEngine()) as SheetExports;
-  return callWithBytes(engine, encodeSheets(sheets), (p, n) => engine.sheetWrite(p, n));
+  return unwrap(withHeapCopy(engine, encodeSheets(sheets), (p, n) => engine.sheetWrite(p, n)));
 }

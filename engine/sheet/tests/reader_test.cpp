@@ -1,0 +1,228 @@
+// Reading real workbooks (LibreOffice, SheetJS), hand-made BIFF records and damaged input.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <variant>
+
+#include "containers/compound_file.h"
+#include "containers/zip_package.h"
+#include "sheet/biff_reader.h"
+#include "sheet/read_workbook.h"
+#include "sheet/xlsx_reader.h"
+
+namespace orvane::sheet {
+namespace {
+
+std::vector<uint8_t> fixture(const std::string& name) {
+  std::ifstream in(std::string(ORVANE_FIXTURES_DIR) + "/sheet/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A cell value as the tests spell it.
+struct Err {
+  ErrorCode code;
+  bool operator==(const Err&) const = default;
+};
+using V = std::variant<std::monostate, double, std::string, bool, Err>;
+
+std::map<std::string, V> cellsOf(const Workbook& wb, const Sheet& sheet) {
+  std::map<std::string, V> out;
+  for (const Cell& c : sheet.cells) {
+    V v;
+    switch (c.kind) {
+      case CellKind::Number: v = c.number; break;
+      case CellKind::Text: v = std::string(wb.text(c)); break;
+      case CellKind::Boolean: v = c.flag != 0; break;
+      case CellKind::Error: v = Err{static_cast<ErrorCode>(c.flag)}; break;
+    }
+    out[cellName(c.row, c.col)] = v;
+  }
+  return out;
+}
+
+std::string rangeText(const std::optional<Range>& r) {
+  return r ? cellName(r->firstRow, r->firstCol) + ":" + cellName(r->lastRow, r->lastCol) : "none";
+}
+
+std::string messageOf(std::vector<uint8_t> bytes) {
+  try {
+    readWorkbook(std::move(bytes));
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "no failure";
+}
+
+class LibreOfficeWorkbook : public testing::TestWithParam<const char*> {};
+
+TEST_P(LibreOfficeWorkbook, ReadsSheetsRangesAndStoredValues) {
+  Workbook wb = readWorkbook(fixture(GetParam()));
+  ASSERT_EQ(wb.sheets.size(), 3u);
+  EXPECT_EQ(wb.sheets[0].name, "Data");
+  EXPECT_EQ(wb.sheets[1].name, "Second");
+  EXPECT_EQ(wb.sheets[2].name, "Empty");
+  EXPECT_FALSE(wb.date1904);
+  EXPECT_EQ(rangeText(usedRange(wb.sheets[0])), "C5:F9");
+  EXPECT_EQ(rangeText(usedRange(wb.sheets[1])), "A1:B2");
+  EXPECT_EQ(rangeText(usedRange(wb.sheets[2])), "none");
+
+  auto cells = cellsOf(wb, wb.sheets[0]);
+  const std::map<std::string, V> expected{
+      {"C5", "text"}, {"D5", 42.0}, {"E5", 45352.0}, {"F5", true},
+      {"C6", Err{ErrorCode::Div0}}, {"D6", Err{ErrorCode::NA}}, {"F6", 42.0},
+      {"C7", "bold and plain"}, {"D7", 0.1}, {"E7", -1.5e-7}, {"F7", 0.25},
+      {"C8", "  padded  "}, {"D8", ""}, {"E8", 1.0},
+      {"C9", "中文"}, {"E9", 123456789012345.0}, {"F9", "last"},
+  };
+  for (const auto& [ref, value] : expected) EXPECT_EQ(cells[ref], value) << ref;
+  EXPECT_FALSE(cells.contains("D9"));
+}
+INSTANTIATE_TEST_SUITE_P(Fixtures, LibreOfficeWorkbook,
+                         testing::Values("xlsx/libreoffice.xlsx", "xls/libreoffice.xls"));
+
+class SheetJsWorkbook : public testing::TestWithParam<const char*> {};
+
+TEST_P(SheetJsWorkbook, ReadsErrorsBooleansAndFormulaResults) {
+  Workbook wb = readWorkbook(fixture(GetParam()));
+  ASSERT_EQ(wb.sheets.size(), 2u);
+  EXPECT_EQ(wb.sheets[1].name, "第二");
+  EXPECT_EQ(rangeText(usedRange(wb.sheets[0])), "B2:E4");
+  auto cells = cellsOf(wb, wb.sheets[0]);
+  const std::map<std::string, V> expected{
+      {"B2", "name"}, {"C2", 3.25}, {"D2", false}, {"E2", Err{ErrorCode::Null}},
+      {"B3", Err{ErrorCode::Div0}}, {"C3", 84.0}, {"D3", "joined"}, {"E3", 1e21},
+      {"B4", " lead and trail "}, {"C4", -0.000123}, {"E4", true},
+  };
+  for (const auto& [ref, value] : expected) EXPECT_EQ(cells[ref], value) << ref;
+}
+INSTANTIATE_TEST_SUITE_P(Fixtures, SheetJsWorkbook,
+                         testing::Values("xlsx/sheetjs.xlsx", "xls/sheetjs.xls"));
+
+TEST(DateSystem, The1904SystemIsFlaggedAndSerialsStayAsStored) {
+  for (const char* name : {"xlsx/libreoffice-1904.xlsx", "xls/libreoffice-1904.xls",
+                           "xlsx/sheetjs-1904.xlsx", "xls/sheetjs-1904.xls"}) {
+    Workbook wb = readWorkbook(fixture(name));
+    EXPECT_TRUE(wb.date1904) << name;
+    ASSERT_EQ(wb.sheets[0].cells.size(), 1u) << name;
+    EXPECT_EQ(wb.sheets[0].cells[0].number, 43890) << name;  // 2024-03-01 counted from 1904
+  }
+}
+
+TEST(Biff, ReadsStringsSplitOverContinueRecordsByLibreOffice) {
+  Workbook wb = readWorkbook(fixture("xls/libreoffice-long-text.xls"));
+  auto cells = cellsOf(wb, wb.sheets[0]);
+  std::string expected;
+  for (int i = 0; i < 3000; ++i) expected += "表";
+  for (int i = 0; i < 1000; ++i) expected += "abc";
+  EXPECT_EQ(cells["A1"], V(expected));
+  EXPECT_EQ(cells["A3"], V("row 2 " + std::string(2000, 'x')));
+}
+
+TEST(Biff, ReadsEveryValueRecordAndSkipsChartSheets) {
+  Workbook wb = readWorkbook(fixture("xls/crafted-records.xls"));
+  ASSERT_EQ(wb.sheets.size(), 1u);  // the chart sheet is left out
+  EXPECT_EQ(wb.sheets[0].name, "Strings");
+  EXPECT_EQ(rangeText(usedRange(wb.sheets[0])), "A1:D9");
+  auto cells = cellsOf(wb, wb.sheets[0]);
+  std::string split;
+  for (int i = 0; i < 4000; ++i) split += "表";
+  for (int i = 0; i < 1000; ++i) split += "abc";
+  const std::map<std::string, V> expected{
+      {"A1", split}, {"A2", "after the split"}, {"A3", "plain label"}, {"A4", 12.34},
+      {"A5", "公式 result"}, {"A6", true}, {"A7", Err{ErrorCode::Null}}, {"A8", ""},
+      {"A9", 1.0}, {"B9", -2.0}, {"C9", 0.5}, {"D1", false}, {"D2", Err{ErrorCode::Div0}},
+  };
+  EXPECT_EQ(cells.size(), expected.size());
+  for (const auto& [ref, value] : expected) EXPECT_EQ(cells[ref], value) << ref;
+}
+
+TEST(Biff, TruncatedStreamsNeverReadPastTheirEnd) {
+  auto file = cfb::CompoundFile::open(fixture("xls/crafted-records.xls"));
+  auto stream = *file.findStream("Workbook");
+  for (size_t size = 0; size < stream.size(); size += 7) {
+    std::span<const uint8_t> prefix(stream.data(), size);
+    try {
+      readBiffStream(prefix);
+    } catch (const SheetError&) {
+    }
+  }
+}
+
+TEST(Failures, PasswordProtectionIsReportedExactly) {
+  EXPECT_EQ(messageOf(fixture("protected/encrypted-package.xlsx")), "File is password-protected");
+  EXPECT_EQ(messageOf(fixture("protected/filepass.xls")), "File is password-protected");
+}
+
+TEST(Failures, OtherContentFailsWithAMessage) {
+  EXPECT_NE(messageOf({}).find("Unrecognised file format"), std::string::npos);
+  std::string csv = "a,b\n1,2\n";
+  EXPECT_NE(messageOf({csv.begin(), csv.end()}).find("Unrecognised"), std::string::npos);
+
+  zip::Package document;  // a package without a workbook, as a word-processing file
+  document.put("_rels/.rels",
+               R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="r" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>)");
+  document.put("word/document.xml", "<w:document xmlns:w=\"w\"/>");
+  EXPECT_NE(messageOf(document.generate(zip::Method::Deflate)).find("Not a workbook"),
+            std::string::npos);
+
+  auto xlsx = fixture("xlsx/libreoffice.xlsx");
+  for (size_t cut : {size_t(10), xlsx.size() / 2, xlsx.size() - 10}) {
+    EXPECT_NE(messageOf({xlsx.begin(), xlsx.begin() + cut}), "no failure") << cut;
+  }
+}
+
+// Worksheet parts as other producers write them.
+struct PartCase {
+  const char* what;
+  const char* xml;
+  const char* range;
+  std::map<std::string, V> cells;
+};
+
+class WorksheetPart : public testing::TestWithParam<PartCase> {};
+
+TEST_P(WorksheetPart, Reads) {
+  const PartCase& p = GetParam();
+  Workbook wb;
+  wb.strings = {"shared0", "shared1"};
+  Sheet sheet;
+  parseWorksheet(p.xml, 2, wb, sheet);
+  EXPECT_EQ(rangeText(usedRange(sheet)), p.range) << p.what;
+  EXPECT_EQ(cellsOf(wb, sheet), p.cells) << p.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WorksheetPart,
+    testing::Values(
+        PartCase{"prefixed elements, references left out",
+                 R"(<x:worksheet xmlns:x="m"><x:sheetData><x:row><x:c><x:v>1</x:v></x:c><x:c t="s"><x:v>1</x:v></x:c></x:row><x:row r="3"><x:c r="C3" t="b"><x:v>1</x:v></x:c></x:row></x:sheetData></x:worksheet>)",
+                 "A1:C3", {{"A1", 1.0}, {"B1", "shared1"}, {"C3", true}}},
+        PartCase{"inline strings: runs joined, phonetic runs left out, escapes undone",
+                 R"(<worksheet><sheetData><row r="2"><c r="B2" t="inlineStr"><is><r><t>漢</t></r><r><t xml:space="preserve"> &amp;_x000D_x</t></r><rPh sb="0" eb="1"><t>かん</t></rPh></is></c></row></sheetData></worksheet>)",
+                 "B2:B2", {{"B2", "漢 &\rx"}}},
+        PartCase{"the recorded dimension wins over the cells' rectangle",
+                 R"(<worksheet><dimension ref="A1:D10"/><sheetData><row r="2"><c r="B2"><v>5</v></c></row></sheetData></worksheet>)",
+                 "A1:D10", {{"B2", 5.0}}},
+        PartCase{"an absurd dimension gives way to the cells",
+                 R"(<worksheet><dimension ref="A1:XFD1048576"/><sheetData><row r="2"><c r="B2"><v>5</v></c></row></sheetData></worksheet>)",
+                 "B2:B2", {{"B2", 5.0}}},
+        PartCase{"blank formatted cells, bad indexes and values are no cells",
+                 R"(<worksheet><dimension ref="A1"/><sheetData><row r="1"><c r="A1" s="3"/><c r="B1" t="s"><v>9</v></c><c r="C1"><v>abc</v></c><c r="XFE1"><v>1</v></c></row></sheetData></worksheet>)",
+                 "none", {}},
+        PartCase{"string results, errors and ISO dates",
+                 R"(<worksheet><sheetData><row r="1"><c r="A1" t="str"><f>A</f><v>r&lt;1</v></c><c r="B1" t="e"><v>#NUM!</v></c><c r="C1" t="d"><v>2024-03-01T12:00:00</v></c></row></sheetData></worksheet>)",
+                 "A1:C1", {{"A1", "r<1"}, {"B1", Err{ErrorCode::Num}}, {"C1", 45352.5}}}));
+
+TEST(SharedStrings, RichRunsJoinedAndPhoneticRunsLeftOut) {
+  Workbook wb;
+  parseSharedStrings(
+      R"(<sst><si><t>plain</t></si><si><r><rPr><b/></rPr><t>bo</t></r><r><t>ld</t></r><rPh><t>ph</t></rPh></si><si><t/></si><si><t><![CDATA[<raw>]]></t></si></sst>)",
+      wb);
+  EXPECT_EQ(wb.strings, (std::vector<std::string>{"plain", "bold", "", "<raw>"}));
+}
+
+}  // namespace
+}  // namespace orvane::sheet

@@ -1,0 +1,152 @@
+// The workbook codec over the WebAssembly bridge, with SheetJS as an independent reader
+// of what it writes.
+import { readFileSync } from "node:fs";
+import { join, resolve } from "node:path";
+import * as XLSX from "xlsx";
+import { beforeAll, describe, expect, it } from "vitest";
+import { loadEngine } from "../../src/engine/bridge";
+import { readWorkbook, writeWorkbook, type CellValue } from "../../src/engine/sheet";
+
+const fixtures = resolve(__dirname, "../../../fixtures/sheet");
+const fixture = (name: string) => new Uint8Array(readFileSync(join(fixtures, name)));
+
+beforeAll(async () => {
+  // Node cannot fetch the .wasm by file path: hand the module its binary.
+  const dir = process.env.ORVANE_WASM_DIR ?? resolve(__dirname, "../../../build/engine-wasm-out");
+  await loadEngine({ wasmBinary: readFileSync(join(dir, "orvane-engine.wasm")) });
+});
+
+/** What SheetJS sees in a workbook: sheet names and rows from A1, no cell → null. */
+function oracle(bytes: Uint8Array): { name: string; rows: CellValue[][] }[] {
+  const wb = XLSX.read(bytes, { type: "array" });
+  return wb.SheetNames.map((name) => {
+    const ws = wb.Sheets[name];
+    const rows: CellValue[][] = [];
+    if (ws["!ref"]) {
+      const range = XLSX.utils.decode_range(ws["!ref"]);
+      for (let r = 0; r <= range.e.r; r++) {
+        const row: CellValue[] = [];
+        for (let c = 0; c <= range.e.c; c++) {
+          const cell = ws[XLSX.utils.encode_cell({ r, c })];
+          row.push(cell === undefined || cell.t === "z" ? null : (cell.v as CellValue));
+        }
+        rows.push(row);
+      }
+    }
+    return { name, rows };
+  });
+}
+
+describe("readWorkbook", () => {
+  // The same content written by LibreOffice as .xlsx and as .xls.
+  it.each(["xlsx/libreoffice.xlsx", "xls/libreoffice.xls"])("%s: range, values, sheets", async (file) => {
+    const sheets = await readWorkbook(fixture(file));
+    expect(sheets.map((s) => s.name)).toEqual(["Data", "Second", "Empty"]);
+    const [data, second, empty] = sheets;
+    expect([data.firstRow, data.firstCol]).toEqual([4, 2]); // C5
+    expect(data.rows[0]).toEqual(["text", 42, 45352, true]); // the date as its serial
+    expect(data.rows[1][0]).toBe(""); // #DIV/0! → empty text
+    expect(data.rows[1][3]).toBe(42); // formula → cached value
+    expect(data.rows[2]).toEqual(["bold and plain", 0.1, -1.5e-7, 0.25]);
+    expect(data.rows[3].slice(0, 2)).toEqual(["  padded  ", ""]);
+    expect(data.rows[4]).toEqual(["中文", "", 123456789012345, "last"]); // missing cell → ""
+    expect(second).toEqual({ name: "Second", firstRow: 0, firstCol: 0, rows: [["x", ""], ["", 123]] });
+    expect(empty).toEqual({ name: "Empty", firstRow: -1, firstCol: -1, rows: [] });
+  });
+
+  it.each(["xlsx/sheetjs.xlsx", "xls/sheetjs.xls"])("%s: errors, string results, other producer", async (file) => {
+    const [produced, second] = await readWorkbook(fixture(file));
+    expect([produced.firstRow, produced.firstCol]).toEqual([1, 1]);
+    expect(produced.rows).toEqual([
+      ["name", 3.25, false, null], // #NULL! → the empty marker
+      ["", 84, "joined", 1e21],
+      [" lead and trail ", -0.000123, "", true],
+    ]);
+    expect(second.name).toBe("第二");
+  });
+
+  it("hands over a text result and a split shared string from BIFF records", async () => {
+    const [sheet] = await readWorkbook(fixture("xls/crafted-records.xls"));
+    expect(sheet.rows[0][0]).toBe("表".repeat(4000) + "abc".repeat(1000));
+    expect(sheet.rows.map((r) => r[0]).slice(1)).toEqual([
+      "after the split", "plain label", 12.34, "公式 result", true, null, "", 1,
+    ]);
+  });
+
+  it.each([
+    ["protected/encrypted-package.xlsx", "File is password-protected"],
+    ["protected/filepass.xls", "File is password-protected"],
+  ])("%s fails with %s", async (file, message) => {
+    await expect(readWorkbook(fixture(file))).rejects.toThrow(new Error(message));
+  });
+
+  it("fails with a message for content that is no workbook, and keeps the caller's bytes", async () => {
+    const text = new TextEncoder().encode("name,value\nx,1\n");
+    await expect(readWorkbook(text)).rejects.toThrow(/Unrecognised file format/);
+    expect(new TextDecoder().decode(text)).toBe("name,value\nx,1\n");
+    const truncated = fixture("xlsx/libreoffice.xlsx").slice(0, 2000);
+    await expect(readWorkbook(truncated)).rejects.toThrow(/./);
+  });
+});
+
+describe("writeWorkbook", () => {
+  const values: CellValue[][] = [
+    [1, 0.1, -2.5e-7, 1e21, 123456789.123],
+    ["text", "", "  spaced  ", "中文 ✓ 😀", "line\r\nbreak"],
+    [true, false, null, "_x0041_ literal", "<&>\"'"],
+  ];
+
+  it("writes what an independent reader sees as the same names and values", async () => {
+    const bytes = await writeWorkbook([
+      { name: "Values", rows: values },
+      { name: "第二页", rows: [[null, 7]] },
+    ]);
+    const seen = oracle(bytes);
+    expect(seen.map((s) => s.name)).toEqual(["Values", "第二页"]);
+    expect(seen[0].rows).toEqual(values);
+    expect(seen[1].rows).toEqual([[null, 7]]);
+  });
+
+  it("reads back what it wrote", async () => {
+    const sheets = await readWorkbook(await writeWorkbook([{ name: "S", rows: values }]));
+    expect(sheets[0].firstRow).toBe(0);
+    expect(sheets[0].rows).toEqual(values.map((r) => r.map((v) => (v === null ? "" : v))));
+  });
+
+  it("writes an empty text as a text cell and a sheet without values as an empty sheet", async () => {
+    const bytes = await writeWorkbook([{ name: "Sheet1", rows: [[""]] }, { name: "Nothing", rows: [[null]] }]);
+    const [a, b] = oracle(bytes);
+    expect(a.rows).toEqual([[""]]);
+    expect(b.rows).toEqual([]);
+  });
+
+  it("writes non-finite numbers as their text", async () => {
+    const [sheet] = oracle(await writeWorkbook([{ name: "S", rows: [[Infinity, -Infinity, NaN]] }]));
+    expect(sheet.rows).toEqual([["Infinity", "-Infinity", "NaN"]]);
+  });
+
+  type Sheets = { name: string; rows: CellValue[][] }[];
+  const refusals: [string, Sheets, RegExp][] = [
+    ["a name longer than 31 characters", [{ name: "x".repeat(32), rows: [] }], /longer than 31/],
+    ...["\\", "/", "?", "*", "[", "]"].map(
+      (c): [string, Sheets, RegExp] => [`the character ${c}`, [{ name: `a${c}b`, rows: [] }], /not allowed/],
+    ),
+    ["a name already present", [{ name: "Same", rows: [] }, { name: "Same", rows: [] }], /already present/],
+    ["a text longer than 32767 characters", [{ name: "S", rows: [["y".repeat(32768)]] }], /longer than 32767/],
+    ["no sheets", [], /at least one sheet/],
+  ];
+  it.each(refusals)("refuses %s", async (_, sheets, message) => {
+    await expect(writeWorkbook(sheets)).rejects.toThrow(message);
+  });
+
+  it("accepts the limits themselves and names that differ only in case", async () => {
+    const bytes = await writeWorkbook([
+      { name: "x".repeat(31), rows: [["y".repeat(32767)]] },
+      { name: "same", rows: [] },
+      { name: "SAME", rows: [] },
+    ]);
+    const seen = oracle(bytes);
+    expect(seen.map((s) => s.name)).toEqual(["x".repeat(31), "same", "SAME"]);
+    expect((seen[0].rows[0][0] as string).length).toBe(32767);
+  });
+});
