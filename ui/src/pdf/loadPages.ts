@@ -56,8 +56,7 @@ export function loadPages(
         page.cleanup();
         if (cancelled) return;
         const { wrapper, layer } = pageWrapper(canvas, viewport.width, hooks.cursor());
-        await rasters.add(canvas, { width: viewport.width, height: viewport.height }, wrapper);
-        if (cancelled) return;
+        rasters.add(canvas, { width: viewport.width, height: viewport.height }, wrapper);
         stack.append(wrapper);
         hooks.onPageReady(layer, k - 1);
       }

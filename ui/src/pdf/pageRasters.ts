@@ -61,20 +61,15 @@ export class PageRasters {
   }
 
   /**
-   * Takes over a freshly rendered page: keeps a copy of its image for repaints and
-   * starts encoding it. The wrapper must be in the document by the time this resolves.
+   * Takes over a freshly rendered page: keeps a copy of its image for repaints (taken
+   * at once, so the page may be shown and marked right away) and encodes it.
    */
-  async add(canvas: HTMLCanvasElement, viewport: PageSize, wrapper: HTMLElement): Promise<void> {
-    const pristine = await createImageBitmap(canvas);
-    if (this.disposed) {
-      pristine.close();
-      return;
-    }
+  add(canvas: HTMLCanvasElement, viewport: PageSize, wrapper: HTMLElement): void {
     const slot: PageSlot = {
       canvas,
       viewport,
       wrapper,
-      pristine,
+      pristine: null,
       png: null,
       encoded: Promise.resolve(),
       painted: [],
@@ -82,7 +77,17 @@ export class PageRasters {
       parked: false,
       restoring: false,
     };
-    slot.encoded = createImageBitmap(pristine)
+    slot.encoded = createImageBitmap(canvas)
+      .then((pristine) => {
+        if (this.disposed) {
+          pristine.close();
+          return Promise.reject(new Error("view closed"));
+        }
+        slot.pristine = pristine;
+        // Marks made before the copy was ready are painted now.
+        if (slot.painted.length) this.repaint(this.slots.indexOf(slot), slot.painted);
+        return createImageBitmap(pristine);
+      })
       .then((copy) => this.encoder.encode(copy))
       .then(
         (png) => {
