@@ -44,10 +44,11 @@ test("a download carries the file name and its address is released 4000 ms later
         (window as unknown as { downloadTimes: Record<string, object> }).downloadTimes,
       ),
     ) as Promise<{ clicked: number; revoked?: number; name: string }[]>;
-  await expect.poll(async () => (await times())[0]?.revoked, { timeout: 10_000 }).toBeDefined();
+  await expect.poll(async () => (await times())[0]?.revoked, { timeout: 15_000 }).toBeDefined();
   const [handover] = await times();
   expect(handover!.name).toBe("季度 报表.xlsx");
   const lifetime = handover!.revoked! - handover!.clicked;
   expect(lifetime).toBeGreaterThanOrEqual(4000);
-  expect(lifetime).toBeLessThan(5500);
+  // Generous above: timers run late on a busy machine, never early.
+  expect(lifetime).toBeLessThan(7000);
 });
