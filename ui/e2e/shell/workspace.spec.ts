@@ -141,9 +141,20 @@ test("tabs and recents take their icons from the extension", async ({ page }) =>
     await expect(recentIcon(name)).toHaveCSS("color", colour);
     await expect(tab(page, name).locator("svg").first()).toHaveClass(new RegExp(glyph));
   }
-  // Report.PDF goes to the PDF view, not to the notice.
-  await tab(page, "Report.PDF").click();
-  await expect(main(page)).not.toContainText("不支持的文件格式");
+});
+
+test("the extension chooses the view, whatever the case of the name", async ({ page }) => {
+  await openFiles(page, "Report.PDF", "old.XLS", "new.xlsx");
+  const cases: [string, string][] = [
+    ["Report.PDF", ".ov-pdf-view"],
+    ["old.XLS", "button:has-text('保存 / 另存为 xlsx')"],
+    ["new.xlsx", "button:has-text('保存 / 另存为 xlsx')"],
+  ];
+  for (const [name, view] of cases) {
+    await tab(page, name).click();
+    await expect(main(page).locator(view)).toBeVisible();
+    await expect(main(page)).not.toContainText("不支持的文件格式");
+  }
 });
 
 test("recent entries have no action and a stored path is the tooltip", async ({ page }) => {
