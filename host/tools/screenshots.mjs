@@ -1,0 +1,40 @@
+// Takes the README screenshots of the welcome view in the light and the dark theme
+// from the real host (its automation-enabled build) under Xvfb. On demand:
+//
+//   xvfb-run -a -s "-screen 0 1600x1200x24" node host/tools/screenshots.mjs BUILD_DIR OUT_DIR
+import { execFileSync } from "node:child_process";
+import { rmSync } from "node:fs";
+import { join, resolve } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
+
+import { Driver } from "../tests/e2e/webdriver.mjs";
+import { makeTestUser } from "../tests/e2e/environment.mjs";
+
+const [buildDir, outDir] = process.argv.slice(2).map((p) => resolve(p));
+const { dirs, env } = makeTestUser();
+const driver = await Driver.start(env);
+try {
+  const session = await driver.newSession(join(buildDir, "host/tests/orvane-office-automation"));
+  await session.navigate("app://main/");
+  await session.waitFor("return document.documentElement.getAttribute('data-engine')", "the page");
+
+  const shoot = async (name) => {
+    await sleep(800); // let fonts and the theme transition settle
+    const file = join(outDir, name);
+    execFileSync("convert", ["png:-", "-strip", "-resize", "75%", file], {
+      input: await session.screenshot(),
+    });
+    console.log(`wrote ${file}`);
+  };
+  await shoot("welcome-light.png");
+  await session.click(await session.find('[title="切换深色"]'));
+  await session.waitFor(
+    "return document.documentElement.dataset.theme === 'dark'",
+    "the dark theme",
+  );
+  await shoot("welcome-dark.png");
+  await session.close();
+} finally {
+  await driver.stop();
+  rmSync(dirs.root, { recursive: true, force: true });
+}
