@@ -1,5 +1,6 @@
+import { writeFileSync } from "node:fs";
 import { expect, test, type Page } from "@playwright/test";
-import { openFile, workbookOf } from "./workbook";
+import { numericWorkbook, openFile } from "./workbook";
 
 const ROWS = 100_000;
 const COLUMNS = 20;
@@ -10,7 +11,11 @@ function rowAt(page: Page, where: "top" | "middle" | "bottom") {
   return page.locator("table").evaluate((table, where) => {
     const area = table.parentElement!.getBoundingClientRect();
     const y =
-      where === "top" ? area.top + 30 : where === "bottom" ? area.bottom - 30 : (area.top + area.bottom) / 2;
+      where === "top"
+        ? area.top + 30
+        : where === "bottom"
+          ? area.bottom - 30
+          : (area.top + area.bottom) / 2;
     const hit = document.elementFromPoint(area.left + 40, y);
     const row = hit?.closest("tr");
     if (!row || !row.querySelector("input")) return null;
@@ -28,17 +33,17 @@ function scrollGridTo(page: Page, fraction: number) {
 }
 
 function expectedRow(rowNumber: number) {
-  return [String(rowNumber), ...Array.from({ length: COLUMNS }, (_, c) => String(valueAt(rowNumber, c)))];
+  const values = Array.from({ length: COLUMNS }, (_, c) => String(valueAt(rowNumber, c)));
+  return [String(rowNumber), ...values];
 }
 
 test("a 100 000-row sheet draws only rows near the viewport and scrolls to the right rows", async ({
   page,
-}) => {
+}, testInfo) => {
   test.setTimeout(180_000);
-  const rows = Array.from({ length: ROWS }, (_, r) =>
-    Array.from({ length: COLUMNS }, (_, c) => valueAt(r + 1, c)),
-  );
-  await openFile(page, "large.xlsx", workbookOf({ Large: rows }), 120_000);
+  const path = testInfo.outputPath("large.xlsx");
+  writeFileSync(path, await numericWorkbook(ROWS, COLUMNS, valueAt));
+  await openFile(page, "large.xlsx", path, 120_000);
 
   expect(await rowAt(page, "top")).toEqual(expectedRow(1));
   expect(await page.locator("table input").count()).toBeLessThan(200 * COLUMNS);

@@ -1,7 +1,9 @@
 import { expect, test } from "@playwright/test";
 import { fixture, gridRows, openFile, readDownload, saveWorkbook } from "./workbook";
 
-test("two sheets: the bar shows both names, the first current, and switches sheets", async ({ page }) => {
+test("two sheets: the bar shows both names, the first current, and switches sheets", async ({
+  page,
+}) => {
   await openFile(page, "two-sheets.xlsx", fixture("two-sheets.xlsx"));
   const first = page.getByRole("button", { name: "数据", exact: true });
   const second = page.getByRole("button", { name: "第二页", exact: true });

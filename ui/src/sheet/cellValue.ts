@@ -9,7 +9,9 @@ function numeralValue(numeral: string): number | null {
   if (DECIMAL_NUMERAL.test(numeral)) return Number(numeral);
   // BigInt keeps every digit, and its conversion rounds to the nearest double, so long
   // hexadecimal, octal and binary numerals come out right too.
-  if (PREFIXED_INTEGER.test(numeral)) return Number(BigInt(numeral.slice(0, 2).toLowerCase() + numeral.slice(2)));
+  if (PREFIXED_INTEGER.test(numeral)) {
+    return Number(BigInt(numeral.slice(0, 2).toLowerCase() + numeral.slice(2)));
+  }
   return null;
 }
 

@@ -5,7 +5,8 @@ import type { CellValue, WorkbookSheet } from "../../src/engine/sheet";
 
 const codec = vi.hoisted(() => ({
   readWorkbook: vi.fn<(bytes: Uint8Array) => Promise<WorkbookSheet[]>>(),
-  writeWorkbook: vi.fn<(sheets: { name: string; rows: CellValue[][] }[]) => Promise<Uint8Array>>(),
+  writeWorkbook:
+    vi.fn<(sheets: { name: string; rows: CellValue[][] }[]) => Promise<Uint8Array>>(),
 }));
 const saveFile = vi.hoisted(() => vi.fn<(name: string, bytes: Uint8Array) => void>());
 vi.mock("../../src/engine/sheet", () => codec);
@@ -145,7 +146,7 @@ describe("saving", () => {
     expect(saveButton().disabled).toBe(false);
   });
 
-  it("shows 保存中… while saving, and after a refusal delivers nothing and returns to idle", async () => {
+  it("shows 保存中… while saving; a refusal delivers nothing and returns to idle", async () => {
     codec.readWorkbook.mockResolvedValue([sheet("S", [["x"]])]);
     let refuse: (error: Error) => void = () => {};
     codec.writeWorkbook.mockReturnValue(new Promise((_, reject) => (refuse = reject)));
