@@ -1,5 +1,5 @@
-import type { PDFDocumentLoadingTask, RenderTask } from "pdfjs-dist";
-import { openPdf } from "./pdfRenderer";
+import type { RenderTask } from "pdfjs-dist";
+import { openPdf, type OpenedPdf } from "./pdfRenderer";
 import type { PageRasters } from "./pageRasters";
 
 export const RENDER_SCALE = 1.6;
@@ -33,13 +33,13 @@ export function loadPages(
   hooks: LoadingHooks,
 ): LoadingRun {
   let cancelled = false;
-  let task: PDFDocumentLoadingTask | null = null;
+  let opened: OpenedPdf | null = null;
   let rendering: RenderTask | null = null;
 
   const run = async () => {
     try {
-      task = openPdf(bytes.slice());
-      const doc = await task.promise;
+      opened = openPdf(bytes.slice());
+      const doc = await opened.document;
       if (cancelled) return;
       hooks.onPageCount(doc.numPages);
       stack.replaceChildren();
@@ -65,7 +65,7 @@ export function loadPages(
     } finally {
       if (!cancelled) hooks.onEnd();
       // Every page is a picture now; the renderer and its worker are no longer needed.
-      void task?.destroy();
+      opened?.release();
     }
   };
   void run();
@@ -74,7 +74,7 @@ export function loadPages(
     cancel() {
       cancelled = true;
       rendering?.cancel();
-      void task?.destroy();
+      opened?.release();
     },
   };
 }

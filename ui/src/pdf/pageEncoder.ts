@@ -1,4 +1,4 @@
-// Client of the PNG encoding worker: one worker per view, requests answered in any order.
+// Client of the page image encoding worker: one worker per view, requests answered in any order.
 
 interface EncodeReply {
   id: number;
@@ -21,7 +21,7 @@ export class PageEncoder {
     };
   }
 
-  /** PNG of the image; the image is handed over to the worker and closed there. */
+  /** Lossless compact encoding of the image, which is handed over and closed there. */
   encode(image: ImageBitmap): Promise<Blob> {
     const id = this.nextId++;
     return new Promise((resolve, reject) => {

@@ -11,8 +11,8 @@ interface PageSlot extends PageEntry {
   wrapper: HTMLElement;
   /** The page image as the renderer drew it, kept while the page is live. */
   pristine: ImageBitmap | null;
-  /** The same image as PNG, once encoded; what a parked page keeps. */
-  png: Blob | null;
+  /** The same image losslessly encoded (WebP or PNG); what a parked page keeps. */
+  compact: Blob | null;
   encoded: Promise<void>;
   /** The marks last painted on the page, painted again when it comes back. */
   painted: Annotation[];
@@ -27,8 +27,8 @@ const NEAR_MARGIN = "200% 0px 200% 0px";
 /**
  * The drawn pages of one view. A full raster per page would grow memory with the page
  * count, so pages far from view are parked: the raster shrinks to 0×0 (the page keeps
- * its displayed size through its aspect ratio) and only the PNG of the page image is
- * kept. Coming near again restores the image and the marks painted before.
+ * its displayed size through its aspect ratio) and only the losslessly encoded page
+ * image is kept. Coming near again restores the image and the marks painted before.
  */
 export class PageRasters {
   private readonly slots: PageSlot[] = [];
@@ -70,7 +70,7 @@ export class PageRasters {
       viewport,
       wrapper,
       pristine: null,
-      png: null,
+      compact: null,
       encoded: Promise.resolve(),
       painted: [],
       near: true,
@@ -90,11 +90,11 @@ export class PageRasters {
       })
       .then((copy) => this.encoder.encode(copy))
       .then(
-        (png) => {
-          slot.png = png;
+        (compact) => {
+          slot.compact = compact;
           this.settle(slot);
         },
-        // Without its PNG the page simply stays live.
+        // Without its compact form the page simply stays live.
         () => undefined,
       );
     this.slots.push(slot);
@@ -123,10 +123,10 @@ export class PageRasters {
     const slot = this.slots[index];
     if (!slot) throw new Error(`page ${index + 1} is not drawn`);
     if (!slot.parked) return blobBytes(await canvasPng(slot.canvas));
-    const png = slot.png!;
-    if (slot.painted.length === 0) return blobBytes(png);
+    const compact = slot.compact!;
+    if (slot.painted.length === 0 && compact.type === "image/png") return blobBytes(compact);
     // Restore into a scratch surface, encode, and let it go at once.
-    const image = await createImageBitmap(png);
+    const image = await createImageBitmap(compact);
     const scratch = document.createElement("canvas");
     try {
       scratch.width = image.width;
@@ -150,7 +150,7 @@ export class PageRasters {
 
   private settle(slot: PageSlot): void {
     if (this.disposed) return;
-    if (!slot.near && !slot.parked && slot.png) this.park(slot);
+    if (!slot.near && !slot.parked && slot.compact) this.park(slot);
     else if (slot.near && slot.parked && !slot.restoring) void this.restore(slot);
   }
 
@@ -166,7 +166,7 @@ export class PageRasters {
     slot.restoring = true;
     let image: ImageBitmap;
     try {
-      image = await createImageBitmap(slot.png!);
+      image = await createImageBitmap(slot.compact!);
     } finally {
       slot.restoring = false;
     }

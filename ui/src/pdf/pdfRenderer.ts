@@ -1,4 +1,4 @@
-import { GlobalWorkerOptions, getDocument, type PDFDocumentLoadingTask } from "pdfjs-dist";
+import { GlobalWorkerOptions, PDFWorker, getDocument, type PDFDocumentProxy } from "pdfjs-dist";
 import workerUrl from "pdfjs-dist/build/pdf.worker.min.mjs?url";
 
 // The worker and the renderer's data files (copied into assets/pdfjs/ by the page
@@ -10,6 +10,30 @@ GlobalWorkerOptions.workerSrc = workerSrc;
 const dataRoot = new URL("pdfjs/", workerSrc);
 const dataUrl = (folder: string) => new URL(`${folder}/`, dataRoot).href;
 
+// Each document gets a worker of its own, ended with it, so a document that keeps its
+// worker busy is stopped by leaving its tab. One worker is started ahead of need so that
+// opening a file does not wait for the worker's script.
+let spare: PDFWorker | null = null;
+
+function prepareSpareWorker(): void {
+  if (!spare || spare.destroyed) spare = new PDFWorker();
+}
+
+function takeWorker(): PDFWorker {
+  prepareSpareWorker();
+  const worker = spare!;
+  spare = null;
+  return worker;
+}
+
+setTimeout(prepareSpareWorker, 0);
+
+export interface OpenedPdf {
+  document: Promise<PDFDocumentProxy>;
+  /** Drops the document and ends its worker; safe to call more than once. */
+  release(): void;
+}
+
 /**
  * Opens a document from bytes that the renderer may take over. No password and no
  * scripting: a document that needs either fails to open or shows its static content.
@@ -20,9 +44,11 @@ const dataUrl = (folder: string) => new URL(`${folder}/`, dataRoot).href;
  * scheme it asks the page thread, whose fetch falls back to XMLHttpRequest, which the
  * host's scheme answers. Colour profiles are only read by the worker itself.
  */
-export function openPdf(bytes: Uint8Array): PDFDocumentLoadingTask {
-  return getDocument({
+export function openPdf(bytes: Uint8Array): OpenedPdf {
+  const worker = takeWorker();
+  const task = getDocument({
     data: bytes,
+    worker,
     enableXfa: false,
     cMapUrl: dataUrl("cmaps"),
     cMapPacked: true,
@@ -30,4 +56,14 @@ export function openPdf(bytes: Uint8Array): PDFDocumentLoadingTask {
     wasmUrl: dataUrl("wasm"),
     iccUrl: dataUrl("iccs"),
   });
+  let released = false;
+  return {
+    document: task.promise,
+    release() {
+      if (released) return;
+      released = true;
+      void task.destroy().finally(() => worker.destroy());
+      setTimeout(prepareSpareWorker, 0);
+    },
+  };
 }
