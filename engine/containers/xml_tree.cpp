@@ -1,5 +1,6 @@
 #include "containers/xml_tree.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace orvane::xml {
@@ -47,35 +48,62 @@ void forEachElement(pugi::xml_node scope, Visit visit) {
 }
 
 // Well-formedness that pugixml leaves unchecked: one document element, attributes
-// named once per element, and every prefix declared. Returns the fault, or empty.
+// named once per element, and every prefix declared. One pass with a stack of the
+// prefixes in scope. Returns the fault, or empty.
 std::string checkNamespaces(const pugi::xml_document& doc) {
   int roots = 0;
   for (auto n = doc.first_child(); n; n = n.next_sibling()) roots += n.type() == pugi::node_element;
   if (roots > 1) return "extra content at the end of the document";
-  std::string fault;
-  forEachElement(doc, [&](pugi::xml_node e) {
-    if (!fault.empty()) return;
-    const std::string_view name = e.name();
-    const auto prefix = prefixOf(name);
-    if (!prefix.empty() && !lookupNamespace(e, prefix)) {
-      fault = "namespace prefix " + std::string(prefix) + " on " + std::string(name.substr(prefix.size() + 1)) + " is not defined";
-      return;
-    }
-    for (auto a = e.first_attribute(); a; a = a.next_attribute()) {
-      for (auto b = a.next_attribute(); b; b = b.next_attribute()) {
-        if (std::strcmp(a.name(), b.name()) == 0) {
-          fault = "attribute " + std::string(a.name()) + " redefined";
-          return;
+
+  std::vector<std::string_view> inScope;  // declared prefixes, innermost last
+  std::vector<std::size_t> marks;         // inScope size at each open element
+  auto declared = [&](std::string_view prefix) {
+    return prefix == "xml" || prefix == "xmlns" ||
+           std::find(inScope.rbegin(), inScope.rend(), prefix) != inScope.rend();
+  };
+  pugi::xml_node n = doc.first_child();
+  while (n) {
+    if (n.type() == pugi::node_element) {
+      const std::size_t mark = inScope.size();
+      for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
+        const std::string_view name = a.name();
+        if (name.size() > 6 && name.substr(0, 6) == "xmlns:") inScope.push_back(name.substr(6));
+      }
+      const std::string_view name = n.name();
+      const auto prefix = prefixOf(name);
+      if (!prefix.empty() && !declared(prefix)) {
+        return "namespace prefix " + std::string(prefix) + " on " +
+               std::string(name.substr(prefix.size() + 1)) + " is not defined";
+      }
+      for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
+        for (auto b = a.next_attribute(); b; b = b.next_attribute()) {
+          if (std::strcmp(a.name(), b.name()) == 0) {
+            return "attribute " + std::string(a.name()) + " redefined";
+          }
+        }
+        const auto ap = prefixOf(a.name());
+        if (!ap.empty() && !declared(ap)) {
+          return "namespace prefix " + std::string(ap) + " for attribute " + a.name() +
+                 " is not defined";
         }
       }
-      const auto ap = prefixOf(a.name());
-      if (!ap.empty() && ap != "xmlns" && !lookupNamespace(e, ap)) {
-        fault = "namespace prefix " + std::string(ap) + " for attribute " + a.name() + " is not defined";
-        return;
+      if (n.first_child()) {
+        marks.push_back(mark);
+        n = n.first_child();
+        continue;
       }
+      inScope.resize(mark);
     }
-  });
-  return fault;
+    // Leave finished elements until one has a next sibling.
+    while (!n.next_sibling()) {
+      n = n.parent();
+      if (n == doc) return {};
+      inScope.resize(marks.back());
+      marks.pop_back();
+    }
+    n = n.next_sibling();
+  }
+  return {};
 }
 
 std::string describe(const pugi::xml_parse_result& result, std::string_view text) {

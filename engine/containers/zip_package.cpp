@@ -409,7 +409,10 @@ std::vector<uint8_t> Package::generate(Method method) const {
   Writer w;
   uint64_t estimate = 22;
   for (const auto& e : m.entries) {
-    estimate += 2 * e.path.size() + 140 + (e.loaded ? e.compressedSize : e.content.size());
+    const uint64_t data = !e.loaded ? e.content.size()
+                          : method == Method::Stored ? std::max(e.size, e.compressedSize)
+                                                     : e.compressedSize;
+    estimate += 2 * e.path.size() + 140 + data;
   }
   w.out.reserve(estimate);
 

@@ -123,6 +123,15 @@ class XmlDocumentJs {
   static XmlDocumentJs parse(const std::string& text) {
     return XmlDocumentJs(orvane::xml::Document::parse(text));
   }
+  // UTF-8 text in EngineBytes: the page encodes large text straight into the heap.
+  static XmlDocumentJs parseBytes(const Bytes& text) {
+    return XmlDocumentJs(orvane::xml::Document::parse(
+        std::string_view(reinterpret_cast<const char*>(text.data()), text.size())));
+  }
+  Bytes serializeBytes() const {
+    const std::string text = doc_.serialize();
+    return Bytes(text.begin(), text.end());
+  }
   bool hasParserError() const { return doc_.hasParserError(); }
   std::string serialize() const { return doc_.serialize(); }
   // Number of elements of that qualified name ("*": every element).
@@ -170,6 +179,8 @@ EMSCRIPTEN_BINDINGS(orvane_containers) {
 
   class_<XmlDocumentJs>("XmlDocument")
       .class_function("parse", &XmlDocumentJs::parse)
+      .class_function("parseBytes", &XmlDocumentJs::parseBytes)
+      .function("serializeBytes", &XmlDocumentJs::serializeBytes)
       .function("hasParserError", &XmlDocumentJs::hasParserError)
       .function("serialize", &XmlDocumentJs::serialize)
       .function("countElements", &XmlDocumentJs::countElements);

@@ -46,6 +46,36 @@ export function copyToEngine(module: EngineModule, bytes: Uint8Array): EngineByt
   }
 }
 
+/**
+ * Encodes `text` as UTF-8 straight into a new engine-owned buffer (one pass, no
+ * intermediate copy).
+ */
+export function textToEngine(module: EngineModule, text: string): EngineBytes {
+  const buffer = new module.EngineBytes();
+  try {
+    // UTF-8 takes at most three bytes per UTF-16 code unit.
+    buffer.resize(text.length * 3);
+    const at = buffer.data();
+    const room = module.HEAPU8.subarray(at, at + text.length * 3);
+    const { written } = new TextEncoder().encodeInto(text, room);
+    buffer.resize(written);
+    return buffer;
+  } catch (e) {
+    buffer.delete();
+    throw e;
+  }
+}
+
+/** Decodes an engine buffer as UTF-8 and deletes the buffer. */
+export function textFromEngine(module: EngineModule, buffer: EngineBytes): string {
+  try {
+    const at = buffer.data();
+    return new TextDecoder().decode(module.HEAPU8.subarray(at, at + buffer.size()));
+  } finally {
+    buffer.delete();
+  }
+}
+
 /** Copies an engine buffer out (the one copy on the way out) and deletes the buffer. */
 export function takeFromEngine(module: EngineModule, buffer: EngineBytes): Uint8Array {
   try {

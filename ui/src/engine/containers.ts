@@ -5,6 +5,8 @@ import {
   copyToEngine,
   loadEngine,
   takeFromEngine,
+  textFromEngine,
+  textToEngine,
   type EngineBytes,
   type EngineModule,
 } from "./bridge";
@@ -42,7 +44,7 @@ interface RawCompoundFile extends Failing {
 
 interface RawXmlDocument {
   hasParserError(): boolean;
-  serialize(): string;
+  serializeBytes(): EngineBytes;
   countElements(qualifiedName: string): number;
   delete(): void;
 }
@@ -50,7 +52,7 @@ interface RawXmlDocument {
 export interface ContainerExports extends EngineModule {
   ZipPackage: { new (): RawZipPackage; load(bytes: EngineBytes): RawZipPackage };
   CompoundFile: { open(bytes: EngineBytes): RawCompoundFile };
-  XmlDocument: { parse(text: string): RawXmlDocument };
+  XmlDocument: { parseBytes(text: EngineBytes): RawXmlDocument };
   escapeXml(text: string): string;
 }
 
@@ -130,7 +132,12 @@ export class ZipPackage {
   /** The entry's bytes decoded as UTF-8, or null when there is no such entry. */
   async readText(path: string): Promise<string | null> {
     if (!this.has(path)) return null;
-    return checked(this.handle, () => this.handle.readText(path));
+    const buffer = checked(
+      this.handle,
+      () => this.handle.readBytes(path),
+      (b) => b.delete(),
+    );
+    return textFromEngine(this.module, buffer);
   }
 
   /** The entry as standard Base64 with padding, or null when there is no such entry. */
@@ -152,7 +159,12 @@ export class ZipPackage {
 
   /** Adds or replaces an entry with the UTF-8 bytes of `text`. */
   put(path: string, text: string): void {
-    this.handle.put(path, text);
+    const buffer = textToEngine(this.module, text);
+    try {
+      this.handle.putBytes(path, buffer);
+    } finally {
+      buffer.delete();
+    }
   }
 
   /** Adds or replaces an entry with `bytes`. */
@@ -238,11 +250,20 @@ export class CompoundFile {
 
 /** An XML document parsed by the engine; dispose() when done. */
 export class XmlDocument {
-  private constructor(private raw: RawXmlDocument | null) {}
+  private constructor(
+    private readonly module: ContainerExports,
+    private raw: RawXmlDocument | null,
+  ) {}
 
   /** Never rejects for malformed text: the document then holds a "parsererror" element. */
   static async parse(text: string): Promise<XmlDocument> {
-    return new XmlDocument((await engine()).XmlDocument.parse(text));
+    const module = await engine();
+    const buffer = textToEngine(module, text);
+    try {
+      return new XmlDocument(module, module.XmlDocument.parseBytes(buffer));
+    } finally {
+      buffer.delete();
+    }
   }
 
   private get handle(): RawXmlDocument {
@@ -255,7 +276,7 @@ export class XmlDocument {
   }
 
   serialize(): string {
-    return this.handle.serialize();
+    return textFromEngine(this.module, this.handle.serializeBytes());
   }
 
   /** Number of elements with that qualified name as written ("*": every element). */
