@@ -1,0 +1,62 @@
+import { expect, test } from "@playwright/test";
+import * as XLSX from "xlsx";
+import { gridRows, openFile, readDownload, saveWorkbook } from "./workbook";
+
+// One row of every kind of stored value, with formats and formulas that the grid leaves out.
+function workbookOfEveryKind(): Buffer {
+  const sheet: XLSX.WorkSheet = {
+    "!ref": "A1:I1",
+    A1: { t: "n", v: 45366, z: "yyyy-mm-dd" }, // 2024-03-15
+    B1: { t: "n", v: 0.25, z: "0%" },
+    C1: { t: "n", v: 3, f: "1+2" },
+    D1: { t: "s", v: "AB", f: 'CONCATENATE("A","B")' },
+    E1: { t: "b", v: true },
+    F1: { t: "e", v: 0x00, w: "#NULL!" },
+    G1: { t: "e", v: 0x07, w: "#DIV/0!" },
+    H1: { t: "s", v: "第一行\n第二行" },
+    // I1 missing
+  };
+  const book = XLSX.utils.book_new();
+  XLSX.utils.book_append_sheet(book, sheet, "Kinds");
+  return XLSX.write(book, { type: "buffer", bookType: "xlsx", cellStyles: true });
+}
+
+test("stored values show as values, and unedited values are saved as they were read", async ({
+  page,
+}) => {
+  await openFile(page, "kinds.xlsx", workbookOfEveryKind());
+  expect(await gridRows(page)).toEqual([
+    ["1", "45366", "0.25", "3", "AB", "true", "", "", "第一行第二行", ""],
+  ]);
+
+  const sheet = (await readDownload(await saveWorkbook(page))).book.Sheets.Kinds;
+  const saved = ["A1", "B1", "C1", "D1", "E1", "F1", "G1", "H1", "I1"].map((ref) =>
+    sheet[ref] ? [sheet[ref].t, sheet[ref].v] : null,
+  );
+  expect(saved).toEqual([
+    ["n", 45366],
+    ["n", 0.25],
+    ["n", 3],
+    ["s", "AB"],
+    ["b", true],
+    null, // #NULL! is no value at all
+    ["s", ""],
+    ["s", "第一行\n第二行"],
+    ["s", ""],
+  ]);
+  expect(sheet.A1.z ?? "General").toBe("General");
+  expect(sheet.C1.f).toBeUndefined();
+});
+
+test("editing a text with line breaks stores the shown text", async ({ page }) => {
+  const book = XLSX.utils.book_new();
+  XLSX.utils.book_append_sheet(book, XLSX.utils.aoa_to_sheet([["上\n下"]]), "S");
+  await openFile(page, "lines.xlsx", XLSX.write(book, { type: "buffer", bookType: "xlsx" }));
+  const field = page.locator("table input");
+  await field.press("End");
+  await field.press("Backspace");
+  await expect(field).toHaveValue("上");
+  await field.pressSequentially("面");
+  const sheet = (await readDownload(await saveWorkbook(page))).book.Sheets.S;
+  expect(sheet.A1.v).toBe("上面");
+});
