@@ -156,10 +156,42 @@ void appendGeneral(std::string& out, double value) {
   out += text.substr(i);
 }
 
+constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Numbers with a few decimals ("12.5", "0.07"): the fewest decimals k for which the
+// integer round(value × 10^k), divided by 10^k, gives the value back. The division is
+// correctly rounded, so the text reads back exactly; much faster than formatting.
+bool appendFewDecimals(std::string& out, double value) {
+  for (int k = 1; k <= 8; ++k) {
+    double scaled = std::round(value * kPow10[k]);
+    if (!(std::fabs(scaled) < 9007199254740992.0)) return false;
+    if (scaled / kPow10[k] != value) continue;
+    if (std::fabs(value) < 1e-6) return false;  // exponent form wanted
+    char buf[32];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    uint64_t u = static_cast<uint64_t>(std::fabs(scaled));
+    for (int i = 0; i < k; ++i, u /= 10) *--p = static_cast<char>('0' + u % 10);
+    // Decimals that are all zeros cannot occur: k would have been smaller.
+    *--p = '.';
+    do {
+      *--p = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u);
+    if (value < 0) *--p = '-';
+    // Trailing zeros of the decimals cannot occur either, for the same reason.
+    out.append(p, end);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void appendNumberText(std::string& out, double value) {
   if (appendSmallInteger(out, value)) return;
+  if (appendFewDecimals(out, value)) return;
   double magnitude = std::fabs(value);
   if (magnitude >= 1e-6 && magnitude < 1e21) {
     // Plain notation wanted; the general form may still choose an exponent (1e-5).
@@ -227,6 +259,33 @@ std::optional<double> parseNumber(std::string_view text) {
       size_t j = i;
       for (; j < text.size() && text[j] >= '0' && text[j] <= '9'; ++j) n = n * 10 + (text[j] - '0');
       if (j == text.size() && j > i) return negative ? -double(n) : double(n);
+    }
+  }
+  // Fast path: up to 15 significant digits and a few decimals, no exponent. Both the
+  // integer and the power of ten are exact doubles, so one division rounds correctly.
+  {
+    size_t i = 0;
+    bool negative = false;
+    if (text[0] == '-' || text[0] == '+') negative = text[0] == '-', i = 1;
+    uint64_t digits = 0;
+    int count = 0, decimals = -1;
+    bool plain = i < text.size();
+    for (; i < text.size(); ++i) {
+      char c = text[i];
+      if (c == '.' && decimals < 0) {
+        decimals = 0;
+      } else if (c >= '0' && c <= '9') {
+        digits = digits * 10 + uint64_t(c - '0');
+        if (digits) ++count;  // leading zeros do not count
+        if (decimals >= 0) ++decimals;
+      } else {
+        plain = false;
+        break;
+      }
+    }
+    if (plain && count <= 15 && decimals >= 1 && decimals <= 22 && text.size() > (negative ? 2u : 1u)) {
+      double v = double(digits) / kPow10[decimals];
+      return negative ? -v : v;
     }
   }
   // Only the characters of a decimal numeral; strtod would also take "inf", "0x1p3", …

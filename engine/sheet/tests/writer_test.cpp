@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 #include "containers/zip_package.h"
 #include "sheet/page_buffer.h"
@@ -145,13 +147,37 @@ TEST(NumberText, ShortestRoundTripForm) {
       {-2.5e-7, "-2.5e-7"}, {1e20, "100000000000000000000"}, {1e21, "1e+21"},
       {123456789012345678.0, "123456789012345680"}, {5e-324, "5e-324"},
       {1.7976931348623157e308, "1.7976931348623157e+308"}, {0.000123, "0.000123"},
+      {12.34, "12.34"}, {-0.07, "-0.07"}, {1234.5678, "1234.5678"}, {0.3, "0.3"},
   };
   for (const auto& [value, text] : cases) {
     EXPECT_EQ(shortestNumberText(value), text);
     EXPECT_EQ(parseNumber(text), value) << text;
   }
-  EXPECT_EQ(parseNumber("-1.5E-007"), -1.5e-7);
+  const std::pair<const char*, double> parsed[] = {
+      {"-1.5E-007", -1.5e-7}, {"-.5", -0.5}, {"1.", 1}, {"12.50", 12.5}, {"0.000", 0},
+      {"123456789.123456789", 123456789.123456789}, {"9007199254740993", 9007199254740992.0},
+  };
+  for (const auto& [text, value] : parsed) EXPECT_EQ(parseNumber(text), value) << text;
   for (const char* bad : {"", "abc", "inf", "0x10", "1,5", "nan"}) EXPECT_FALSE(parseNumber(bad)) << bad;
+}
+
+TEST(NumberText, RandomDoublesReadBackExactly) {
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 200000; ++i) {
+    double value;
+    if (i % 2) {
+      uint64_t bits = random();
+      std::memcpy(&value, &bits, 8);
+      if (!std::isfinite(value)) continue;
+    } else {  // a few decimals, as workbooks mostly hold
+      value = double(int64_t(random() % 2000000000) - 1000000000) / std::pow(10, int(random() % 9));
+    }
+    std::string text = shortestNumberText(value);
+    auto back = parseNumber(text);
+    ASSERT_TRUE(back) << text;
+    ASSERT_EQ(*back, value == 0 ? 0.0 : value) << text;
+    ASSERT_LE(text.size(), 25u) << text;
+  }
 }
 
 TEST(PageBuffer, CarriesWorkbooksBothWays) {

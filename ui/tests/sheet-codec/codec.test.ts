@@ -113,6 +113,25 @@ describe("writeWorkbook", () => {
     expect(sheets[0].rows).toEqual(values.map((r) => r.map((v) => (v === null ? "" : v))));
   });
 
+  it("writes every double so that it reads back exactly", async () => {
+    const bits = new DataView(new ArrayBuffer(8));
+    let seed = 99;
+    const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
+    const numbers: number[] = [];
+    while (numbers.length < 4000) {
+      bits.setUint32(0, next() * 2);
+      bits.setUint32(4, next() * 2);
+      const random = bits.getFloat64(0);
+      if (Number.isFinite(random)) numbers.push(random);
+      numbers.push((next() - 1e9) / 10 ** (next() % 9));
+    }
+    const rows = Array.from({ length: numbers.length / 8 }, (_, r) => numbers.slice(r * 8, r * 8 + 8));
+    const bytes = await writeWorkbook([{ name: "N", rows }]);
+    const normalise = (v: CellValue) => (Object.is(v, -0) ? 0 : v);
+    expect((await readWorkbook(bytes))[0].rows).toEqual(rows.map((r) => r.map(normalise)));
+    expect(oracle(bytes)[0].rows).toEqual(rows.map((r) => r.map(normalise)));
+  });
+
   it("writes an empty text as a text cell and a sheet without values as an empty sheet", async () => {
     const bytes = await writeWorkbook([{ name: "Sheet1", rows: [[""]] }, { name: "Nothing", rows: [[null]] }]);
     const [a, b] = oracle(bytes);
