@@ -3,7 +3,7 @@ import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import type { CellValue } from "../engine/sheet";
 import { cellDisplayText, typedCellValue } from "./cellValue";
 import { CELL_FIELD_STYLE, gridCellStyle } from "./gridCellStyle";
-import { visibleRowWindow, type RowWindow } from "./rowWindow";
+import { FULL_RENDER_ROW_LIMIT, visibleRowWindow, type RowWindow } from "./rowWindow";
 
 interface GridTableProps {
   rows: CellValue[][];
@@ -55,8 +55,11 @@ export function GridTable({ rows, onCellChange }: GridTableProps) {
     );
   };
 
-  // Measure the drawn rows: the spacers must be as tall as the rows they replace.
+  // Measure the drawn rows: the spacers must be as tall as the rows they replace. Short
+  // sheets have no spacers and skip the layout this costs.
+  const windowed = rows.length > FULL_RENDER_ROW_LIMIT;
   useLayoutEffect(() => {
+    if (!windowed) return;
     const drawn = tableRef.current?.querySelectorAll<HTMLTableRowElement>("tr[data-row]");
     if (drawn && drawn.length >= 2) {
       const first = drawn[0].getBoundingClientRect().top;
