@@ -17,6 +17,7 @@ constexpr uint32_t kNoStream = 0xFFFFFFFF;
 constexpr std::size_t kHeaderSize = 512;
 constexpr std::size_t kDirEntrySize = 128;
 constexpr uint32_t kMiniSectorSize = 64;
+constexpr uint32_t kMaxStorageDepth = 32;  // real files nest a few levels at most
 
 [[noreturn]] void fail(const std::string& what) {
   throw ContainerError("compound file: " + what);
@@ -218,10 +219,11 @@ void CompoundFile::Impl::walkTree() {
   struct Pending {
     uint32_t index;
     uint32_t parent;
+    uint32_t depth;  // storages between the root and this entry
   };
   std::vector<Pending> stack;
   raw[0].reachable = true;
-  if (raw[0].child != kNoStream) stack.push_back({raw[0].child, 0});
+  if (raw[0].child != kNoStream) stack.push_back({raw[0].child, 0, 0});
   while (!stack.empty()) {
     const Pending p = stack.back();
     stack.pop_back();
@@ -231,9 +233,14 @@ void CompoundFile::Impl::walkTree() {
     if (e.type != 1 && e.type != 2) fail("directory tree refers to an unused entry");
     e.reachable = true;
     e.parent = p.parent;
-    if (e.left != kNoStream) stack.push_back({e.left, p.parent});
-    if (e.right != kNoStream) stack.push_back({e.right, p.parent});
-    if (e.type == 1 && e.child != kNoStream) stack.push_back({e.child, p.index});
+    if (e.left != kNoStream) stack.push_back({e.left, p.parent, p.depth});
+    if (e.right != kNoStream) stack.push_back({e.right, p.parent, p.depth});
+    if (e.type == 1 && e.child != kNoStream) {
+      // Every entry's path names all its storages: unbounded nesting would make the
+      // paths grow with the square of the directory's size.
+      if (p.depth + 1 > kMaxStorageDepth) fail("storages are nested too deeply");
+      stack.push_back({e.child, p.index, p.depth + 1});
+    }
   }
   for (uint32_t i = 1; i < raw.size(); ++i) {
     const RawEntry& e = raw[i];

@@ -129,5 +129,16 @@ TEST(CompoundFile, DamagedFilesFailWithAMessage) {
   }
 }
 
+TEST(CompoundFile, DeeplyNestedStoragesFailInsteadOfGrowingPaths) {
+  std::vector<Node> nodes;
+  for (int depth = 0; depth < 40; ++depth) nodes.push_back({u"S", true, depth - 1, {}});
+  EXPECT_THROW(CompoundFile::open(buildCompoundFile(4096, nodes).bytes), ContainerError);
+  nodes.resize(5);
+  nodes.push_back({u"Deep", false, 4, {1, 2, 3}});
+  auto file = CompoundFile::open(buildCompoundFile(4096, nodes).bytes);
+  EXPECT_EQ(file.entries().back().path, "S/S/S/S/S/Deep");
+  EXPECT_EQ(file.findStream("deep"), (std::vector<uint8_t>{1, 2, 3}));
+}
+
 }  // namespace
 }  // namespace orvane::cfb
