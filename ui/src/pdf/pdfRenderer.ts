@@ -26,7 +26,7 @@ function takeWorker(): PDFWorker {
   return worker;
 }
 
-setTimeout(prepareSpareWorker, 0);
+if (typeof Worker === "function") setTimeout(prepareSpareWorker, 0);
 
 export interface OpenedPdf {
   document: Promise<PDFDocumentProxy>;
