@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
   while (std::chrono::steady_clock::now() - start < timeout) {
     const Window window = findWindow(display, DefaultRootWindow(display), title);
     if (window && distinctColours(display, window, minColours) >= minColours) {
-      const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
+      const auto ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
       std::printf("%.0f\n", ms.count());
       status = 0;
       break;

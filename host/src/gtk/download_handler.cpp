@@ -35,7 +35,8 @@ ClaimResult claimFile(const std::string& path) {
 }
 
 void forgetEmptyClaim(WebKitDownload* download, GError*, gpointer) {
-  const auto* path = static_cast<const char*>(g_object_get_data(G_OBJECT(download), kClaimedPathKey));
+  const auto* path =
+      static_cast<const char*>(g_object_get_data(G_OBJECT(download), kClaimedPathKey));
   GStatBuf info;
   if (path && g_stat(path, &info) == 0 && info.st_size == 0) g_unlink(path);
 }
@@ -44,9 +45,8 @@ gboolean decideDestination(WebKitDownload* download, const gchar* suggested, gpo
   const std::string folder = downloadFolder();
   g_mkdir_with_parents(folder.c_str(), 0755);
   const std::string name = sanitizeDownloadName(suggested ? suggested : "");
-  const auto claimed = claimFreeName(name, [&](const std::string& candidate) {
-    return claimFile(folder + "/" + candidate);
-  });
+  const auto claimed = claimFreeName(
+      name, [&](const std::string& candidate) { return claimFile(folder + "/" + candidate); });
   if (!claimed) {
     g_warning("cannot save the download \"%s\" in %s", name.c_str(), folder.c_str());
     webkit_download_cancel(download);

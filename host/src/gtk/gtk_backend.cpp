@@ -39,8 +39,8 @@ WebKitWebContext* createWebContext() {
 void setWindowIcon(GtkWindow* window, const AppContext& app) {
   GList* pixbufs = nullptr;
   for (const auto& icon : app.icons) {
-    GInputStream* stream = g_memory_input_stream_new_from_data(icon.png.data(),
-                                                               static_cast<gssize>(icon.png.size()), nullptr);
+    GInputStream* stream = g_memory_input_stream_new_from_data(
+        icon.png.data(), static_cast<gssize>(icon.png.size()), nullptr);
     if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_stream(stream, nullptr, nullptr)) {
       pixbufs = g_list_append(pixbufs, pixbuf);
     }
@@ -117,6 +117,8 @@ class GtkWebKitBackend final : public WebViewBackend {
 
 }  // namespace
 
-std::unique_ptr<WebViewBackend> createPlatformBackend() { return std::make_unique<GtkWebKitBackend>(); }
+std::unique_ptr<WebViewBackend> createPlatformBackend() {
+  return std::make_unique<GtkWebKitBackend>();
+}
 
 }  // namespace orvane::host

@@ -1,7 +1,8 @@
+#include "core/asset_request.h"
+
 #include <gtest/gtest.h>
 
 #include "assets/asset_table.h"
-#include "core/asset_request.h"
 
 using namespace orvane::host;
 

@@ -1,8 +1,8 @@
+#include "core/download_names.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
-
-#include "core/download_names.h"
 
 using namespace orvane::host;
 
@@ -55,6 +55,7 @@ TEST(ClaimFreeName, SkipsTakenNamesAndStopsOnFailure) {
 
   EXPECT_EQ(claimFreeName("z.txt", [](const std::string&) { return ClaimResult::kFailed; }),
             std::nullopt);
-  EXPECT_EQ(claimFreeName("z.txt", [](const std::string&) { return ClaimResult::kTaken; }, 5),
+  EXPECT_EQ(claimFreeName(
+                "z.txt", [](const std::string&) { return ClaimResult::kTaken; }, 5),
             std::nullopt);
 }

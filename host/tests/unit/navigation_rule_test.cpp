@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/navigation_rule.h"
+
+#include <gtest/gtest.h>
 
 using namespace orvane::host;
 using V = NavigationVerdict;
