@@ -174,6 +174,31 @@ TEST(Failures, OtherContentFailsWithAMessage) {
   }
 }
 
+TEST(Package, WorkbookFoundThroughRelationshipsWithRelativeAndExternalTargets) {
+  const std::string rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  zip::Package p;
+  p.put("_rels/.rels",
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="a" Type=")" +
+            rels + R"(officeDocument" Target="/data/book.xml"/></Relationships>)");
+  p.put("data/book.xml",
+        R"(<workbook xmlns:r="r"><sheets><sheet name="Gone" r:id="x"/><sheet name="Chart" r:id="c"/><sheet name="Two" r:id="s2"/><sheet name="One &amp; only" r:id="s1"/></sheets></workbook>)");
+  p.put("data/_rels/book.xml.rels",
+        R"(<Relationships><Relationship Id="s1" Type=")" + rels + R"(worksheet" Target="sheets/one.xml"/>)" +
+            R"(<Relationship Id="s2" Type=")" + rels + R"(worksheet" Target="./sheets/../sheets/two.xml"/>)" +
+            R"(<Relationship Id="x" Type=")" + rels + R"(worksheet" Target="http://example.com/x.xml" TargetMode="External"/>)" +
+            R"(<Relationship Id="c" Type=")" + rels + R"(chartsheet" Target="sheets/one.xml"/>)" +
+            R"(<Relationship Id="ss" Type=")" + rels + R"(sharedStrings" Target="../strings.xml"/></Relationships>)");
+  p.put("data/sheets/one.xml", R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row></sheetData></worksheet>)");
+  p.put("data/sheets/two.xml", R"(<worksheet><sheetData><row r="1"><c r="A1"><v>2</v></c></row></sheetData></worksheet>)");
+  p.put("strings.xml", R"(<sst><si><t>shared</t></si></sst>)");
+  Workbook wb = readWorkbook(p.generate(zip::Method::Stored));
+  ASSERT_EQ(wb.sheets.size(), 2u);  // the external target and the chart sheet are left out
+  EXPECT_EQ(wb.sheets[0].name, "Two");
+  EXPECT_EQ(cellsOf(wb, wb.sheets[0])["A1"], V(2.0));
+  EXPECT_EQ(wb.sheets[1].name, "One & only");
+  EXPECT_EQ(cellsOf(wb, wb.sheets[1])["A1"], V("shared"));
+}
+
 // Worksheet parts as other producers write them.
 struct PartCase {
   const char* what;

@@ -1,0 +1,15 @@
+# `sheet write` then `sheet dump` must give the expected JSON; a protected file fails with
+# the codec's message and a non-zero status.
+execute_process(COMMAND "${CLI}" sheet write "${INPUT}" "${WORK}/cli-roundtrip.xlsx" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "sheet write failed: ${status}")
+endif()
+execute_process(COMMAND "${CLI}" sheet dump "${WORK}/cli-roundtrip.xlsx" OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+file(READ "${EXPECTED}" expected)
+if(NOT status EQUAL 0 OR NOT dump STREQUAL expected)
+  message(FATAL_ERROR "sheet dump gave (${status}):\n${dump}\nexpected:\n${expected}")
+endif()
+execute_process(COMMAND "${CLI}" sheet dump "${PROTECTED}" ERROR_VARIABLE error RESULT_VARIABLE status)
+if(status EQUAL 0 OR NOT error MATCHES "File is password-protected")
+  message(FATAL_ERROR "protected file: status ${status}, message ${error}")
+endif()
