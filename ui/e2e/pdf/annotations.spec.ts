@@ -196,6 +196,11 @@ test("leaving a tab while its document loads, and coming back, starts afresh", a
   await expect(countText(page)).toHaveText("120 页 · 批注 0");
   await expect(pages(page).first()).toBeVisible();
   await expect(page.getByText("正在解析 PDF…")).toBeVisible();
+  // Drawn pages can be marked while later ones load, right under the loading notice.
+  await toolButton(page, "高亮").click();
+  await drag(page, 0, [0.1, 0.01], [0.5, 0.1]);
+  await expect(countText(page)).toHaveText("120 页 · 批注 1");
+  await expect(page.getByText("正在解析 PDF…")).toBeVisible();
 
   await openLoaded(page, "geometry.pdf");
   await page.waitForTimeout(1000); // the discarded run would be drawing meanwhile

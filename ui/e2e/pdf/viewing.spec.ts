@@ -3,12 +3,14 @@ import {
   canvasOf,
   collectErrors,
   countText,
+  drag,
   fixture,
   inkedPixels,
   layerOf,
   openFile,
   openLoaded,
   pages,
+  toolButton,
   waitLoaded,
 } from "./pdfView";
 
@@ -109,4 +111,18 @@ test("Chinese text without an embedded font and a JPEG 2000 image are drawn", as
   const total = 320 * 240;
   expect(await inkedPixels(page, 0)).toBeGreaterThan(total * 0.5);
   expect(errors).toEqual([]);
+});
+
+test("a page that cannot be drawn stops loading; the pages before it stay usable", async ({
+  page,
+}) => {
+  await openLoaded(page, "broken-second-page.pdf");
+  await expect(page.locator(".ov-pdf-notice.failure")).toHaveText(
+    /^解析失败：.+（加密或损坏的 PDF 暂不支持）$/,
+  );
+  await expect(countText(page)).toHaveText("2 页 · 批注 0");
+  await expect(pages(page)).toHaveCount(1);
+  await toolButton(page, "高亮").click();
+  await drag(page, 0, [0.1, 0.1], [0.5, 0.5]);
+  await expect(countText(page)).toHaveText("2 页 · 批注 1");
 });
