@@ -141,10 +141,14 @@ void Package::Impl::readCentralDirectory() {
   const uint64_t endOfCd = *end >= 20 && le::u32(b, *end - 20) == kZip64LocatorSig
                                ? le::u64(b, *end - 20 + 8)
                                : *end;
-  if (cdSize <= endOfCd && (cdOffset > b.size() - 4 || le::u32(b, cdOffset) != kCentralHeaderSig) &&
-      count > 0) {
-    shift = static_cast<int64_t>(endOfCd - cdSize) - static_cast<int64_t>(cdOffset);
-    cdOffset = endOfCd - cdSize;
+  if (endOfCd <= b.size() && cdSize <= endOfCd && count > 0 &&
+      (cdOffset > b.size() - 4 || le::u32(b, cdOffset) != kCentralHeaderSig)) {
+    const uint64_t actual = endOfCd - cdSize;
+    // Only an offset inside the file says how far the archive moved.
+    if (cdOffset <= b.size()) {
+      shift = static_cast<int64_t>(actual) - static_cast<int64_t>(cdOffset);
+    }
+    cdOffset = actual;
   }
   if (cdOffset > b.size() || cdSize > b.size() - cdOffset) {
     fail("central directory lies outside the archive");
