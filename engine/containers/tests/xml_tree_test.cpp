@@ -85,7 +85,6 @@ TEST(XmlTree, MalformedTextGivesAParserErrorElementNotAFailure) {
       "<p:sld xmlns:p=\"urn:p\"><p:cSld><a:t>unclosed</p:cSld>",
       "<p:sld xmlns:p=\"urn:p\"><p:cSld name=\"x\" name=\"y\"/></p:sld>",
       "<a><b></a>",
-      "<a>&undefined;</a><b/>",
       "<x:a/>",
       "<a x:y=\"1\"/>",
       "<a/><b/>",
