@@ -192,14 +192,14 @@ test("switching to another tab and back shows the document again without marks",
 test("leaving a tab while its document loads, and coming back, starts afresh", async ({ page }) => {
   const errors = collectErrors(page);
   const { longDocument } = await import("./pdfView");
-  await openFile(page, "long.pdf", await longDocument(120));
-  await expect(countText(page)).toHaveText("120 页 · 批注 0");
+  await openFile(page, "long.pdf", await longDocument(300));
+  await expect(countText(page)).toHaveText("300 页 · 批注 0");
   await expect(pages(page).first()).toBeVisible();
   await expect(page.getByText("正在解析 PDF…")).toBeVisible();
   // Drawn pages can be marked while later ones load, right under the loading notice.
   await toolButton(page, "高亮").click();
   await drag(page, 0, [0.1, 0.01], [0.5, 0.1]);
-  await expect(countText(page)).toHaveText("120 页 · 批注 1");
+  await expect(countText(page)).toHaveText("300 页 · 批注 1");
   await expect(page.getByText("正在解析 PDF…")).toBeVisible();
 
   await openLoaded(page, "geometry.pdf");
@@ -208,9 +208,9 @@ test("leaving a tab while its document loads, and coming back, starts afresh", a
   await expect(countText(page)).toHaveText("4 页 · 批注 0");
 
   await page.locator(".ov-tab", { hasText: "long.pdf" }).click();
-  await expect(countText(page)).toHaveText("120 页 · 批注 0");
+  await expect(countText(page)).toHaveText("300 页 · 批注 0");
   await expect(page.getByText("正在解析 PDF…")).toBeVisible();
   await expect(pages(page).first()).toBeVisible();
-  expect(await pages(page).count()).toBeLessThan(120);
+  expect(await pages(page).count()).toBeLessThan(300);
   expect(errors).toEqual([]);
 });
