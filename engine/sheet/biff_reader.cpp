@@ -199,8 +199,11 @@ void checkBof(std::span<const uint8_t> stream, size_t offset) {
     throw SheetError("Unsupported legacy workbook: only BIFF8 (Excel 97 and later) is read");
 }
 
+// `budget` counts the records every sheet may still visit together. Sheet substreams do
+// not overlap in a sound file, so it never runs out there; damaged offsets that point
+// into each other would otherwise make reading quadratic.
 void readSheetStream(std::span<const uint8_t> stream, size_t offset, Workbook& wb,
-                     uint32_t sharedCount, Sheet& sheet) {
+                     uint32_t sharedCount, Sheet& sheet, size_t& budget) {
   RecordReader reader(stream, offset);
   Record r;
   if (!reader.next(r) || r.type != rec::kBof) return;  // an offset to nowhere: no cells
@@ -208,6 +211,7 @@ void readSheetStream(std::span<const uint8_t> stream, size_t offset, Workbook& w
   auto add = [&](const Cell& c) { sheet.cells.push_back(c); };
   auto valid = [&](size_t need) { return r.data.size() >= need; };
   while (reader.next(r)) {
+    if (budget-- == 0) throw SheetError("Damaged workbook: its sheets overlap in the stream");
     const uint8_t* d = r.data.data();
     if (r.type == rec::kBof) {
       ++nested;
@@ -360,11 +364,12 @@ Workbook readBiffStream(std::span<const uint8_t> stream) {
     }
   }
   const auto sharedCount = static_cast<uint32_t>(wb.strings.size());
+  size_t budget = stream.size() / 4 + 1;  // no more records than that fit in the stream
   for (auto& b : bounds) {
     if (b.kind != 0) continue;  // macro sheets, charts and modules have no value grid
     Sheet sheet;
     sheet.name = std::move(b.name);
-    if (b.offset < stream.size()) readSheetStream(stream, b.offset, wb, sharedCount, sheet);
+    if (b.offset < stream.size()) readSheetStream(stream, b.offset, wb, sharedCount, sheet, budget);
     wb.sheets.push_back(std::move(sheet));
   }
   if (wb.sheets.empty()) throw SheetError("The workbook holds no worksheet");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -396,6 +397,7 @@ Workbook readXlsx(const zip::Package& package) {
   }
   const auto sharedCount = static_cast<uint32_t>(workbook.strings.size());
 
+  std::set<std::string> used;
   for (const auto& entry : entries) {
     auto rel = rels.find(entry.relId);
     // Chart sheets and dialog or macro sheets hold no grid of values to show.
@@ -403,6 +405,10 @@ Workbook readXlsx(const zip::Package& package) {
     Sheet sheet;
     sheet.name = entry.name;
     if (auto path = parts.find(rel->second.target)) {
+      // Each sheet has a part of its own; reading one part over and over for a damaged
+      // list of sheets would take unbounded time.
+      if (!used.insert(*path).second)
+        throw SheetError("Damaged workbook: two sheets share the part " + *path);
       parseWorksheet(package.readText(*path), sharedCount, workbook, sheet);
     }
     workbook.sheets.push_back(std::move(sheet));

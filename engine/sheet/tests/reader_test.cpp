@@ -151,6 +151,47 @@ TEST(Biff, TruncatedStreamsNeverReadPastTheirEnd) {
   }
 }
 
+// A BIFF8 stream from records: type, then payload bytes.
+std::vector<uint8_t> biff(const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& records) {
+  std::vector<uint8_t> out;
+  for (const auto& [type, data] : records) {
+    out.insert(out.end(), {uint8_t(type), uint8_t(type >> 8), uint8_t(data.size()), uint8_t(data.size() >> 8)});
+    out.insert(out.end(), data.begin(), data.end());
+  }
+  return out;
+}
+
+std::string biffMessage(const std::vector<uint8_t>& stream) {
+  try {
+    readBiffStream(stream);
+  } catch (const SheetError& e) {
+    return e.what();
+  }
+  return "no failure";
+}
+
+TEST(Biff, RefusesOlderVersionsAndSheetsThatPointIntoEachOther) {
+  const std::vector<uint8_t> bof8{0x00, 0x06, 0x05, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> bof5 = bof8;
+  bof5[1] = 0x05;
+  EXPECT_NE(biffMessage(biff({{0x0809, bof5}, {0x000A, {}}})).find("only BIFF8"), std::string::npos);
+  EXPECT_NE(biffMessage({'n', 'o', 'p', 'e'}).find("Not a legacy workbook"), std::string::npos);
+
+  // Many sheets all pointing at one substream: refused rather than read again and again.
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> records{{0x0809, bof8}};
+  const size_t sheets = 2000;
+  const uint32_t sheetAt = uint32_t(20 + sheets * 13 + 4);
+  for (size_t i = 0; i < sheets; ++i)
+    records.push_back({0x0085, {uint8_t(sheetAt), uint8_t(sheetAt >> 8), 0, 0, 0, 0, 1, 0, 'S'}});
+  records.push_back({0x000A, {}});
+  records.push_back({0x0809, bof8});
+  for (int i = 0; i < 2000; ++i) records.push_back({0x0203, std::vector<uint8_t>(14, 0)});
+  records.push_back({0x000A, {}});
+  auto stream = biff(records);
+  ASSERT_EQ(stream[sheetAt], 0x09);  // the offset names the sheet's BOF
+  EXPECT_NE(biffMessage(stream).find("overlap"), std::string::npos);
+}
+
 TEST(Failures, PasswordProtectionIsReportedExactly) {
   EXPECT_EQ(messageOf(fixture("protected/encrypted-package.xlsx")), "File is password-protected");
   EXPECT_EQ(messageOf(fixture("protected/filepass.xls")), "File is password-protected");
