@@ -159,6 +159,8 @@ void Package::Impl::readCentralDirectory() {
   entries.reserve(count);
 
   uint64_t total = 0;
+  std::vector<std::pair<uint64_t, uint64_t>> spans;  // local header to end of data
+  spans.reserve(count);
   std::size_t at = cdOffset;
   const std::size_t cdEnd = cdOffset + cdSize;
   for (uint64_t i = 0; i < count; ++i) {
@@ -219,14 +221,22 @@ void Package::Impl::readCentralDirectory() {
     if (e.dataOffset > b.size() || e.compressedSize > b.size() - e.dataOffset) {
       fail("entry \"" + e.path + "\" runs past the end of the archive");
     }
-    if (e.size > limits.maxEntrySize) fail("entry \"" + e.path + "\" is too large when inflated");
+    // A stored entry holds exactly its stored bytes, whatever size it declares.
+    const uint64_t inflated = e.method == 0 ? e.compressedSize : e.size;
+    if (inflated > limits.maxEntrySize) fail("entry \"" + e.path + "\" is too large when inflated");
     if (e.method == 8 && e.size > e.compressedSize * kMaxDeflateRatio + 1024) {
       fail("entry \"" + e.path + "\" declares an impossible inflated size");
     }
-    total += e.size;
+    total += inflated;
     if (total > limits.maxTotalSize) fail("entries are too large in total when inflated");
+    spans.push_back({localOffset, e.dataOffset + e.compressedSize});
     add(std::move(e));
     at = next;
+  }
+  // Entries sharing their data would let a small archive declare any amount of content.
+  std::sort(spans.begin(), spans.end());
+  for (std::size_t i = 1; i < spans.size(); ++i) {
+    if (spans[i].first < spans[i - 1].second) fail("entries overlap");
   }
 }
 
@@ -414,8 +424,8 @@ std::vector<uint8_t> Package::generate(Method method) const {
   uint64_t estimate = 22;
   for (const auto& e : m.entries) {
     const uint64_t data = !e.loaded ? e.content.size()
-                          : method == Method::Stored ? std::max(e.size, e.compressedSize)
-                                                     : e.compressedSize;
+                          : method == Method::Stored && e.method == 8 ? e.size
+                                                                      : e.compressedSize;
     estimate += 2 * e.path.size() + 140 + data;
   }
   w.out.reserve(estimate);

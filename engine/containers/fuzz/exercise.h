@@ -30,7 +30,10 @@ inline void exerciseCompoundFile(std::span<const uint8_t> data) {
 // Whatever loads must also survive a replacement and both ways of regenerating.
 inline void exerciseZip(std::span<const uint8_t> data) {
   try {
-    auto package = zip::Package::load(std::vector<uint8_t>(data.begin(), data.end()));
+    // Limits well under the fuzzer's memory cap, so that reaching them is a failure
+    // with a message, not an out-of-memory stop.
+    const zip::Limits limits{.maxEntries = 10'000, .maxEntrySize = 64 << 20, .maxTotalSize = 128 << 20};
+    auto package = zip::Package::load(std::vector<uint8_t>(data.begin(), data.end()), limits);
     const auto paths = package.paths();
     for (const auto& path : paths) {
       try {

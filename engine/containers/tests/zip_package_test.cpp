@@ -181,6 +181,13 @@ TEST(ZipPackage, GuardsAgainstDecompressionBombs) {
     zip[a + 24] = 0, zip[a + 25] = 0, zip[a + 26] = 0, zip[a + 27] = 0x70;
     EXPECT_THROW(Package::load(zip), ContainerError);
   }
+  {  // two central records sharing one entry's data
+    auto zip = smallArchive();
+    const auto records = centralDirectory(zip);
+    const std::size_t a = records[0].centralOffset, b = records[1].centralOffset;
+    for (int k = 0; k < 4; ++k) zip[b + 42 + k] = zip[a + 42 + k];  // local header offset
+    EXPECT_THROW(Package::load(zip), ContainerError);
+  }
   EXPECT_THROW(Package::load(smallArchive(), Limits{.maxEntries = 1}), ContainerError);
   EXPECT_THROW(Package::load(smallArchive(), Limits{.maxEntrySize = 4999}), ContainerError);
   EXPECT_THROW(Package::load(smallArchive(), Limits{.maxTotalSize = 5003}), ContainerError);
