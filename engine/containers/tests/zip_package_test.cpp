@@ -136,6 +136,16 @@ TEST(ZipPackage, GenerateWritesEveryEntryWithTheMethodAndKeepsUnreplacedBytes) {
   }
 }
 
+TEST(ZipPackage, Utf8NamesAreKeptAndFlaggedAsUtf8) {
+  Package p;
+  p.put("幻灯片/第一页.xml", "<x/>");
+  const auto zip = p.generate(Method::Deflate);
+  for (const auto& r : centralDirectory(zip)) {
+    EXPECT_TRUE(le::u16(zip, r.centralOffset + 8) & 0x0800) << r.path;
+  }
+  EXPECT_EQ(Package::load(zip).paths(), (std::vector<std::string>{"幻灯片/", "幻灯片/第一页.xml"}));
+}
+
 TEST(ZipPackage, EmptyPackageGeneratesAnEmptyArchive) {
   Package p;
   EXPECT_TRUE(p.paths().empty());
