@@ -29,11 +29,21 @@ void appendJsonString(std::string& out, std::string_view s) {
   out += '"';
   for (char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (static_cast<uint8_t>(c) < 0x20) {
           char buf[8];
@@ -153,7 +163,8 @@ class JsonReader {
     throw std::runtime_error("invalid JSON at offset " + std::to_string(p_) + ": " + what);
   }
   void skipSpace() {
-    while (p_ < t_.size() && (t_[p_] == ' ' || t_[p_] == '\n' || t_[p_] == '\r' || t_[p_] == '\t')) ++p_;
+    while (p_ < t_.size() && (t_[p_] == ' ' || t_[p_] == '\n' || t_[p_] == '\r' || t_[p_] == '\t'))
+      ++p_;
   }
   bool take(char c) {
     skipSpace();
@@ -174,10 +185,14 @@ class JsonReader {
     for (int i = 0; i < 4; ++i) {
       char c = t_[p_++];
       v <<= 4;
-      if (c >= '0' && c <= '9') v |= uint32_t(c - '0');
-      else if (c >= 'a' && c <= 'f') v |= uint32_t(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') v |= uint32_t(c - 'A' + 10);
-      else fail("bad \\u escape");
+      if (c >= '0' && c <= '9')
+        v |= uint32_t(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        v |= uint32_t(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        v |= uint32_t(c - 'A' + 10);
+      else
+        fail("bad \\u escape");
     }
     return v;
   }
@@ -202,15 +217,32 @@ class JsonReader {
       }
       units.finish();
       switch (e) {
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case '/': out += '/'; break;
-        case '\\': out += '\\'; break;
-        case '"': out += '"'; break;
-        default: fail("bad escape");
+        case 'n':
+          out += '\n';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '"':
+          out += '"';
+          break;
+        default:
+          fail("bad escape");
       }
     }
     units.finish();
@@ -253,7 +285,9 @@ class JsonReader {
       v.type = Value::Type::Null;
     } else {
       size_t start = p_;
-      while (p_ < t_.size() && std::string_view("+-.eE0123456789").find(t_[p_]) != std::string_view::npos) ++p_;
+      while (p_ < t_.size() &&
+             std::string_view("+-.eE0123456789").find(t_[p_]) != std::string_view::npos)
+        ++p_;
       auto n = sheet::parseNumber(t_.substr(start, p_ - start));
       if (!n) fail("value expected");
       v.type = Value::Type::Number;
@@ -269,12 +303,15 @@ class JsonReader {
 // Input: {"sheets":[{"name":"…","rows":[[1,"a",true,null],…]},…]} (the dump's form; the
 // used range is ignored, rows start at A1). {"error":…} and null give no cell.
 int write(std::span<const std::string> args) {
-  if (args.size() != 2) throw std::runtime_error("usage: orvane-engine sheet write IN.json OUT.xlsx");
+  if (args.size() != 2)
+    throw std::runtime_error("usage: orvane-engine sheet write IN.json OUT.xlsx");
   auto bytes = readFile(args[0]);
   using V = JsonReader::Value;
-  V doc = JsonReader(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())).document();
+  V doc = JsonReader(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
+              .document();
   const V* sheets = doc.member("sheets");
-  if (!sheets || sheets->type != V::Type::Array) throw std::runtime_error("\"sheets\" array expected");
+  if (!sheets || sheets->type != V::Type::Array)
+    throw std::runtime_error("\"sheets\" array expected");
   sheet::Workbook wb;
   for (const V& s : sheets->items) {
     const V* name = s.member("name");
@@ -291,7 +328,8 @@ int write(std::span<const std::string> args) {
         auto cc = uint16_t(c);
         if (v.type == V::Type::Number) out.cells.push_back(Cell::makeNumber(rr, cc, v.number));
         if (v.type == V::Type::Boolean) out.cells.push_back(Cell::makeBoolean(rr, cc, v.boolean));
-        if (v.type == V::Type::String) out.cells.push_back(Cell::makeText(rr, cc, wb.addString(v.string)));
+        if (v.type == V::Type::String)
+          out.cells.push_back(Cell::makeText(rr, cc, wb.addString(v.string)));
       }
     }
     wb.sheets.push_back(std::move(out));
@@ -309,7 +347,10 @@ int write(std::span<const std::string> args) {
 std::vector<Command> sheetCommands() {
   return {
       {{"sheet", "dump"}, "FILE", "sheets of an .xlsx or .xls workbook with their values", dump},
-      {{"sheet", "write"}, "IN.json OUT.xlsx", "write sheets of values as an .xlsx workbook", write},
+      {{"sheet", "write"},
+       "IN.json OUT.xlsx",
+       "write sheets of values as an .xlsx workbook",
+       write},
   };
 }
 

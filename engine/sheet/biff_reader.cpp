@@ -33,7 +33,9 @@ constexpr uint16_t kBof = 0x0809;
 }  // namespace rec
 
 uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t u32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t u32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 double f64(const uint8_t* p) {
   double v;
   std::memcpy(&v, p, 8);  // little-endian on every target we build for
@@ -193,7 +195,8 @@ ContinuedData gather(const Record& first, RecordReader& reader) {
 void checkBof(std::span<const uint8_t> stream, size_t offset) {
   RecordReader reader(stream, offset);
   Record r;
-  if (!reader.next(r) || (r.type != rec::kBof && r.type != 0x0409 && r.type != 0x0209 && r.type != 0x0009))
+  if (!reader.next(r) ||
+      (r.type != rec::kBof && r.type != 0x0409 && r.type != 0x0209 && r.type != 0x0009))
     throw SheetError("Not a legacy workbook: the stream does not begin with a BOF record");
   if (r.type != rec::kBof || r.data.size() < 4 || u16(r.data.data()) != 0x0600)
     throw SheetError("Unsupported legacy workbook: only BIFF8 (Excel 97 and later) is read");
@@ -246,7 +249,8 @@ void readSheetStream(std::span<const uint8_t> stream, size_t offset, Workbook& w
           uint16_t cch = u16(d + 6);
           uint8_t flags = d[8];
           text.skip(3);
-          if (text.readChars(cch, flags & 0x01, s)) add(Cell::makeText(u16(d), u16(d + 2), wb.addString(std::move(s))));
+          if (text.readChars(cch, flags & 0x01, s))
+            add(Cell::makeText(u16(d), u16(d + 2), wb.addString(std::move(s))));
         }
         break;
       case rec::kNumber:

@@ -65,22 +65,25 @@ std::vector<uint8_t> encodePageBuffer(const Workbook& wb) {
     const Sheet& sheet = wb.sheets[i];
     auto range = usedRange(sheet);
     int32_t words[kSheetWords] = {
-        int32_t(wb.strings.size() + i),
-        range ? int32_t(range->firstRow) : -1,
-        range ? int32_t(range->firstCol) : -1,
-        range ? int32_t(range->lastRow) : -1,
-        range ? int32_t(range->lastCol) : -1,
-        int32_t(cell),
+        int32_t(wb.strings.size() + i),        range ? int32_t(range->firstRow) : -1,
+        range ? int32_t(range->firstCol) : -1, range ? int32_t(range->lastRow) : -1,
+        range ? int32_t(range->lastCol) : -1,  int32_t(cell),
         int32_t(sheet.cells.size()),
     };
     std::memcpy(out.data() + sheetsAt + i * kSheetWords * 4, words, sizeof words);
     for (const Cell& c : sheet.cells) {
       double value = 0;
       switch (c.kind) {
-        case CellKind::Number: value = c.number; break;
-        case CellKind::Text: value = c.text; break;
+        case CellKind::Number:
+          value = c.number;
+          break;
+        case CellKind::Text:
+          value = c.text;
+          break;
         case CellKind::Boolean:
-        case CellKind::Error: value = c.flag; break;
+        case CellKind::Error:
+          value = c.flag;
+          break;
       }
       put<double>(out, valuesAt + cell * 8, value);
       put<uint32_t>(out, rowsAt + cell * 4, c.row);
@@ -147,7 +150,8 @@ Workbook decodePageBuffer(std::span<const uint8_t> in) {
           sheet.cells.push_back(Cell::makeBoolean(row, uint16_t(col), value != 0));
           break;
         case 3:
-          sheet.cells.push_back(Cell::makeError(row, uint16_t(col), static_cast<ErrorCode>(uint8_t(value))));
+          sheet.cells.push_back(
+              Cell::makeError(row, uint16_t(col), static_cast<ErrorCode>(uint8_t(value))));
           break;
         default:
           fail();

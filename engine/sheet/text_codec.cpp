@@ -156,7 +156,7 @@ void appendGeneral(std::string& out, double value) {
   out += text.substr(i);
 }
 
-constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // Numbers with a few decimals ("12.5", "0.07"): the fewest decimals k for which the
@@ -245,8 +245,8 @@ std::optional<double> parseNumber(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' ||
                            text.front() == '\r'))
     text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' ||
-                           text.back() == '\r'))
+  while (!text.empty() &&
+         (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
     text.remove_suffix(1);
   if (text.empty() || text.size() > 64) return std::nullopt;
   // Fast path: plain integers of up to 15 digits are exact.
@@ -283,7 +283,8 @@ std::optional<double> parseNumber(std::string_view text) {
         break;
       }
     }
-    if (plain && count <= 15 && decimals >= 1 && decimals <= 22 && text.size() > (negative ? 2u : 1u)) {
+    if (plain && count <= 15 && decimals >= 1 && decimals <= 22 &&
+        text.size() > (negative ? 2u : 1u)) {
       double v = double(digits) / kPow10[decimals];
       return negative ? -v : v;
     }

@@ -146,6 +146,8 @@ std::string columnName(uint32_t col) {
   return name;
 }
 
-std::string cellName(uint32_t row, uint32_t col) { return columnName(col) + std::to_string(row + 1); }
+std::string cellName(uint32_t row, uint32_t col) {
+  return columnName(col) + std::to_string(row + 1);
+}
 
 }  // namespace orvane::sheet

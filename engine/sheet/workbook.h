@@ -97,7 +97,7 @@ struct CellRef {
 };
 std::optional<CellRef> parseCellRef(std::string_view ref);
 std::optional<Range> parseRangeRef(std::string_view ref);  // "A1:C5" or "B2"
-std::string columnName(uint32_t col);                        // 0 → "A"
-std::string cellName(uint32_t row, uint32_t col);            // (0,0) → "A1"
+std::string columnName(uint32_t col);                      // 0 → "A"
+std::string cellName(uint32_t row, uint32_t col);          // (0,0) → "A1"
 
 }  // namespace orvane::sheet

@@ -250,8 +250,7 @@ void parseSharedStrings(std::string_view xml, Workbook& workbook) {
   }
 }
 
-void parseWorksheet(std::string_view xml, uint32_t sharedCount, Workbook& workbook,
-                    Sheet& sheet) {
+void parseWorksheet(std::string_view xml, uint32_t sharedCount, Workbook& workbook, Sheet& sheet) {
   XmlScanner scan(xml);
   bool inSheetData = false, inCell = false, inValue = false, inInline = false, inText = false;
   int phonetic = 0;
@@ -260,7 +259,8 @@ void parseWorksheet(std::string_view xml, uint32_t sharedCount, Workbook& workbo
   bool hasValue = false, outside = false;
 
   auto finishCell = [&] {
-    if (outside || row < 0 || row >= int64_t(kMaxRows) || col < 0 || col >= int64_t(kMaxCols)) return;
+    if (outside || row < 0 || row >= int64_t(kMaxRows) || col < 0 || col >= int64_t(kMaxCols))
+      return;
     auto r = static_cast<uint32_t>(row);
     auto c = static_cast<uint16_t>(col);
     if (type == "inlineStr") {

@@ -48,9 +48,15 @@ size_t appendCellText(std::string& out, std::string_view s) {
     if (static_cast<uint8_t>(c) < 0x80) {
       ++pos, ++units;
       switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
+        case '&':
+          out += "&amp;";
+          break;
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += "&gt;";
+          break;
         case '_':
           if (pos + 5 < s.size() && s[pos] == 'x' && isHex(s[pos + 1]) && isHex(s[pos + 2]) &&
               isHex(s[pos + 3]) && isHex(s[pos + 4]) && s[pos + 5] == '_') {
@@ -96,7 +102,8 @@ void checkSheetName(std::string_view name, std::set<std::string_view>& seen) {
     uint32_t cp = nextCodePoint(name, pos);
     bool illFormed = cp == 0xFFFD && name.substr(start, pos - start) != "\xEF\xBF\xBD";
     if (!isXmlChar(cp) || illFormed || cp == 0x9 || cp == 0xA || cp == 0xD)
-      throw SheetError("Sheet name " + quoted(name) + " contains a character a workbook cannot hold");
+      throw SheetError("Sheet name " + quoted(name) +
+                       " contains a character a workbook cannot hold");
   }
   if (!seen.insert(name).second)
     throw SheetError("Sheet name " + quoted(name) + " is already present");
@@ -105,11 +112,20 @@ void checkSheetName(std::string_view name, std::set<std::string_view>& seen) {
 void appendAttributeValue(std::string& out, std::string_view s) {
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -153,12 +169,14 @@ class SharedStrings {
   std::string xml() const {
     std::string out;
     out.reserve(64 + order_.size() * 24);
-    out += R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n";
+    out += R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+           "\n";
     out += "<sst xmlns=\"" + std::string(kMainNs) + "\" count=\"" + std::to_string(count_) +
            "\" uniqueCount=\"" + std::to_string(order_.size()) + "\">";
     for (auto text : order_) {
-      bool edgeSpace = !text.empty() && (std::string_view(" \t\n\r").find(text.front()) != std::string_view::npos ||
-                                         std::string_view(" \t\n\r").find(text.back()) != std::string_view::npos);
+      bool edgeSpace = !text.empty() &&
+                       (std::string_view(" \t\n\r").find(text.front()) != std::string_view::npos ||
+                        std::string_view(" \t\n\r").find(text.back()) != std::string_view::npos);
       out += edgeSpace ? "<si><t xml:space=\"preserve\">" : "<si><t>";
       appendCellText(out, text);
       out += "</t></si>";
@@ -177,8 +195,10 @@ std::string worksheetXml(const Workbook& wb, const Sheet& sheet, SharedStrings& 
   std::vector<Cell> cells = orderedCells(sheet.cells);
   std::string out;
   out.reserve(256 + cells.size() * 28);
-  out += R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n";
-  out += "<worksheet xmlns=\"" + std::string(kMainNs) + "\" xmlns:r=\"" + std::string(kRelNs) + "\">";
+  out += R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+         "\n";
+  out +=
+      "<worksheet xmlns=\"" + std::string(kMainNs) + "\" xmlns:r=\"" + std::string(kRelNs) + "\">";
   if (cells.empty()) {
     out += "<dimension ref=\"A1\"/>";
   } else {
@@ -262,29 +282,43 @@ std::vector<uint8_t> writeXlsx(const Workbook& wb) {
   for (const Sheet& s : wb.sheets) checkSheetName(s.name, seen);
 
   const size_t n = wb.sheets.size();
-  std::string types = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n"
+  std::string types =
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      "\n"
       R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
       R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
       R"(<Default Extension="xml" ContentType="application/xml"/>)"
       R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)";
   for (size_t i = 1; i <= n; ++i) {
     types += "<Override PartName=\"/xl/worksheets/sheet" + std::to_string(i) +
-             ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+             ".xml\" "
+             "ContentType=\"application/"
+             "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
   }
-  types += R"(<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>)"
+  types +=
+      R"(<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>)"
       R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
       "</Types>";
 
-  std::string rootRels = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n"
-      "<Relationships xmlns=\"" + std::string(kPackageRelNs) + "\">"
-      "<Relationship Id=\"rId1\" Type=\"" + std::string(kRelNs) +
-      "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+  std::string rootRels = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                         "\n"
+                         "<Relationships xmlns=\"" +
+                         std::string(kPackageRelNs) +
+                         "\">"
+                         "<Relationship Id=\"rId1\" Type=\"" +
+                         std::string(kRelNs) +
+                         "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
 
-  std::string workbook = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n"
-      "<workbook xmlns=\"" + std::string(kMainNs) + "\" xmlns:r=\"" + std::string(kRelNs) + "\">"
-      "<bookViews><workbookView/></bookViews><sheets>";
-  std::string workbookRels = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n"
-      "<Relationships xmlns=\"" + std::string(kPackageRelNs) + "\">";
+  std::string workbook = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                         "\n"
+                         "<workbook xmlns=\"" +
+                         std::string(kMainNs) + "\" xmlns:r=\"" + std::string(kRelNs) +
+                         "\">"
+                         "<bookViews><workbookView/></bookViews><sheets>";
+  std::string workbookRels = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                             "\n"
+                             "<Relationships xmlns=\"" +
+                             std::string(kPackageRelNs) + "\">";
   for (size_t i = 1; i <= n; ++i) {
     std::string id = std::to_string(i);
     workbook += "<sheet name=\"";
@@ -300,8 +334,12 @@ std::vector<uint8_t> writeXlsx(const Workbook& wb) {
                   std::string(kRelNs) + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
   workbookRels += "</Relationships>";
 
-  const std::string styles = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n"
-      "<styleSheet xmlns=\"" + std::string(kMainNs) + "\">"
+  const std::string styles =
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      "\n"
+      "<styleSheet xmlns=\"" +
+      std::string(kMainNs) +
+      "\">"
       R"(<fonts count="1"><font><sz val="11"/><name val="Calibri"/><family val="2"/></font></fonts>)"
       R"(<fills count="2"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill></fills>)"
       R"(<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>)"

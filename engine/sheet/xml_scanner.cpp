@@ -8,7 +8,9 @@ namespace orvane::sheet {
 
 namespace {
 
-bool isNameEnd(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '>' || c == '/'; }
+bool isNameEnd(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '>' || c == '/';
+}
 
 std::string_view localPart(std::string_view qualified) {
   auto colon = qualified.find(':');

@@ -20,8 +20,9 @@ using emscripten::val;
 
 val bytesResult(const std::vector<uint8_t>& bytes) {
   val result = val::object();
-  result.set("bytes", val::global("Uint8Array")
-                          .new_(emscripten::typed_memory_view(bytes.size(), bytes.data())));
+  result.set(
+      "bytes",
+      val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes.size(), bytes.data())));
   return result;
 }
 
@@ -34,7 +35,8 @@ val errorResult(const char* message) {
 // Reads workbook bytes, taking over the buffer's content.
 val sheetRead(std::vector<uint8_t>& bytes) {
   try {
-    return bytesResult(orvane::sheet::encodePageBuffer(orvane::sheet::readWorkbook(std::move(bytes))));
+    return bytesResult(
+        orvane::sheet::encodePageBuffer(orvane::sheet::readWorkbook(std::move(bytes))));
   } catch (const std::exception& e) {
     return errorResult(e.what());
   } catch (...) {

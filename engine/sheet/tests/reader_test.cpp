@@ -33,10 +33,18 @@ std::map<std::string, V> cellsOf(const Workbook& wb, const Sheet& sheet) {
   for (const Cell& c : sheet.cells) {
     V v;
     switch (c.kind) {
-      case CellKind::Number: v = c.number; break;
-      case CellKind::Text: v = std::string(wb.text(c)); break;
-      case CellKind::Boolean: v = c.flag != 0; break;
-      case CellKind::Error: v = Err{static_cast<ErrorCode>(c.flag)}; break;
+      case CellKind::Number:
+        v = c.number;
+        break;
+      case CellKind::Text:
+        v = std::string(wb.text(c));
+        break;
+      case CellKind::Boolean:
+        v = c.flag != 0;
+        break;
+      case CellKind::Error:
+        v = Err{static_cast<ErrorCode>(c.flag)};
+        break;
     }
     out[cellName(c.row, c.col)] = v;
   }
@@ -71,11 +79,23 @@ TEST_P(LibreOfficeWorkbook, ReadsSheetsRangesAndStoredValues) {
 
   auto cells = cellsOf(wb, wb.sheets[0]);
   const std::map<std::string, V> expected{
-      {"C5", "text"}, {"D5", 42.0}, {"E5", 45352.0}, {"F5", true},
-      {"C6", Err{ErrorCode::Div0}}, {"D6", Err{ErrorCode::NA}}, {"F6", 42.0},
-      {"C7", "bold and plain"}, {"D7", 0.1}, {"E7", -1.5e-7}, {"F7", 0.25},
-      {"C8", "  padded  "}, {"D8", ""}, {"E8", 1.0},
-      {"C9", "中文"}, {"E9", 123456789012345.0}, {"F9", "last"},
+      {"C5", "text"},
+      {"D5", 42.0},
+      {"E5", 45352.0},
+      {"F5", true},
+      {"C6", Err{ErrorCode::Div0}},
+      {"D6", Err{ErrorCode::NA}},
+      {"F6", 42.0},
+      {"C7", "bold and plain"},
+      {"D7", 0.1},
+      {"E7", -1.5e-7},
+      {"F7", 0.25},
+      {"C8", "  padded  "},
+      {"D8", ""},
+      {"E8", 1.0},
+      {"C9", "中文"},
+      {"E9", 123456789012345.0},
+      {"F9", "last"},
   };
   for (const auto& [ref, value] : expected) EXPECT_EQ(cells[ref], value) << ref;
   EXPECT_FALSE(cells.contains("D9"));
@@ -92,9 +112,17 @@ TEST_P(SheetJsWorkbook, ReadsErrorsBooleansAndFormulaResults) {
   EXPECT_EQ(rangeText(usedRange(wb.sheets[0])), "B2:E4");
   auto cells = cellsOf(wb, wb.sheets[0]);
   const std::map<std::string, V> expected{
-      {"B2", "name"}, {"C2", 3.25}, {"D2", false}, {"E2", Err{ErrorCode::Null}},
-      {"B3", Err{ErrorCode::Div0}}, {"C3", 84.0}, {"D3", "joined"}, {"E3", 1e21},
-      {"B4", " lead and trail "}, {"C4", -0.000123}, {"E4", true},
+      {"B2", "name"},
+      {"C2", 3.25},
+      {"D2", false},
+      {"E2", Err{ErrorCode::Null}},
+      {"B3", Err{ErrorCode::Div0}},
+      {"C3", 84.0},
+      {"D3", "joined"},
+      {"E3", 1e21},
+      {"B4", " lead and trail "},
+      {"C4", -0.000123},
+      {"E4", true},
   };
   for (const auto& [ref, value] : expected) EXPECT_EQ(cells[ref], value) << ref;
 }
@@ -131,9 +159,19 @@ TEST(Biff, ReadsEveryValueRecordAndSkipsChartSheets) {
   for (int i = 0; i < 4000; ++i) split += "表";
   for (int i = 0; i < 1000; ++i) split += "abc";
   const std::map<std::string, V> expected{
-      {"A1", split}, {"A2", "after the split"}, {"A3", "plain label"}, {"A4", 12.34},
-      {"A5", "公式 result"}, {"A6", true}, {"A7", Err{ErrorCode::Null}}, {"A8", ""},
-      {"A9", 1.0}, {"B9", -2.0}, {"C9", 0.5}, {"D1", false}, {"D2", Err{ErrorCode::Div0}},
+      {"A1", split},
+      {"A2", "after the split"},
+      {"A3", "plain label"},
+      {"A4", 12.34},
+      {"A5", "公式 result"},
+      {"A6", true},
+      {"A7", Err{ErrorCode::Null}},
+      {"A8", ""},
+      {"A9", 1.0},
+      {"B9", -2.0},
+      {"C9", 0.5},
+      {"D1", false},
+      {"D2", Err{ErrorCode::Div0}},
   };
   EXPECT_EQ(cells.size(), expected.size());
   for (const auto& [ref, value] : expected) EXPECT_EQ(cells[ref], value) << ref;
@@ -155,7 +193,8 @@ TEST(Biff, TruncatedStreamsNeverReadPastTheirEnd) {
 std::vector<uint8_t> biff(const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& records) {
   std::vector<uint8_t> out;
   for (const auto& [type, data] : records) {
-    out.insert(out.end(), {uint8_t(type), uint8_t(type >> 8), uint8_t(data.size()), uint8_t(data.size() >> 8)});
+    out.insert(out.end(), {uint8_t(type), uint8_t(type >> 8), uint8_t(data.size()),
+                           uint8_t(data.size() >> 8)});
     out.insert(out.end(), data.begin(), data.end());
   }
   return out;
@@ -174,7 +213,8 @@ TEST(Biff, RefusesOlderVersionsAndSheetsThatPointIntoEachOther) {
   const std::vector<uint8_t> bof8{0x00, 0x06, 0x05, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   std::vector<uint8_t> bof5 = bof8;
   bof5[1] = 0x05;
-  EXPECT_NE(biffMessage(biff({{0x0809, bof5}, {0x000A, {}}})).find("only BIFF8"), std::string::npos);
+  EXPECT_NE(biffMessage(biff({{0x0809, bof5}, {0x000A, {}}})).find("only BIFF8"),
+            std::string::npos);
   EXPECT_NE(biffMessage({'n', 'o', 'p', 'e'}).find("Not a legacy workbook"), std::string::npos);
 
   // Many sheets all pointing at one substream: refused rather than read again and again.
@@ -203,8 +243,9 @@ TEST(Failures, OtherContentFailsWithAMessage) {
   EXPECT_NE(messageOf({csv.begin(), csv.end()}).find("Unrecognised"), std::string::npos);
 
   zip::Package document;  // a package without a workbook, as a word-processing file
-  document.put("_rels/.rels",
-               R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="r" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>)");
+  document.put(
+      "_rels/.rels",
+      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="r" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>)");
   document.put("word/document.xml", "<w:document xmlns:w=\"w\"/>");
   EXPECT_NE(messageOf(document.generate(zip::Method::Deflate)).find("Not a workbook"),
             std::string::npos);
@@ -218,19 +259,27 @@ TEST(Failures, OtherContentFailsWithAMessage) {
 TEST(Package, WorkbookFoundThroughRelationshipsWithRelativeAndExternalTargets) {
   const std::string rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
   zip::Package p;
-  p.put("_rels/.rels",
-        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="a" Type=")" +
-            rels + R"(officeDocument" Target="/data/book.xml"/></Relationships>)");
-  p.put("data/book.xml",
-        R"(<workbook xmlns:r="r"><sheets><sheet name="Gone" r:id="x"/><sheet name="Chart" r:id="c"/><sheet name="Two" r:id="s2"/><sheet name="One &amp; only" r:id="s1"/></sheets></workbook>)");
+  p.put(
+      "_rels/.rels",
+      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="a" Type=")" +
+          rels + R"(officeDocument" Target="/data/book.xml"/></Relationships>)");
+  p.put(
+      "data/book.xml",
+      R"(<workbook xmlns:r="r"><sheets><sheet name="Gone" r:id="x"/><sheet name="Chart" r:id="c"/><sheet name="Two" r:id="s2"/><sheet name="One &amp; only" r:id="s1"/></sheets></workbook>)");
   p.put("data/_rels/book.xml.rels",
-        R"(<Relationships><Relationship Id="s1" Type=")" + rels + R"(worksheet" Target="sheets/one.xml"/>)" +
-            R"(<Relationship Id="s2" Type=")" + rels + R"(worksheet" Target="./sheets/../sheets/two.xml"/>)" +
-            R"(<Relationship Id="x" Type=")" + rels + R"(worksheet" Target="http://example.com/x.xml" TargetMode="External"/>)" +
+        R"(<Relationships><Relationship Id="s1" Type=")" + rels +
+            R"(worksheet" Target="sheets/one.xml"/>)" + R"(<Relationship Id="s2" Type=")" + rels +
+            R"(worksheet" Target="./sheets/../sheets/two.xml"/>)" +
+            R"(<Relationship Id="x" Type=")" + rels +
+            R"(worksheet" Target="http://example.com/x.xml" TargetMode="External"/>)" +
             R"(<Relationship Id="c" Type=")" + rels + R"(chartsheet" Target="sheets/one.xml"/>)" +
-            R"(<Relationship Id="ss" Type=")" + rels + R"(sharedStrings" Target="../strings.xml"/></Relationships>)");
-  p.put("data/sheets/one.xml", R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row></sheetData></worksheet>)");
-  p.put("data/sheets/two.xml", R"(<worksheet><sheetData><row r="1"><c r="A1"><v>2</v></c></row></sheetData></worksheet>)");
+            R"(<Relationship Id="ss" Type=")" + rels +
+            R"(sharedStrings" Target="../strings.xml"/></Relationships>)");
+  p.put(
+      "data/sheets/one.xml",
+      R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row></sheetData></worksheet>)");
+  p.put("data/sheets/two.xml",
+        R"(<worksheet><sheetData><row r="1"><c r="A1"><v>2</v></c></row></sheetData></worksheet>)");
   p.put("strings.xml", R"(<sst><si><t>shared</t></si></sst>)");
   Workbook wb = readWorkbook(p.generate(zip::Method::Stored));
   ASSERT_EQ(wb.sheets.size(), 2u);  // the external target and the chart sheet are left out
@@ -263,24 +312,36 @@ TEST_P(WorksheetPart, Reads) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WorksheetPart,
     testing::Values(
-        PartCase{"prefixed elements, references left out",
-                 R"(<x:worksheet xmlns:x="m"><x:sheetData><x:row><x:c><x:v>1</x:v></x:c><x:c t="s"><x:v>1</x:v></x:c></x:row><x:row r="3"><x:c r="C3" t="b"><x:v>1</x:v></x:c></x:row></x:sheetData></x:worksheet>)",
-                 "A1:C3", {{"A1", 1.0}, {"B1", "shared1"}, {"C3", true}}},
-        PartCase{"inline strings: runs joined, phonetic runs left out, escapes undone",
-                 R"(<worksheet><sheetData><row r="2"><c r="B2" t="inlineStr"><is><r><t>漢</t></r><r><t xml:space="preserve"> &amp;_x000D_x</t></r><rPh sb="0" eb="1"><t>かん</t></rPh></is></c></row></sheetData></worksheet>)",
-                 "B2:B2", {{"B2", "漢 &\rx"}}},
-        PartCase{"the recorded dimension wins over the cells' rectangle",
-                 R"(<worksheet><dimension ref="A1:D10"/><sheetData><row r="2"><c r="B2"><v>5</v></c></row></sheetData></worksheet>)",
-                 "A1:D10", {{"B2", 5.0}}},
-        PartCase{"an absurd dimension gives way to the cells",
-                 R"(<worksheet><dimension ref="A1:XFD1048576"/><sheetData><row r="2"><c r="B2"><v>5</v></c></row></sheetData></worksheet>)",
-                 "B2:B2", {{"B2", 5.0}}},
-        PartCase{"blank formatted cells, bad indexes and values are no cells",
-                 R"(<worksheet><dimension ref="A1"/><sheetData><row r="1"><c r="A1" s="3"/><c r="B1" t="s"><v>9</v></c><c r="C1"><v>abc</v></c><c r="XFE1"><v>1</v></c></row></sheetData></worksheet>)",
-                 "none", {}},
-        PartCase{"string results, errors and ISO dates",
-                 R"(<worksheet><sheetData><row r="1"><c r="A1" t="str"><f>A</f><v>r&lt;1</v></c><c r="B1" t="e"><v>#NUM!</v></c><c r="C1" t="d"><v>2024-03-01T12:00:00</v></c></row></sheetData></worksheet>)",
-                 "A1:C1", {{"A1", "r<1"}, {"B1", Err{ErrorCode::Num}}, {"C1", 45352.5}}}));
+        PartCase{
+            "prefixed elements, references left out",
+            R"(<x:worksheet xmlns:x="m"><x:sheetData><x:row><x:c><x:v>1</x:v></x:c><x:c t="s"><x:v>1</x:v></x:c></x:row><x:row r="3"><x:c r="C3" t="b"><x:v>1</x:v></x:c></x:row></x:sheetData></x:worksheet>)",
+            "A1:C3",
+            {{"A1", 1.0}, {"B1", "shared1"}, {"C3", true}}},
+        PartCase{
+            "inline strings: runs joined, phonetic runs left out, escapes undone",
+            R"(<worksheet><sheetData><row r="2"><c r="B2" t="inlineStr"><is><r><t>漢</t></r><r><t xml:space="preserve"> &amp;_x000D_x</t></r><rPh sb="0" eb="1"><t>かん</t></rPh></is></c></row></sheetData></worksheet>)",
+            "B2:B2",
+            {{"B2", "漢 &\rx"}}},
+        PartCase{
+            "the recorded dimension wins over the cells' rectangle",
+            R"(<worksheet><dimension ref="A1:D10"/><sheetData><row r="2"><c r="B2"><v>5</v></c></row></sheetData></worksheet>)",
+            "A1:D10",
+            {{"B2", 5.0}}},
+        PartCase{
+            "an absurd dimension gives way to the cells",
+            R"(<worksheet><dimension ref="A1:XFD1048576"/><sheetData><row r="2"><c r="B2"><v>5</v></c></row></sheetData></worksheet>)",
+            "B2:B2",
+            {{"B2", 5.0}}},
+        PartCase{
+            "blank formatted cells, bad indexes and values are no cells",
+            R"(<worksheet><dimension ref="A1"/><sheetData><row r="1"><c r="A1" s="3"/><c r="B1" t="s"><v>9</v></c><c r="C1"><v>abc</v></c><c r="XFE1"><v>1</v></c></row></sheetData></worksheet>)",
+            "none",
+            {}},
+        PartCase{
+            "string results, errors and ISO dates",
+            R"(<worksheet><sheetData><row r="1"><c r="A1" t="str"><f>A</f><v>r&lt;1</v></c><c r="B1" t="e"><v>#NUM!</v></c><c r="C1" t="d"><v>2024-03-01T12:00:00</v></c></row></sheetData></worksheet>)",
+            "A1:C1",
+            {{"A1", "r<1"}, {"B1", Err{ErrorCode::Num}}, {"C1", 45352.5}}}));
 
 TEST(SharedStrings, RichRunsJoinedAndPhoneticRunsLeftOut) {
   Workbook wb;

@@ -1,7 +1,13 @@
 // Workbook codec of the engine, as the page sees it. Workbooks cross the WebAssembly
 // bridge as one compact buffer of column arrays in each direction (the layout is
 // described in engine/sheet/page_buffer.h), never as one call per cell.
-import { loadEngine, withEngineBytes, withHeapCopy, type EngineBytes, type EngineModule } from "./bridge";
+import {
+  loadEngine,
+  withEngineBytes,
+  withHeapCopy,
+  type EngineBytes,
+  type EngineModule,
+} from "./bridge";
 
 /** A cell value: number, text, boolean, or null for the empty marker (no value). */
 export type CellValue = number | string | boolean | null;
@@ -71,7 +77,11 @@ function decodeWorkbook(buffer: Uint8Array): WorkbookSheet[] {
   const bytes = buffer.byteOffset % 8 === 0 ? buffer : buffer.slice();
   const header = new Uint32Array(bytes.buffer, bytes.byteOffset, 4);
   const l = layoutOf(header[0], header[1], header[2]);
-  const sheetWords = new Int32Array(bytes.buffer, bytes.byteOffset + HEADER_BYTES, l.sheetCount * SHEET_WORDS);
+  const sheetWords = new Int32Array(
+    bytes.buffer,
+    bytes.byteOffset + HEADER_BYTES,
+    l.sheetCount * SHEET_WORDS,
+  );
   const offsets = new Uint32Array(bytes.buffer, bytes.byteOffset + l.offsetsAt, l.stringCount + 1);
   const values = new Float64Array(bytes.buffer, bytes.byteOffset + l.valuesAt, l.cellCount);
   const rows = new Uint32Array(bytes.buffer, bytes.byteOffset + l.rowsAt, l.cellCount);
@@ -88,7 +98,10 @@ function decodeWorkbook(buffer: Uint8Array): WorkbookSheet[] {
   const sheets: WorkbookSheet[] = [];
   for (let s = 0; s < l.sheetCount; s++) {
     const w = s * SHEET_WORDS;
-    const [name, firstRow, firstCol, lastRow, lastCol, firstCell, cellCount] = sheetWords.subarray(w, w + SHEET_WORDS);
+    const [name, firstRow, firstCol, lastRow, lastCol, firstCell, cellCount] = sheetWords.subarray(
+      w,
+      w + SHEET_WORDS,
+    );
     if (firstRow < 0) {
       sheets.push({ name: stringAt(name), firstRow: -1, firstCol: -1, rows: [] });
       continue;
@@ -203,7 +216,10 @@ export async function readWorkbook(bytes: Uint8Array): Promise<WorkbookSheet[]> 
   return decodeWorkbook(unwrap(withEngineBytes(engine, bytes, (b) => engine.sheetRead(b))));
 }
 
-/** Writes sheets as an .xlsx package. Rejects with the codec's message on a refused name or text. */
+/**
+ * Writes sheets as an .xlsx package. Rejects with the codec's message on a refused name or
+ * text. Numbers that are not finite are written as the texts "Infinity", "-Infinity", "NaN".
+ */
 export async function writeWorkbook(
   sheets: { name: string; rows: CellValue[][] }[],
 ): Promise<Uint8Array> {

@@ -39,31 +39,45 @@ function oracle(bytes: Uint8Array): { name: string; rows: CellValue[][] }[] {
 
 describe("readWorkbook", () => {
   // The same content written by LibreOffice as .xlsx and as .xls.
-  it.each(["xlsx/libreoffice.xlsx", "xls/libreoffice.xls"])("%s: range, values, sheets", async (file) => {
-    const sheets = await readWorkbook(fixture(file));
-    expect(sheets.map((s) => s.name)).toEqual(["Data", "Second", "Empty"]);
-    const [data, second, empty] = sheets;
-    expect([data.firstRow, data.firstCol]).toEqual([4, 2]); // C5
-    expect(data.rows[0]).toEqual(["text", 42, 45352, true]); // the date as its serial
-    expect(data.rows[1][0]).toBe(""); // #DIV/0! → empty text
-    expect(data.rows[1][3]).toBe(42); // formula → cached value
-    expect(data.rows[2]).toEqual(["bold and plain", 0.1, -1.5e-7, 0.25]);
-    expect(data.rows[3].slice(0, 2)).toEqual(["  padded  ", ""]);
-    expect(data.rows[4]).toEqual(["中文", "", 123456789012345, "last"]); // missing cell → ""
-    expect(second).toEqual({ name: "Second", firstRow: 0, firstCol: 0, rows: [["x", ""], ["", 123]] });
-    expect(empty).toEqual({ name: "Empty", firstRow: -1, firstCol: -1, rows: [] });
-  });
+  it.each(["xlsx/libreoffice.xlsx", "xls/libreoffice.xls"])(
+    "%s: range, values, sheets",
+    async (file) => {
+      const sheets = await readWorkbook(fixture(file));
+      expect(sheets.map((s) => s.name)).toEqual(["Data", "Second", "Empty"]);
+      const [data, second, empty] = sheets;
+      expect([data.firstRow, data.firstCol]).toEqual([4, 2]); // C5
+      expect(data.rows[0]).toEqual(["text", 42, 45352, true]); // the date as its serial
+      expect(data.rows[1][0]).toBe(""); // #DIV/0! → empty text
+      expect(data.rows[1][3]).toBe(42); // formula → cached value
+      expect(data.rows[2]).toEqual(["bold and plain", 0.1, -1.5e-7, 0.25]);
+      expect(data.rows[3].slice(0, 2)).toEqual(["  padded  ", ""]);
+      expect(data.rows[4]).toEqual(["中文", "", 123456789012345, "last"]); // missing cell → ""
+      expect(second).toEqual({
+        name: "Second",
+        firstRow: 0,
+        firstCol: 0,
+        rows: [
+          ["x", ""],
+          ["", 123],
+        ],
+      });
+      expect(empty).toEqual({ name: "Empty", firstRow: -1, firstCol: -1, rows: [] });
+    },
+  );
 
-  it.each(["xlsx/sheetjs.xlsx", "xls/sheetjs.xls"])("%s: errors, string results, other producer", async (file) => {
-    const [produced, second] = await readWorkbook(fixture(file));
-    expect([produced.firstRow, produced.firstCol]).toEqual([1, 1]);
-    expect(produced.rows).toEqual([
-      ["name", 3.25, false, null], // #NULL! → the empty marker
-      ["", 84, "joined", 1e21],
-      [" lead and trail ", -0.000123, "", true],
-    ]);
-    expect(second.name).toBe("第二");
-  });
+  it.each(["xlsx/sheetjs.xlsx", "xls/sheetjs.xls"])(
+    "%s: errors, string results, other producer",
+    async (file) => {
+      const [produced, second] = await readWorkbook(fixture(file));
+      expect([produced.firstRow, produced.firstCol]).toEqual([1, 1]);
+      expect(produced.rows).toEqual([
+        ["name", 3.25, false, null], // #NULL! → the empty marker
+        ["", 84, "joined", 1e21],
+        [" lead and trail ", -0.000123, "", true],
+      ]);
+      expect(second.name).toBe("第二");
+    },
+  );
 
   it("hands over a text result and a split shared string from BIFF records", async () => {
     const [sheet] = await readWorkbook(fixture("xls/crafted-records.xls"));
@@ -80,7 +94,7 @@ describe("readWorkbook", () => {
     await expect(readWorkbook(fixture(file))).rejects.toThrow(new Error(message));
   });
 
-  it("fails with a message for content that is no workbook, and keeps the caller's bytes", async () => {
+  it("fails with a message for content that is no workbook, keeping the bytes", async () => {
     const text = new TextEncoder().encode("name,value\nx,1\n");
     await expect(readWorkbook(text)).rejects.toThrow(/Unrecognised file format/);
     expect(new TextDecoder().decode(text)).toBe("name,value\nx,1\n");
@@ -125,22 +139,28 @@ describe("writeWorkbook", () => {
       if (Number.isFinite(random)) numbers.push(random);
       numbers.push((next() - 1e9) / 10 ** (next() % 9));
     }
-    const rows = Array.from({ length: numbers.length / 8 }, (_, r) => numbers.slice(r * 8, r * 8 + 8));
+    const rows = Array.from({ length: numbers.length / 8 }, (_, r) =>
+      numbers.slice(r * 8, r * 8 + 8),
+    );
     const bytes = await writeWorkbook([{ name: "N", rows }]);
     const normalise = (v: CellValue) => (Object.is(v, -0) ? 0 : v);
     expect((await readWorkbook(bytes))[0].rows).toEqual(rows.map((r) => r.map(normalise)));
     expect(oracle(bytes)[0].rows).toEqual(rows.map((r) => r.map(normalise)));
   });
 
-  it("writes an empty text as a text cell and a sheet without values as an empty sheet", async () => {
-    const bytes = await writeWorkbook([{ name: "Sheet1", rows: [[""]] }, { name: "Nothing", rows: [[null]] }]);
+  it("writes an empty text as a text cell, a sheet without values as an empty sheet", async () => {
+    const bytes = await writeWorkbook([
+      { name: "Sheet1", rows: [[""]] },
+      { name: "Nothing", rows: [[null]] },
+    ]);
     const [a, b] = oracle(bytes);
     expect(a.rows).toEqual([[""]]);
     expect(b.rows).toEqual([]);
   });
 
   it("writes non-finite numbers as their text", async () => {
-    const [sheet] = oracle(await writeWorkbook([{ name: "S", rows: [[Infinity, -Infinity, NaN]] }]));
+    const bytes = await writeWorkbook([{ name: "S", rows: [[Infinity, -Infinity, NaN]] }]);
+    const [sheet] = oracle(bytes);
     expect(sheet.rows).toEqual([["Infinity", "-Infinity", "NaN"]]);
   });
 
@@ -148,10 +168,25 @@ describe("writeWorkbook", () => {
   const refusals: [string, Sheets, RegExp][] = [
     ["a name longer than 31 characters", [{ name: "x".repeat(32), rows: [] }], /longer than 31/],
     ...["\\", "/", "?", "*", "[", "]"].map(
-      (c): [string, Sheets, RegExp] => [`the character ${c}`, [{ name: `a${c}b`, rows: [] }], /not allowed/],
+      (c): [string, Sheets, RegExp] => [
+        `the character ${c}`,
+        [{ name: `a${c}b`, rows: [] }],
+        /not allowed/,
+      ],
     ),
-    ["a name already present", [{ name: "Same", rows: [] }, { name: "Same", rows: [] }], /already present/],
-    ["a text longer than 32767 characters", [{ name: "S", rows: [["y".repeat(32768)]] }], /longer than 32767/],
+    [
+      "a name already present",
+      [
+        { name: "Same", rows: [] },
+        { name: "Same", rows: [] },
+      ],
+      /already present/,
+    ],
+    [
+      "a text longer than 32767 characters",
+      [{ name: "S", rows: [["y".repeat(32768)]] }],
+      /longer than 32767/,
+    ],
     ["no sheets", [], /at least one sheet/],
   ];
   it.each(refusals)("refuses %s", async (_, sheets, message) => {
