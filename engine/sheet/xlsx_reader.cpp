@@ -366,6 +366,9 @@ Workbook readXlsx(const zip::Package& package) {
   auto workbookPart = officeDocumentPart(package, parts);
   if (!workbookPart) throw SheetError("Not a workbook: the package holds no workbook part");
 
+  if (workbookPart->ends_with(".bin"))
+    throw SheetError("Binary workbooks (.xlsb) are not supported");
+
   Workbook workbook;
   std::vector<WorkbookEntry> entries;
   {

@@ -250,6 +250,14 @@ TEST(Failures, OtherContentFailsWithAMessage) {
   EXPECT_NE(messageOf(document.generate(zip::Method::Deflate)).find("Not a workbook"),
             std::string::npos);
 
+  zip::Package binary;  // the binary workbook format in the same kind of package
+  binary.put(
+      "_rels/.rels",
+      R"(<Relationships><Relationship Id="r" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.bin"/></Relationships>)");
+  binary.put("xl/workbook.bin", "\x83\x01\x00");
+  EXPECT_EQ(messageOf(binary.generate(zip::Method::Stored)),
+            "Binary workbooks (.xlsb) are not supported");
+
   auto xlsx = fixture("xlsx/libreoffice.xlsx");
   for (size_t cut : {size_t(10), xlsx.size() / 2, xlsx.size() - 10}) {
     EXPECT_NE(messageOf({xlsx.begin(), xlsx.begin() + cut}), "no failure") << cut;
