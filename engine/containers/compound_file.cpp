@@ -19,9 +19,7 @@ constexpr std::size_t kDirEntrySize = 128;
 constexpr uint32_t kMiniSectorSize = 64;
 constexpr uint32_t kMaxStorageDepth = 32;  // real files nest a few levels at most
 
-[[noreturn]] void fail(const std::string& what) {
-  throw ContainerError("compound file: " + what);
-}
+[[noreturn]] void fail(const std::string& what) { throw ContainerError("compound file: " + what); }
 
 struct RawEntry {
   std::u16string name;
@@ -55,7 +53,8 @@ struct CompoundFile::Impl {
   std::span<const uint8_t> sector(uint32_t index) const {
     if (index >= sectorCount()) fail("a sector reference points outside the file");
     const std::size_t at = (static_cast<std::size_t>(index) + 1) * sectorSize;
-    return std::span<const uint8_t>(bytes).subspan(at, std::min<std::size_t>(sectorSize, bytes.size() - at));
+    return std::span<const uint8_t>(bytes).subspan(
+        at, std::min<std::size_t>(sectorSize, bytes.size() - at));
   }
 
   // Follows a FAT chain; `limit` caps the bytes wanted (the whole chain when absent).
@@ -91,7 +90,8 @@ struct CompoundFile::Impl {
     return out;
   }
 
-  std::vector<uint8_t> readMiniChain(uint32_t start, uint64_t declared, std::string_view what) const {
+  std::vector<uint8_t> readMiniChain(uint32_t start, uint64_t declared,
+                                     std::string_view what) const {
     if (declared > miniStream.size()) fail(std::string(what) + " is larger than the mini stream");
     const auto size = static_cast<std::size_t>(declared);
     std::vector<uint8_t> out;
@@ -106,8 +106,8 @@ struct CompoundFile::Impl {
       seen[current] = true;
       const std::size_t at = static_cast<std::size_t>(current) * kMiniSectorSize;
       if (at >= miniStream.size()) fail(std::string(what) + " runs past the mini stream");
-      const std::size_t take = std::min<std::size_t>(
-          {kMiniSectorSize, size - out.size(), miniStream.size() - at});
+      const std::size_t take =
+          std::min<std::size_t>({kMiniSectorSize, size - out.size(), miniStream.size() - at});
       if (take < std::min<std::size_t>(kMiniSectorSize, size - out.size())) {
         fail(std::string(what) + " runs past the mini stream");
       }
@@ -251,7 +251,8 @@ void CompoundFile::Impl::walkTree() {
     out.size = e.type == 2 ? e.size : 0;
     // Parents come from a tree without cycles, so this walk ends at the root.
     std::string path = out.name;
-    for (uint32_t p = e.parent; p != 0; p = raw[p].parent) path = utf16::toUtf8(raw[p].name) + "/" + path;
+    for (uint32_t p = e.parent; p != 0; p = raw[p].parent)
+      path = utf16::toUtf8(raw[p].name) + "/" + path;
     out.path = std::move(path);
     entries.push_back(std::move(out));
     entryIndex.push_back(i);

@@ -108,7 +108,8 @@ std::string checkNamespaces(const pugi::xml_document& doc) {
 
 std::string describe(const pugi::xml_parse_result& result, std::string_view text) {
   std::size_t line = 1, column = 1;
-  const std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(result.offset), text.size());
+  const std::size_t end =
+      std::min<std::size_t>(static_cast<std::size_t>(result.offset), text.size());
   for (std::size_t i = 0; i < end; ++i) {
     if (text[i] == '\n') {
       ++line;
@@ -196,16 +197,16 @@ Document Document::parse(std::string_view text) {
   // Comments, processing instructions, the declaration, the DOCTYPE and whitespace text
   // are kept so that serialising gives back what was read. DOCTYPE content is kept as
   // text: no entity declared there is ever expanded.
-  const auto result = d.doc_->load_buffer(text.data(), text.size(),
-                                          pugi::parse_full | pugi::parse_ws_pcdata,
-                                          pugi::encoding_utf8);
+  const auto result = d.doc_->load_buffer(
+      text.data(), text.size(), pugi::parse_full | pugi::parse_ws_pcdata, pugi::encoding_utf8);
   std::string fault = result ? checkNamespaces(*d.doc_) : describe(result, text);
   if (fault.empty()) return d;
 
   // Like a browser's XML parser: what was read stays, and a parsererror element tells
   // the caller that the text was not well formed.
   pugi::xml_node root = d.doc_->document_element();
-  pugi::xml_node error = root ? root.prepend_child("parsererror") : d.doc_->append_child("parsererror");
+  pugi::xml_node error =
+      root ? root.prepend_child("parsererror") : d.doc_->append_child("parsererror");
   error.append_attribute("xmlns").set_value(std::string(kXhtmlNamespace).c_str());
   error.append_child(pugi::node_pcdata).set_value(fault.c_str());
   return d;
@@ -238,12 +239,23 @@ std::string escape(std::string_view text) {
   out.reserve(text.size() + text.size() / 8);
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

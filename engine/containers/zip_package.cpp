@@ -32,14 +32,14 @@ constexpr uint64_t kMaxDeflateRatio = 1032;
 
 struct Entry {
   std::string path;
-  uint16_t method = 0;     // as stored (loaded entries)
+  uint16_t method = 0;  // as stored (loaded entries)
   uint16_t flags = 0;
   uint16_t time = 0, date = 0;
   uint32_t crc = 0;
   uint64_t compressedSize = 0;
   uint64_t size = 0;
-  uint64_t dataOffset = 0;  // of the stored data in the loaded bytes
-  bool loaded = false;      // content lives in the loaded bytes
+  uint64_t dataOffset = 0;       // of the stored data in the loaded bytes
+  bool loaded = false;           // content lives in the loaded bytes
   std::vector<uint8_t> content;  // written entries
 };
 
@@ -93,14 +93,15 @@ std::vector<uint8_t> Package::Impl::content(const Entry& e) const {
     return {data.begin(), data.end()};
   }
   if (e.method != 8) {
-    fail("entry \"" + e.path + "\" uses unsupported compression method " + std::to_string(e.method));
+    fail("entry \"" + e.path + "\" uses unsupported compression method " +
+         std::to_string(e.method));
   }
   std::vector<uint8_t> out(e.size);
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
   if (!d) fail("out of memory");
   std::size_t actual = 0;
-  const auto result = libdeflate_deflate_decompress(d, data.data(), data.size(), out.data(),
-                                                    out.size(), &actual);
+  const auto result =
+      libdeflate_deflate_decompress(d, data.data(), data.size(), out.data(), out.size(), &actual);
   libdeflate_free_decompressor(d);
   if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
     fail("entry \"" + e.path + "\" inflates past its declared size");
@@ -138,9 +139,8 @@ void Package::Impl::readCentralDirectory() {
   }
   // Some writers (streaming ones, or data prepended to the archive) leave an offset
   // that does not point at the directory; it then ends where the end record starts.
-  const uint64_t endOfCd = *end >= 20 && le::u32(b, *end - 20) == kZip64LocatorSig
-                               ? le::u64(b, *end - 20 + 8)
-                               : *end;
+  const uint64_t endOfCd =
+      *end >= 20 && le::u32(b, *end - 20) == kZip64LocatorSig ? le::u64(b, *end - 20 + 8) : *end;
   if (endOfCd <= b.size() && cdSize <= endOfCd && count > 0 &&
       (cdOffset > b.size() - 4 || le::u32(b, cdOffset) != kCentralHeaderSig)) {
     const uint64_t actual = endOfCd - cdSize;
@@ -217,7 +217,8 @@ void Package::Impl::readCentralDirectory() {
     if (!hasLocalHeader(localOffset)) {
       fail("entry \"" + e.path + "\" has no local header");
     }
-    e.dataOffset = localOffset + kLocalSize + le::u16(b, localOffset + 26) + le::u16(b, localOffset + 28);
+    e.dataOffset =
+        localOffset + kLocalSize + le::u16(b, localOffset + 26) + le::u16(b, localOffset + 28);
     if (e.dataOffset > b.size() || e.compressedSize > b.size() - e.dataOffset) {
       fail("entry \"" + e.path + "\" runs past the end of the archive");
     }
@@ -282,7 +283,8 @@ void Package::putBytes(std::string_view path, std::span<const uint8_t> bytes) {
   Impl& m = *impl_;
   uint16_t time, date;
   dosNow(time, date);
-  for (std::size_t slash = path.find('/'); slash != std::string_view::npos && slash + 1 < path.size();
+  for (std::size_t slash = path.find('/');
+       slash != std::string_view::npos && slash + 1 < path.size();
        slash = path.find('/', slash + 1)) {
     const std::string folder(path.substr(0, slash + 1));
     if (m.index.count(folder)) continue;
@@ -423,7 +425,7 @@ std::vector<uint8_t> Package::generate(Method method) const {
   Writer w;
   uint64_t estimate = 22;
   for (const auto& e : m.entries) {
-    const uint64_t data = !e.loaded ? e.content.size()
+    const uint64_t data = !e.loaded                                   ? e.content.size()
                           : method == Method::Stored && e.method == 8 ? e.size
                                                                       : e.compressedSize;
     estimate += 2 * e.path.size() + 140 + data;
@@ -469,8 +471,8 @@ std::vector<uint8_t> Package::generate(Method method) const {
       if (!compressor) fail("out of memory");
     }
     packed.resize(libdeflate_deflate_compress_bound(compressor, data.size()));
-    const std::size_t n =
-        libdeflate_deflate_compress(compressor, data.data(), data.size(), packed.data(), packed.size());
+    const std::size_t n = libdeflate_deflate_compress(compressor, data.data(), data.size(),
+                                                      packed.data(), packed.size());
     if (n == 0) fail("could not compress \"" + e.path + "\"");
     w.entry(e.path, 8, e.time, e.date, crc, data.size(), std::span(packed.data(), n));
   }

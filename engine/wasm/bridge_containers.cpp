@@ -100,7 +100,8 @@ class CompoundFileJs : public Failure {
       val entry = val::object();
       entry.set("name", e.name);
       entry.set("path", e.path);
-      entry.set("type", e.type == orvane::cfb::DirectoryEntry::Type::Storage ? "storage" : "stream");
+      entry.set("type",
+                e.type == orvane::cfb::DirectoryEntry::Type::Storage ? "storage" : "stream");
       entry.set("size", static_cast<double>(e.size));
       out.call<void>("push", entry);
     }

@@ -32,7 +32,8 @@ inline void exerciseZip(std::span<const uint8_t> data) {
   try {
     // Limits well under the fuzzer's memory cap, so that reaching them is a failure
     // with a message, not an out-of-memory stop.
-    const zip::Limits limits{.maxEntries = 10'000, .maxEntrySize = 64 << 20, .maxTotalSize = 128 << 20};
+    const zip::Limits limits{
+        .maxEntries = 10'000, .maxEntrySize = 64 << 20, .maxTotalSize = 128 << 20};
     auto package = zip::Package::load(std::vector<uint8_t>(data.begin(), data.end()), limits);
     const auto paths = package.paths();
     for (const auto& path : paths) {

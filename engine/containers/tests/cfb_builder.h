@@ -18,9 +18,9 @@ struct Node {
 struct Built {
   std::vector<uint8_t> bytes;
   uint32_t sectorSize = 512;
-  std::size_t fatOffset = 0;              // file offset of the (single) FAT sector
-  std::size_t dirOffset = 0;              // file offset of the first directory sector
-  std::vector<uint32_t> startSector;      // per node: first (mini) sector
+  std::size_t fatOffset = 0;          // file offset of the (single) FAT sector
+  std::size_t dirOffset = 0;          // file offset of the first directory sector
+  std::vector<uint32_t> startSector;  // per node: first (mini) sector
 
   std::size_t entryOffset(std::size_t node) const { return dirOffset + 128 * (node + 1); }
   void put32(std::size_t at, uint32_t v) {
@@ -41,8 +41,8 @@ inline Built buildCompoundFile(uint32_t sectorSize, const std::vector<Node>& nod
     const auto first = static_cast<uint32_t>(sectors.size());
     for (std::size_t at = 0; at < data.size(); at += sectorSize) {
       std::vector<uint8_t> s(sectorSize, 0);
-      std::copy(data.begin() + at, data.begin() + std::min<std::size_t>(at + sectorSize, data.size()),
-                s.begin());
+      std::copy(data.begin() + at,
+                data.begin() + std::min<std::size_t>(at + sectorSize, data.size()), s.begin());
       sectors.push_back(std::move(s));
       fat.push_back(static_cast<uint32_t>(sectors.size()));
     }
@@ -90,13 +90,14 @@ inline Built buildCompoundFile(uint32_t sectorSize, const std::vector<Node>& nod
     e[64] = static_cast<uint8_t>(nameBytes);
     e[65] = static_cast<uint8_t>(nameBytes >> 8);
     e[66] = type;
-    e[67] = 1;  // black
+    e[67] = 1;                                      // black
     for (int k = 0; k < 12; ++k) e[68 + k] = 0xFF;  // no siblings, no child
     for (int k = 0; k < 4; ++k) e[116 + k] = static_cast<uint8_t>(start >> (8 * k));
     for (int k = 0; k < 8; ++k) e[120 + k] = static_cast<uint8_t>(size >> (8 * k));
   };
   auto link = [&](std::size_t slot, int field, uint32_t target) {
-    for (int k = 0; k < 4; ++k) dir[128 * slot + field + k] = static_cast<uint8_t>(target >> (8 * k));
+    for (int k = 0; k < 4; ++k)
+      dir[128 * slot + field + k] = static_cast<uint8_t>(target >> (8 * k));
   };
   entry(0, u"Root Entry", 5, mini.empty() ? kEnd : miniStart, mini.size());
   std::map<int, uint32_t> lastChild;  // parent slot -> last child slot linked

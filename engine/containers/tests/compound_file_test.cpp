@@ -8,10 +8,10 @@
 namespace orvane::cfb {
 namespace {
 
+using orvane::testing::fixture;
 using testing::buildCompoundFile;
 using testing::Built;
 using testing::Node;
-using orvane::testing::fixture;
 
 std::vector<uint8_t> pattern(std::size_t n, uint8_t seed) {
   std::vector<uint8_t> v(n);
@@ -66,8 +66,10 @@ TEST(CompoundFile, FindsStreamsOfLibreOfficeFilesWhateverTheCase) {
     const char* file;
     const char* lookup;
   } cases[] = {
-      {"hello.doc", "worddocument"},  {"hello.doc", "1TABLE"},
-      {"sheet.xls", "workbook"},      {"slides.ppt", "powerpoint document"},
+      {"hello.doc", "worddocument"},
+      {"hello.doc", "1TABLE"},
+      {"sheet.xls", "workbook"},
+      {"slides.ppt", "powerpoint document"},
   };
   for (const auto& c : cases) {
     auto file = CompoundFile::open(fixture(c.file));
@@ -81,8 +83,8 @@ TEST(CompoundFile, FindsStreamsOfLibreOfficeFilesWhateverTheCase) {
 }
 
 TEST(CompoundFile, RejectsBytesThatAreNotACompoundFile) {
-  for (const auto& bytes : {std::vector<uint8_t>{}, fixture("hello.docx"),
-                            std::vector<uint8_t>(1024, 0)}) {
+  for (const auto& bytes :
+       {std::vector<uint8_t>{}, fixture("hello.docx"), std::vector<uint8_t>(1024, 0)}) {
     EXPECT_THROW(CompoundFile::open(bytes), ContainerError);
   }
   auto cut = buildCompoundFile(512, sampleNodes()).bytes;
@@ -96,23 +98,23 @@ TEST(CompoundFile, DamagedFilesFailWithAMessage) {
     void (*damage)(Built&);
     const char* message;
   } cases[] = {
-      {"FAT chain loops",
-       [](Built& b) { b.setFat(b.startSector[1] + 1, b.startSector[1]); }, "loops"},
-      {"FAT points outside the file",
-       [](Built& b) { b.setFat(b.startSector[1], 0x00FFFFFF); }, "outside the file"},
-      {"stream size past the end",
-       [](Built& b) { b.put32(b.entryOffset(1) + 120, 0x7FFFFFFF); }, "larger than the file"},
-      {"mini stream size past the end",
-       [](Built& b) { b.put32(b.entryOffset(0) + 120, 4000); }, "larger than the mini stream"},
-      {"directory cycle",
-       [](Built& b) { b.put32(b.entryOffset(4) + 72, 1); }, "cycle"},
-      {"child beyond the directory",
-       [](Built& b) { b.put32(b.entryOffset(2) + 76, 5000); }, "does not exist"},
-      {"directory chain loops",
-       [](Built& b) { b.setFat((b.dirOffset / b.sectorSize) - 1, (b.dirOffset / b.sectorSize) - 1); },
+      {"FAT chain loops", [](Built& b) { b.setFat(b.startSector[1] + 1, b.startSector[1]); },
        "loops"},
-      {"root entry missing",
-       [](Built& b) { b.bytes[b.dirOffset + 66] = 2; }, "root"},
+      {"FAT points outside the file", [](Built& b) { b.setFat(b.startSector[1], 0x00FFFFFF); },
+       "outside the file"},
+      {"stream size past the end", [](Built& b) { b.put32(b.entryOffset(1) + 120, 0x7FFFFFFF); },
+       "larger than the file"},
+      {"mini stream size past the end", [](Built& b) { b.put32(b.entryOffset(0) + 120, 4000); },
+       "larger than the mini stream"},
+      {"directory cycle", [](Built& b) { b.put32(b.entryOffset(4) + 72, 1); }, "cycle"},
+      {"child beyond the directory", [](Built& b) { b.put32(b.entryOffset(2) + 76, 5000); },
+       "does not exist"},
+      {"directory chain loops",
+       [](Built& b) {
+         b.setFat((b.dirOffset / b.sectorSize) - 1, (b.dirOffset / b.sectorSize) - 1);
+       },
+       "loops"},
+      {"root entry missing", [](Built& b) { b.bytes[b.dirOffset + 66] = 2; }, "root"},
   };
   for (uint32_t sectorSize : {512u, 4096u}) {
     for (const auto& c : cases) {

@@ -104,14 +104,16 @@ TEST(XmlTree, DeclaredEntitiesAreNeverExpanded) {
   std::string bomb = "<!DOCTYPE lolz [<!ENTITY lol \"lol\">";
   for (int i = 1; i < 10; ++i) {
     bomb += "<!ENTITY lol" + std::to_string(i) + " \"";
-    for (int k = 0; k < 10; ++k) bomb += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
+    for (int k = 0; k < 10; ++k)
+      bomb += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
     bomb += "\">";
   }
   bomb += "]><lolz>&lol9;&lt;&#x4E2D;</lolz>";
   auto doc = Document::parse(bomb);
   const std::string text = doc.documentElement().textContent();
   EXPECT_LT(text.size(), 64u);
-  EXPECT_NE(text.find("<中"), std::string::npos) << "predefined and character references still apply";
+  EXPECT_NE(text.find("<中"), std::string::npos)
+      << "predefined and character references still apply";
 }
 
 TEST(XmlTree, EscapeReplacesOnlyTheFiveCharacters) {

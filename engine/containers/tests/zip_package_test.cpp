@@ -83,8 +83,14 @@ TEST(ZipPackage, ReadsZip64DataDescriptorsAndFolderEntries) {
 
 TEST(ZipPackage, Base64FollowsRfc4648) {
   const std::pair<const char*, const char*> vectors[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe?>", "//4/Pg=="},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {"\xff\xfe?>", "//4/Pg=="},
   };
   Package p;
   for (const auto& [text, expected] : vectors) {
@@ -109,7 +115,8 @@ TEST(ZipPackage, PutKeepsPlacesAndAddsMissingFoldersOutermostFirst) {
   fresh.put("x/y/z.xml", "2");
   fresh.put("x/w.xml", "3");
   fresh.put("a.txt", "4");
-  EXPECT_EQ(fresh.paths(), (std::vector<std::string>{"a.txt", "x/", "x/y/", "x/y/z.xml", "x/w.xml"}));
+  EXPECT_EQ(fresh.paths(),
+            (std::vector<std::string>{"a.txt", "x/", "x/y/", "x/y/z.xml", "x/w.xml"}));
   EXPECT_EQ(fresh.readText("a.txt"), "4");
 }
 
