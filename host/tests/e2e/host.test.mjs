@@ -18,6 +18,7 @@ const ENTRY = "app://main/";
 const SHIPPED = process.env.ORVANE_HOST;
 const DRIVEN = process.env.ORVANE_AUTOMATION_HOST;
 const CLOSE_TOOL = process.env.ORVANE_CLOSE_WINDOW;
+const DRAG_SOURCE = process.env.ORVANE_DRAG_SOURCE;
 
 const welcomeShown = `return document.body.innerText.includes(${JSON.stringify(TITLE)})`;
 
@@ -227,7 +228,8 @@ describe("native host", () => {
       await xdotool("key", "Return");
       const end = Date.now() + 10000;
       while ((await windowsTitled("Select File")).length && Date.now() < end) await sleep(100);
-      await sleep(1500);
+      assert.deepEqual(await windowsTitled("Select File"), [], "the dialog took the file");
+      await sleep(3000); // the page reads the file and stores its recent list
 
       execFileSync("import", ["-window", "root", join(user.dirs.root, "opened.png")]);
       await closeWindow(CLOSE_TOOL, win);
@@ -250,6 +252,42 @@ describe("native host", () => {
         "the recent entry",
       );
     } finally {
+      await session.close();
+    }
+  });
+
+  test("a file dropped onto the window from outside opens nothing and reaches no page handler", async () => {
+    const dropped = join(user.dirs.root, "dropped.pdf");
+    writeFileSync(dropped, "%PDF-1.4\n%%EOF\n");
+    const session = await startDriven(driver);
+    // A window beside the host's that offers the file for dragging.
+    const source = spawn(DRAG_SOURCE, ["1300", "100", `file://${dropped}`], {
+      env: user.env,
+      stdio: "ignore",
+    });
+    try {
+      await session.execute(`
+        window.dragEvents = [];
+        for (const type of ["dragenter", "dragover", "drop"]) {
+          document.addEventListener(type, () => window.dragEvents.push(type), true);
+        }`);
+      await waitForWindow("drag source");
+      await xdotool("mousemove", "1360", "140");
+      await xdotool("mousedown", "1");
+      for (let step = 1; step <= 20; step++) {
+        await xdotool("mousemove", String(1360 - step * 40), String(140 + step * 15));
+        await sleep(40);
+      }
+      await sleep(300);
+      await xdotool("mouseup", "1");
+      await sleep(1000);
+
+      assert.deepEqual(await session.execute("return window.dragEvents"), []);
+      assert.match(await session.url(), /^app:\/\/main\//);
+      assert.ok(await session.execute(welcomeShown));
+      assert.ok(!(await session.execute("return document.body.innerText.includes('dropped.pdf')")));
+    } finally {
+      source.kill();
       await session.close();
     }
   });
