@@ -106,6 +106,19 @@ std::string checkNamespaces(const pugi::xml_document& doc) {
   return {};
 }
 
+// pugixml skips text before and after the document element; XML allows only markup
+// and white space there.
+std::string checkOutsideRoot(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n";
+  const auto first = text.find_first_not_of(kSpace);
+  if (first != std::string_view::npos && text[first] != '<') return "start tag expected";
+  const auto last = text.find_last_not_of(kSpace);
+  if (last != std::string_view::npos && text[last] != '>') {
+    return "extra content at the end of the document";
+  }
+  return {};
+}
+
 std::string describe(const pugi::xml_parse_result& result, std::string_view text) {
   std::size_t line = 1, column = 1;
   const std::size_t end =
@@ -199,7 +212,8 @@ Document Document::parse(std::string_view text) {
   // text: no entity declared there is ever expanded.
   const auto result = d.doc_->load_buffer(
       text.data(), text.size(), pugi::parse_full | pugi::parse_ws_pcdata, pugi::encoding_utf8);
-  std::string fault = result ? checkNamespaces(*d.doc_) : describe(result, text);
+  std::string fault = result ? checkOutsideRoot(text) : describe(result, text);
+  if (fault.empty()) fault = checkNamespaces(*d.doc_);
   if (fault.empty()) return d;
 
   // Like a browser's XML parser: what was read stays, and a parsererror element tells

@@ -88,6 +88,8 @@ TEST(XmlTree, MalformedTextGivesAParserErrorElementNotAFailure) {
       "<x:a/>",
       "<a x:y=\"1\"/>",
       "<a/><b/>",
+      "<a/>trailing",
+      "leading<a/>",
   };
   for (const char* text : cases) {
     Document doc = Document::parse(text);
