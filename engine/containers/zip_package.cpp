@@ -442,6 +442,7 @@ std::vector<uint8_t> Package::generate(Method method) const {
   } cleanup{compressor};
 
   for (const auto& e : m.entries) {
+    if (e.path.size() > 0xFFFF) fail("entry path is too long: " + e.path.substr(0, 64) + "…");
     if (isFolder(e.path) && e.size == 0) {
       w.entry(e.path, 0, e.time, e.date, 0, 0, {});
       continue;

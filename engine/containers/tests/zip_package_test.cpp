@@ -153,11 +153,16 @@ TEST(ZipPackage, Utf8NamesAreKeptAndFlaggedAsUtf8) {
   EXPECT_EQ(Package::load(zip).paths(), (std::vector<std::string>{"幻灯片/", "幻灯片/第一页.xml"}));
 }
 
-TEST(ZipPackage, EmptyPackageGeneratesAnEmptyArchive) {
+TEST(ZipPackage, EmptyPackagesAndEntriesRegenerate) {
   Package p;
   EXPECT_TRUE(p.paths().empty());
-  auto reloaded = Package::load(p.generate(Method::Deflate));
-  EXPECT_TRUE(reloaded.paths().empty());
+  EXPECT_TRUE(Package::load(p.generate(Method::Deflate)).paths().empty());
+  p.put("empty.txt", "");
+  for (Method method : {Method::Stored, Method::Deflate}) {
+    EXPECT_EQ(Package::load(p.generate(method)).readText("empty.txt"), "");
+  }
+  p.put(std::string(70'000, 'x'), "too long a name for the format");
+  EXPECT_THROW(p.generate(Method::Stored), ContainerError);
 }
 
 TEST(ZipPackage, RejectsWhatIsNotAZipArchive) {
