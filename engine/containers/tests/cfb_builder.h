@@ -1,6 +1,7 @@
 #pragma once
 // Builds small compound files for the reader's tests, with the layout exposed so that
 // tests can damage precise fields. Streams under 4096 bytes go to the mini stream.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
