@@ -51,22 +51,25 @@ measure() {
 declare -A medians
 
 measure host "$build/host/orvane-office"
+# Diagnostic: the same host with WebKit's accelerated compositing off, which under Xvfb
+# (software GL) shows how much of the start-up the GL renderer takes.
+measure host-no-compositing env WEBKIT_DISABLE_COMPOSITING_MODE=1 "$build/host/orvane-office"
 measure chromium chromium --no-sandbox --no-first-run --disable-extensions --user-data-dir="$scratch/chromium/profile" \
   --window-size=1200,800 --window-position=0,0 "--app=$url"
 measure minibrowser /usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser --geometry=1200x800 "$url"
-for peer in chromium minibrowser; do
+for peer in chromium minibrowser host-no-compositing; do
   echo "host / $peer: $(awk "BEGIN{printf \"%.2f\", ${medians[host]}/${medians[$peer]}}")"
 done
 
-# Asset table: what the executable carries against gzip -9 of the same files.
+# Asset table: what the executable carries (the generator's own count) against
+# gzip -9 of the same files.
 dist="$build/ui-dist"
-raw=0; br=0; gz=0
+carried=$("$build/host/make_asset_table" "$scratch/table.cpp" "$dist" ui/content-security-policy.txt)
+read -r files raw br < <(sed -E 's/asset table: ([0-9]+) files, ([0-9]+) bytes raw, ([0-9]+) bytes compressed/\1 \2 \3/' <<<"$carried")
+gz=0
 while IFS= read -r -d '' f; do
-  raw=$((raw + $(stat -c %s "$f")))
-  br=$((br + $(brotli -q 11 -c "$f" | wc -c)))
   gz=$((gz + $(gzip -9 -c "$f" | wc -c)))
 done < <(find "$dist" -type f -print0)
-files=$(find "$dist" -type f | wc -l)
-echo "asset table: $files files, $raw bytes raw, brotli q11 $br bytes ($(awk "BEGIN{printf \"%.2f\", $raw/$br}")x)," \
-  "gzip -9 $gz bytes ($(awk "BEGIN{printf \"%.2f\", $raw/$gz}")x); brotli/gzip $(awk "BEGIN{printf \"%.2f\", $br/$gz}")"
+echo "asset table: $files files, $raw bytes raw; carried (brotli q11) $br bytes ($(awk "BEGIN{printf \"%.2f\", $raw/$br}")x);" \
+  "gzip -9 $gz bytes ($(awk "BEGIN{printf \"%.2f\", $raw/$gz}")x); brotli / gzip $(awk "BEGIN{printf \"%.2f\", $br/$gz}")"
 echo "host executable: $(stat -c %s "$build/host/orvane-office") bytes"
