@@ -81,6 +81,16 @@ TEST(ZipPackage, ReadsZip64DataDescriptorsAndFolderEntries) {
   }
 }
 
+TEST(ZipPackage, FindsTheEndRecordBehindAnArchiveComment) {
+  Package p;
+  p.put("a.txt", "alpha");
+  auto zip = p.generate(Method::Deflate);
+  const std::string comment = "written by a tool that leaves comments";
+  zip[zip.size() - 2] = static_cast<uint8_t>(comment.size());
+  zip.insert(zip.end(), comment.begin(), comment.end());
+  EXPECT_EQ(Package::load(zip).readText("a.txt"), "alpha");
+}
+
 TEST(ZipPackage, Base64FollowsRfc4648) {
   const std::pair<const char*, const char*> vectors[] = {
       {"", ""},
