@@ -5,38 +5,21 @@
 import { mkdirSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join, resolve } from "node:path";
+import { benchRows, ROWS } from "./rows.mjs";
 
 const require = createRequire(resolve(process.cwd(), "package.json"));
 const XLSX = require("xlsx");
 
-export const ROWS = 50_000;
-export const COLS = 20;
-
-/** The same rows every time: the write benchmarks start from them too. */
-export function benchRows() {
-  const rows = new Array(ROWS);
-  let seed = 12345;
-  const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
-  for (let r = 0; r < ROWS; r++) {
-    const row = new Array(COLS);
-    for (let c = 0; c < 10; c++) row[c] = c % 2 ? Math.round(random() * 1e6) / 100 : Math.floor(random() * 100000);
-    for (let c = 10; c < COLS; c++) row[c] = `text ${Math.floor(random() * 2000)}`;
-    rows[r] = row;
-  }
-  return rows;
+const out = process.argv[2];
+mkdirSync(out, { recursive: true });
+const rows = benchRows();
+const ws = XLSX.utils.aoa_to_sheet(rows);
+for (let r = 0; r < ROWS; r += 100) {
+  const ref = XLSX.utils.encode_cell({ r, c: 0 });
+  ws[ref] = { t: "n", v: rows[r][0], f: `B${r + 1}*0+${rows[r][0]}` };
 }
-
-if (import.meta.url === `file://${process.argv[1]}`) {
-  const out = process.argv[2];
-  mkdirSync(out, { recursive: true });
-  const rows = benchRows();
-  const ws = XLSX.utils.aoa_to_sheet(rows);
-  for (let r = 0; r < ROWS; r += 100) {
-    const ref = XLSX.utils.encode_cell({ r, c: 0 });
-    ws[ref] = { t: "n", v: rows[r][0], f: `B${r + 1}*0+${rows[r][0]}` };
-  }
-  const wb = XLSX.utils.book_new();
-  XLSX.utils.book_append_sheet(wb, ws, "Bench");
-  writeFileSync(join(out, "bench.xlsx"), XLSX.write(wb, { type: "buffer", bookType: "xlsx", bookSST: true, compression: true }));
-  writeFileSync(join(out, "bench.xls"), XLSX.write(wb, { type: "buffer", bookType: "biff8" }));
-}
+const wb = XLSX.utils.book_new();
+XLSX.utils.book_append_sheet(wb, ws, "Bench");
+const xlsx = XLSX.write(wb, { type: "buffer", bookType: "xlsx", bookSST: true, compression: true });
+writeFileSync(join(out, "bench.xlsx"), xlsx);
+writeFileSync(join(out, "bench.xls"), XLSX.write(wb, { type: "buffer", bookType: "biff8" }));

@@ -3,7 +3,7 @@
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { resolve } from "node:path";
-import { benchRows } from "./generate.mjs";
+import { benchRows } from "./rows.mjs";
 
 const require = createRequire(resolve(process.cwd(), "package.json"));
 const XLSX = require("xlsx");

@@ -4,7 +4,7 @@
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
-import { benchRows } from "./generate.mjs";
+import { benchRows } from "./rows.mjs";
 
 const [op, file] = process.argv.slice(2);
 const dir = process.env.SHEET_JS_DIR;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Workbook codec against SheetJS on the same generated 1 000 000-cell workbook, as .xlsx
-# and .xls: read and write times and peak memory, each measurement in its own process.
+# and .xls: read and write times and peak memory, each measurement in its own process:
+# natively, as WebAssembly in Node and in Chromium, and SheetJS in Node and in Chromium.
 # Usage: bench/sheet/run.sh [BUILD_DIR]   (default build; needs orvane-sheet-bench and
 # engine-wasm-out built there, and ui/node_modules)
 set -euo pipefail
@@ -40,3 +41,7 @@ row "read .xls" "$("$native" read "$work/bench.xls")" "$(node_run "$bench/measur
   "$(node_run "$bench/measure-sheetjs.mjs" read "$work/bench.xls")"
 row "write .xlsx" "$("$native" write "$work/bench.xlsx")" "$(node_run "$bench/measure-wasm.mjs" write)" \
   "$(node_run "$bench/measure-sheetjs.mjs" write)"
+
+echo
+# The same steps in Debian's Chromium, ours and SheetJS each in a fresh browser.
+node "$bench/measure-chromium.mjs" "$work"
