@@ -13,7 +13,7 @@ mkdir -p "$out"
 g++ -O2 -std=c++20 bench/host/paint_timer.cpp -lX11 -o "$out/paint_timer"
 
 if [ -z "${ORVANE_BENCH_INNER:-}" ]; then
-  exec env ORVANE_BENCH_INNER=1 xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$0" "$build" "$runs"
+  exec env ORVANE_BENCH_INNER=1 xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp -noreset" "$0" "$build" "$runs"
 fi
 
 title="Orvane办公 · 轻量全格式读改"

@@ -1,7 +1,7 @@
 // Takes the README screenshots of the welcome view in the light and the dark theme
 // from the real host (its automation-enabled build) under Xvfb. On demand:
 //
-//   xvfb-run -a -s "-screen 0 1600x1200x24" node host/tools/screenshots.mjs BUILD_DIR OUT_DIR
+//   xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" node host/tools/screenshots.mjs BUILD_DIR OUT_DIR
 import { execFileSync } from "node:child_process";
 import { rmSync } from "node:fs";
 import { join, resolve } from "node:path";

@@ -19,6 +19,7 @@ const SHIPPED = process.env.ORVANE_HOST;
 const DRIVEN = process.env.ORVANE_AUTOMATION_HOST;
 const CLOSE_TOOL = process.env.ORVANE_CLOSE_WINDOW;
 const DRAG_SOURCE = process.env.ORVANE_DRAG_SOURCE;
+const WINDOW_ICONS = process.env.ORVANE_WINDOW_ICONS;
 
 const welcomeShown = `return document.body.innerText.includes(${JSON.stringify(TITLE)})`;
 
@@ -189,7 +190,7 @@ describe("native host", () => {
     }
   });
 
-  test("opens a real file through the GTK file dialog, and the shipped host exits cleanly when closed", async () => {
+  test("the shipped host shows its icon, opens a real file through the GTK file dialog and exits cleanly when closed", async () => {
     const fileName = "季度报告.pdf";
     const folder = join(user.dirs.root, "documents");
     mkdirSync(folder);
@@ -210,6 +211,9 @@ describe("native host", () => {
     const shipped = startShipped(user.env, folder);
     try {
       const win = await waitForWindow(TITLE);
+      // The window offers the embedded icon in every rendered size.
+      const icons = execFileSync(WINDOW_ICONS, [win]).toString().trim().split("\n");
+      assert.deepEqual(icons.sort(), ["16x16", "24x24", "32x32", "48x48", "64x64", "256x256"].sort());
       let dialog;
       for (let attempt = 0; attempt < 20 && !dialog; attempt++) {
         await xdotool("mousemove", String(button.x), String(button.y), "click", "1");
