@@ -78,7 +78,6 @@ describe("native host", () => {
         png = await session.screenshot();
         if (colourCount(png) > 8) break;
       }
-      writeFileSync(join(user.dirs.root, "welcome.png"), png);
       assert.ok(colourCount(png) > 8, "the screenshot shows more than a blank view");
 
       const answers = await session.executeAsync(`
@@ -200,7 +199,8 @@ describe("native host", () => {
     // in the same window size, at the origin of the screen (Xvfb has no window manager).
     const measuring = await startDriven(driver);
     const button = await measuring.execute(`
-      const b = [...document.querySelectorAll("main button, button")]
+      // The welcome view's button, the last of the page's "打开文件" buttons.
+      const b = [...document.querySelectorAll("button")]
         .filter((e) => e.textContent.trim() === "打开文件").pop();
       const r = b.getBoundingClientRect();
       return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) };`);
@@ -225,8 +225,7 @@ describe("native host", () => {
       }
       assert.ok(dialog, "the GTK file dialog opened");
       await xdotool("key", "ctrl+l");
-      await sleep(300);
-      await sleep(500);
+      await sleep(800);
       await xdotool("type", "--delay", "40", fileName);
       await sleep(500);
       await xdotool("key", "Return");
@@ -235,7 +234,6 @@ describe("native host", () => {
       assert.deepEqual(await windowsTitled("Select File"), [], "the dialog took the file");
       await sleep(3000); // the page reads the file and stores its recent list
 
-      execFileSync("import", ["-window", "root", join(user.dirs.root, "opened.png")]);
       await closeWindow(CLOSE_TOOL, win);
       const { code, stderr } = await exitWithin(shipped.exited, 15000);
       assert.equal(code, 0, stderr);
