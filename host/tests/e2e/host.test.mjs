@@ -213,25 +213,37 @@ describe("native host", () => {
       const win = await waitForWindow(TITLE);
       // The window offers the embedded icon in every rendered size.
       const icons = execFileSync(WINDOW_ICONS, [win]).toString().trim().split("\n");
-      assert.deepEqual(icons.sort(), ["16x16", "24x24", "32x32", "48x48", "64x64", "256x256"].sort());
-      let dialog;
-      for (let attempt = 0; attempt < 20 && !dialog; attempt++) {
-        await xdotool("mousemove", String(button.x), String(button.y), "click", "1");
-        const end = Date.now() + 1500;
-        while (!dialog && Date.now() < end) {
-          [dialog] = await windowsTitled("Select File");
-          if (!dialog) await sleep(100);
+      const sizes = ["16x16", "24x24", "32x32", "48x48", "64x64", "256x256"];
+      assert.deepEqual(icons.sort(), sizes.sort());
+      const openDialog = async () => {
+        for (let attempt = 0; attempt < 20; attempt++) {
+          await xdotool("mousemove", String(button.x), String(button.y), "click", "1");
+          for (const end = Date.now() + 1500; Date.now() < end; await sleep(100)) {
+            const [dialog] = await windowsTitled("Select File");
+            if (dialog) return dialog;
+          }
         }
-      }
-      assert.ok(dialog, "the GTK file dialog opened");
+        assert.fail("the GTK file dialog did not open");
+      };
+      const dialogGone = async () => {
+        for (const end = Date.now() + 10000; Date.now() < end; await sleep(100)) {
+          if (!(await windowsTitled("Select File")).length) return true;
+        }
+        return false;
+      };
+
+      // Cancelling first: the page stays as it was (the recent list below holds one file).
+      await openDialog();
+      await xdotool("key", "Escape");
+      assert.ok(await dialogGone(), "the cancelled dialog closed");
+
+      await openDialog();
       await xdotool("key", "ctrl+l");
       await sleep(800);
       await xdotool("type", "--delay", "40", fileName);
       await sleep(500);
       await xdotool("key", "Return");
-      const end = Date.now() + 10000;
-      while ((await windowsTitled("Select File")).length && Date.now() < end) await sleep(100);
-      assert.deepEqual(await windowsTitled("Select File"), [], "the dialog took the file");
+      assert.ok(await dialogGone(), "the dialog took the file");
       await sleep(3000); // the page reads the file and stores its recent list
 
       await closeWindow(CLOSE_TOOL, win);
@@ -248,7 +260,7 @@ describe("native host", () => {
       const recents = JSON.parse(
         await session.execute("return localStorage.getItem('ov_office_recents')"),
       );
-      assert.equal(recents[0].name, fileName);
+      assert.deepEqual(recents.map((r) => r.name), [fileName]);
       await session.waitFor(
         `return document.body.innerText.includes(${JSON.stringify(fileName)})`,
         "the recent entry",
