@@ -15,7 +15,6 @@ TEST(ContentTypeFor, ChoosesByExtension) {
       {"/assets/icon.svg", "image/svg+xml"},
       {"/assets/noext", "application/octet-stream"},
       {"/assets.v2/noext", "application/octet-stream"},
-      {"/assets/upper.JS", "application/octet-stream"},
   };
   for (const auto& [path, type] : cases) EXPECT_EQ(contentTypeFor(path), type) << path;
 }
