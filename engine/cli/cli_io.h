@@ -1,0 +1,22 @@
+#pragma once
+// Helpers the subcommands share: reading a whole file and quoting JSON strings.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane::cli {
+
+// The whole file; throws with a message naming the path when it cannot be read.
+std::vector<uint8_t> readFile(const std::string& path);
+
+// Appends `s` as a JSON string literal (quotes, backslashes and control characters escaped).
+void appendJsonString(std::string& out, std::string_view s);
+
+inline std::string json(std::string_view s) {
+  std::string out;
+  appendJsonString(out, s);
+  return out;
+}
+
+}  // namespace orvane::cli
