@@ -1,11 +1,11 @@
 #include "app_context.h"
 
-#include <gio/gio.h>
 #include <pthread.h>
 
 #include "app_identity.h"
 #include "assets/asset_table.h"
 #include "core/app_origin.h"
+#include "window_icons.h"
 
 namespace orvane::host {
 namespace {
@@ -16,21 +16,6 @@ struct Job {
   std::optional<AppContext> context;
   std::string error;
 };
-
-std::vector<IconImage> loadIcons() {
-  std::vector<IconImage> icons;
-  for (int size : identity::kIconSizes) {
-    const std::string path =
-        std::string(identity::kIconResourcePrefix) + std::to_string(size) + ".png";
-    // The resource lives in the executable for the whole run; keep its reference.
-    GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
-    if (!bytes) continue;
-    gsize length = 0;
-    const auto* data = static_cast<const unsigned char*>(g_bytes_get_data(bytes, &length));
-    icons.push_back({size, {data, length}});
-  }
-  return icons;
-}
 
 void build(Job& job) {
   const auto* entry = assets::findAsset("/index.html");
@@ -53,7 +38,7 @@ void build(Job& job) {
                 identity::kWindowMinWidth,
                 identity::kWindowMinHeight};
   ctx.entryUri = kEntryUri;
-  ctx.icons = loadIcons();
+  ctx.icons = loadWindowIcons();
 #ifdef ORVANE_AUTOMATION
   ctx.automation = true;
 #endif
