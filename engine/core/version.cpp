@@ -2,6 +2,7 @@
 
 namespace orvane {
 
-std::string_view engineVersion() { return "1.0.4"; }
+// The product version, from the application identity at build time.
+std::string_view engineVersion() { return ORVANE_VERSION; }
 
 }  // namespace orvane
