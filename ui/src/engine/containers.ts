@@ -2,11 +2,11 @@
 // and XML documents. Every call copies bytes across the bridge once each way; the
 // engine's failures arrive as Error with the engine's message.
 import {
-  copyToEngine,
   loadEngine,
   takeFromEngine,
   textFromEngine,
   textToEngine,
+  withEngineBytes,
   type EngineBytes,
   type EngineModule,
 } from "./bridge";
@@ -60,12 +60,6 @@ async function engine(): Promise<ContainerExports> {
   return (await loadEngine()) as ContainerExports;
 }
 
-/** Throws the handle's pending failure, if any. */
-function check(handle: Failing): void {
-  const error = handle.takeError();
-  if (error) throw new Error(error);
-}
-
 /** Runs a call whose result is only valid when the handle reports no failure. */
 function checked<T>(handle: Failing, call: () => T, discard?: (value: T) => void): T {
   const value = call();
@@ -75,6 +69,19 @@ function checked<T>(handle: Failing, call: () => T, discard?: (value: T) => void
     throw new Error(error);
   }
   return value;
+}
+
+/**
+ * Copies `bytes` into the engine and opens them with `open`; the handle is returned only
+ * when the engine reports no failure, and the copy is freed either way.
+ */
+async function openInEngine<T extends Failing & { delete(): void }>(
+  bytes: Uint8Array,
+  open: (module: ContainerExports, buffer: EngineBytes) => T,
+): Promise<[ContainerExports, T]> {
+  const module = await engine();
+  const raw = withEngineBytes(module, bytes, (buffer) => open(module, buffer));
+  return [module, checked(raw, () => raw, (r) => r.delete())];
 }
 
 export type ZipMethod = "store" | "deflate";
@@ -97,20 +104,7 @@ export class ZipPackage {
 
   /** Reads a ZIP archive; rejects with the engine's message when it is not one. */
   static async load(bytes: Uint8Array): Promise<ZipPackage> {
-    const module = await engine();
-    const buffer = copyToEngine(module, bytes);
-    let raw: RawZipPackage;
-    try {
-      raw = module.ZipPackage.load(buffer);
-    } finally {
-      buffer.delete();
-    }
-    try {
-      check(raw);
-    } catch (e) {
-      raw.delete();
-      throw e;
-    }
+    const [module, raw] = await openInEngine(bytes, (m, buffer) => m.ZipPackage.load(buffer));
     return new ZipPackage(module, raw);
   }
 
@@ -169,12 +163,7 @@ export class ZipPackage {
 
   /** Adds or replaces an entry with `bytes`. */
   putBytes(path: string, bytes: Uint8Array): void {
-    const buffer = copyToEngine(this.module, bytes);
-    try {
-      this.handle.putBytes(path, buffer);
-    } finally {
-      buffer.delete();
-    }
+    withEngineBytes(this.module, bytes, (buffer) => this.handle.putBytes(path, buffer));
   }
 
   /** A complete archive with every entry written with `method`. */
@@ -202,20 +191,7 @@ export class CompoundFile {
 
   /** Reads a compound file; rejects with the engine's message when it is not one. */
   static async open(bytes: Uint8Array): Promise<CompoundFile> {
-    const module = await engine();
-    const buffer = copyToEngine(module, bytes);
-    let raw: RawCompoundFile;
-    try {
-      raw = module.CompoundFile.open(buffer);
-    } finally {
-      buffer.delete();
-    }
-    try {
-      check(raw);
-    } catch (e) {
-      raw.delete();
-      throw e;
-    }
+    const [module, raw] = await openInEngine(bytes, (m, buffer) => m.CompoundFile.open(buffer));
     return new CompoundFile(module, raw);
   }
 
