@@ -1,5 +1,6 @@
 import { Component, type ComponentChildren, type ErrorInfo } from "preact";
 import { installComponentChain } from "./componentChain";
+import { fillCentredColumn } from "./layout";
 
 installComponentChain();
 
@@ -34,12 +35,7 @@ export class ErrorGuard extends Component<{ children?: ComponentChildren }, Erro
       <div
         class="ov-error-guard"
         style={{
-          flex: 1,
-          height: "100%",
-          display: "flex",
-          flexDirection: "column",
-          alignItems: "center",
-          justifyContent: "center",
+          ...fillCentredColumn,
           gap: 12,
           padding: 24,
         }}

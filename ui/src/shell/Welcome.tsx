@@ -1,14 +1,11 @@
+import { fillCentredColumn } from "./layout";
+
 export function Welcome({ onOpen }: { onOpen: () => void }) {
   return (
     <div
       class="ov-welcome"
       style={{
-        flex: 1,
-        height: "100%",
-        display: "flex",
-        flexDirection: "column",
-        alignItems: "center",
-        justifyContent: "center",
+        ...fillCentredColumn,
         gap: 16,
         color: "var(--muted-fg)",
       }}
