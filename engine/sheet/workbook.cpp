@@ -5,38 +5,36 @@
 
 namespace orvane::sheet {
 
-Cell Cell::makeNumber(uint32_t r, uint16_t c, double v) {
+namespace {
+Cell cellAt(uint32_t r, uint16_t c, CellKind kind) {
   Cell cell;
   cell.row = r;
   cell.col = c;
-  cell.kind = CellKind::Number;
+  cell.kind = kind;
+  return cell;
+}
+}  // namespace
+
+Cell Cell::makeNumber(uint32_t r, uint16_t c, double v) {
+  Cell cell = cellAt(r, c, CellKind::Number);
   cell.number = v;
   return cell;
 }
 
 Cell Cell::makeText(uint32_t r, uint16_t c, uint32_t stringIndex) {
-  Cell cell;
-  cell.row = r;
-  cell.col = c;
-  cell.kind = CellKind::Text;
+  Cell cell = cellAt(r, c, CellKind::Text);
   cell.text = stringIndex;
   return cell;
 }
 
 Cell Cell::makeBoolean(uint32_t r, uint16_t c, bool v) {
-  Cell cell;
-  cell.row = r;
-  cell.col = c;
-  cell.kind = CellKind::Boolean;
+  Cell cell = cellAt(r, c, CellKind::Boolean);
   cell.flag = v ? 1 : 0;
   return cell;
 }
 
 Cell Cell::makeError(uint32_t r, uint16_t c, ErrorCode e) {
-  Cell cell;
-  cell.row = r;
-  cell.col = c;
-  cell.kind = CellKind::Error;
+  Cell cell = cellAt(r, c, CellKind::Error);
   cell.flag = static_cast<uint8_t>(e);
   return cell;
 }
