@@ -26,7 +26,7 @@ void appendCellJson(std::string& out, const sheet::Workbook& wb, const Cell& c) 
         sheet::appendNumberText(out, c.number);
       } else {
         out += "{\"number\":\"";
-        out += std::isnan(c.number) ? "NaN" : c.number > 0 ? "Infinity" : "-Infinity";
+        out += sheet::nonFiniteText(c.number);
         out += "\"}";
       }
       break;

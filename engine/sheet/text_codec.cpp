@@ -240,6 +240,11 @@ std::string shortestNumberText(double value) {
   return out;
 }
 
+std::string_view nonFiniteText(double value) {
+  if (std::isnan(value)) return "NaN";
+  return value > 0 ? "Infinity" : "-Infinity";
+}
+
 std::optional<double> parseNumber(std::string_view text) {
   // Trim the white space XML may leave around a value.
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' ||

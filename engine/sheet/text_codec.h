@@ -37,6 +37,8 @@ size_t utf16Length(std::string_view utf8);
 std::string shortestNumberText(double value);
 // Appends the same text; the writer's hot path.
 void appendNumberText(std::string& out, double value);
+// "NaN", "Infinity" or "-Infinity": the text a value without a decimal form stands for.
+std::string_view nonFiniteText(double value);
 
 // A decimal number as SpreadsheetML stores it ("12", "-1.5E-3"); nothing when the text
 // is not one.

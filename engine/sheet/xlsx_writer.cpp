@@ -130,11 +130,6 @@ void appendAttributeValue(std::string& out, std::string_view s) {
   }
 }
 
-std::string_view nonFiniteText(double v) {
-  if (std::isnan(v)) return "NaN";
-  return v > 0 ? "Infinity" : "-Infinity";
-}
-
 // Cells in row-major order, one per position (the last one written wins).
 std::vector<Cell> orderedCells(const std::vector<Cell>& cells) {
   auto before = [](const Cell& a, const Cell& b) {
