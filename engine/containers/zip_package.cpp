@@ -333,16 +333,21 @@ struct Writer {
     const uint16_t version = big || farOffset ? 45 : 20;
     const uint32_t externalAttrs = isFolder(path) ? 0x10 : 0;
 
+    // The fields from "version needed" to the path length, alike in both headers.
+    auto putSharedFields = [&](std::vector<uint8_t>& to) {
+      le::put16(to, version);
+      le::put16(to, kFlagUtf8);
+      le::put16(to, method);
+      le::put16(to, time);
+      le::put16(to, date);
+      le::put32(to, crc);
+      le::put32(to, big ? kSaturated : static_cast<uint32_t>(data.size()));
+      le::put32(to, big ? kSaturated : static_cast<uint32_t>(size));
+      le::put16(to, static_cast<uint16_t>(path.size()));
+    };
+
     le::put32(out, kLocalHeaderSig);
-    le::put16(out, version);
-    le::put16(out, kFlagUtf8);
-    le::put16(out, method);
-    le::put16(out, time);
-    le::put16(out, date);
-    le::put32(out, crc);
-    le::put32(out, big ? kSaturated : static_cast<uint32_t>(data.size()));
-    le::put32(out, big ? kSaturated : static_cast<uint32_t>(size));
-    le::put16(out, static_cast<uint16_t>(path.size()));
+    putSharedFields(out);
     le::put16(out, big ? 20 : 0);
     out.insert(out.end(), path.begin(), path.end());
     if (big) {
@@ -356,15 +361,7 @@ struct Writer {
     const uint16_t extraLen = (big ? 16 : 0) + (farOffset ? 8 : 0);
     le::put32(central, kCentralHeaderSig);
     le::put16(central, 0x031E);  // made by: Unix, 3.0
-    le::put16(central, version);
-    le::put16(central, kFlagUtf8);
-    le::put16(central, method);
-    le::put16(central, time);
-    le::put16(central, date);
-    le::put32(central, crc);
-    le::put32(central, big ? kSaturated : static_cast<uint32_t>(data.size()));
-    le::put32(central, big ? kSaturated : static_cast<uint32_t>(size));
-    le::put16(central, static_cast<uint16_t>(path.size()));
+    putSharedFields(central);
     le::put16(central, extraLen ? extraLen + 4 : 0);
     le::put16(central, 0);  // comment
     le::put16(central, 0);  // disk
