@@ -9,7 +9,6 @@
 namespace orvane::cfb {
 namespace {
 
-constexpr uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr uint32_t kMaxRegularSector = 0xFFFFFFFA;
 constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr uint32_t kFreeSector = 0xFFFFFFFF;
@@ -130,7 +129,8 @@ struct CompoundFile::Impl {
 };
 
 void CompoundFile::Impl::readHeader() {
-  if (bytes.size() < kHeaderSize || !std::equal(kSignature, kSignature + 8, bytes.begin())) {
+  if (bytes.size() < kHeaderSize ||
+      !std::equal(kSignature.begin(), kSignature.end(), bytes.begin())) {
     fail("not a compound file (signature missing)");
   }
   const std::span<const uint8_t> b(bytes);

@@ -1,5 +1,6 @@
 #pragma once
 // Reader of compound files (the legacy Office container: .doc, .xls, .ppt).
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,11 +12,14 @@
 
 namespace orvane::cfb {
 
+// The first eight bytes of every compound file.
+inline constexpr std::array<uint8_t, 8> kSignature{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
 struct DirectoryEntry {
-  std::string name;        // UTF-8
-  std::string path;        // storages joined with "/", e.g. "ObjectPool/_123/Ole"
+  std::string name;  // UTF-8
+  std::string path;  // storages joined with "/", e.g. "ObjectPool/_123/Ole"
   enum class Type : uint8_t { Storage = 1, Stream = 2, Root = 5 } type;
-  uint64_t size = 0;       // streams only
+  uint64_t size = 0;  // streams only
 };
 
 class CompoundFile {

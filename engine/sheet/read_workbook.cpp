@@ -11,14 +11,13 @@
 namespace orvane::sheet {
 
 namespace {
-constexpr std::array<uint8_t, 8> kCompoundSignature{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 bool startsWith(const std::vector<uint8_t>& bytes, std::span<const uint8_t> prefix) {
   return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 }  // namespace
 
 Workbook readWorkbook(std::vector<uint8_t> bytes) {
-  if (startsWith(bytes, kCompoundSignature)) {
+  if (startsWith(bytes, cfb::kSignature)) {
     return readXls(cfb::CompoundFile::open(std::move(bytes)));
   }
   constexpr std::array<uint8_t, 2> kZip{'P', 'K'};
