@@ -7,9 +7,11 @@ import {
   fixture,
   inkedPixels,
   layerOf,
+  near,
   openFile,
   openLoaded,
   pages,
+  pixelAt,
   toolButton,
   waitLoaded,
 } from "./pdfView";
@@ -100,7 +102,9 @@ for (const { name, message } of [
   });
 }
 
-test("Chinese text without an embedded font and a JPEG 2000 image are drawn", async ({ page }) => {
+test("Chinese text without an embedded font, JPEG 2000 and JBIG2 images are drawn", async ({
+  page,
+}) => {
   const errors = collectErrors(page);
   await openLoaded(page, "cjk-no-embedded-font.pdf");
   // Four 48 pt characters: thousands of dark pixels; a blank page has none.
@@ -110,6 +114,27 @@ test("Chinese text without an embedded font and a JPEG 2000 image are drawn", as
   // The image fills the page with a dark-to-orange gradient.
   const total = 320 * 240;
   expect(await inkedPixels(page, 0)).toBeGreaterThan(total * 0.5);
+
+  // A two-level image: the left half black, then white, a black bar, white again.
+  await openLoaded(page, "jbig2-scan.pdf");
+  expect(await inkedPixels(page, 0)).toBeCloseTo((total * 2) / 3, -2);
+  for (const [fx, value] of [
+    [0.25, 0],
+    [0.56, 255],
+    [0.75, 0],
+    [0.95, 255],
+  ]) {
+    expect(near(await pixelAt(page, 0, fx, 0.5), [value, value, value]), `at ${fx}`).toBe(true);
+  }
+  expect(errors).toEqual([]);
+});
+
+test("CMYK colours go through the colour profile, not the fallback formula", async ({ page }) => {
+  const errors = collectErrors(page);
+  await openLoaded(page, "cmyk-fill.pdf");
+  // Pure yellow: the profile gives no blue at all, the formula about 61.
+  const colour = await pixelAt(page, 0, 0.5, 0.5);
+  expect(near(colour, [255, 241, 0, 255], 4), String(colour)).toBe(true);
   expect(errors).toEqual([]);
 });
 

@@ -40,9 +40,11 @@ export interface OpenedPdf {
  * This renderer generates no code at run time (it has no eval option any more), and
  * the page's content security policy forbids it anyway.
  *
- * Under http(s) the renderer's worker fetches the data files itself; under any other
- * scheme it asks the page thread, whose fetch falls back to XMLHttpRequest, which the
- * host's scheme answers. Colour profiles are only read by the worker itself.
+ * The worker fetches the data files itself, on every scheme. Left to itself the renderer
+ * trusts worker fetches only under http(s); under the host's app:// scheme it would pass
+ * character maps, fonts and decoders through the page thread and switch its colour
+ * management off altogether, since the colour module and profile are read by the worker
+ * alone. The host's scheme answers the worker's requests like the page's.
  */
 export function openPdf(bytes: Uint8Array): OpenedPdf {
   const worker = takeWorker();
@@ -55,6 +57,7 @@ export function openPdf(bytes: Uint8Array): OpenedPdf {
     standardFontDataUrl: dataUrl("standard_fonts"),
     wasmUrl: dataUrl("wasm"),
     iccUrl: dataUrl("iccs"),
+    useWorkerFetch: true,
   });
   let released = false;
   return {
