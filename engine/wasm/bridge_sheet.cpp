@@ -32,11 +32,11 @@ val errorResult(const char* message) {
   return result;
 }
 
-// Reads workbook bytes, taking over the buffer's content.
-val sheetRead(std::vector<uint8_t>& bytes) {
+// The bytes `produce` returns, or the message of whatever it throws.
+template <typename Produce>
+val bytesOrError(Produce&& produce) {
   try {
-    return bytesResult(
-        orvane::sheet::encodePageBuffer(orvane::sheet::readWorkbook(std::move(bytes))));
+    return bytesResult(produce());
   } catch (const std::exception& e) {
     return errorResult(e.what());
   } catch (...) {
@@ -44,16 +44,19 @@ val sheetRead(std::vector<uint8_t>& bytes) {
   }
 }
 
+// Reads workbook bytes, taking over the buffer's content.
+val sheetRead(std::vector<uint8_t>& bytes) {
+  return bytesOrError([&] {
+    return orvane::sheet::encodePageBuffer(orvane::sheet::readWorkbook(std::move(bytes)));
+  });
+}
+
 // Writes the sheets of a page buffer at [ptr, ptr + size) as .xlsx bytes.
 val sheetWrite(uintptr_t ptr, size_t size) {
-  try {
+  return bytesOrError([&] {
     std::span<const uint8_t> buffer(reinterpret_cast<const uint8_t*>(ptr), size);
-    return bytesResult(orvane::sheet::writeXlsx(orvane::sheet::decodePageBuffer(buffer)));
-  } catch (const std::exception& e) {
-    return errorResult(e.what());
-  } catch (...) {
-    return errorResult("unexpected failure");
-  }
+    return orvane::sheet::writeXlsx(orvane::sheet::decodePageBuffer(buffer));
+  });
 }
 
 }  // namespace
