@@ -158,7 +158,7 @@ function printProfile(profile) {
       .slice(0, n)
       .map(([k, v]) => `${v.toFixed(0).padStart(7)} ms  ${k}`);
   const lines = ["main thread by kind:", ...list(kinds, 12)];
-  console.error([...lines, "busiest functions:", ...list(functions, 15)].join("\n"));
+  console.error([...lines, "busiest functions:", ...list(functions, 25)].join("\n"));
 }
 
 async function openOnce(kind) {
@@ -190,7 +190,10 @@ async function openOnce(kind) {
     await page.evaluate(watchFirstRow, { selector, expected: firstValue });
     const cdp = await page.context().newCDPSession(page);
     const pssBefore = chromiumPssMB();
-    if (process.env.PROFILE) await cdp.send("Profiler.enable"), await cdp.send("Profiler.start");
+    if (process.env.PROFILE) {
+      await cdp.send("Profiler.enable");
+      await cdp.send("Profiler.start");
+    }
 
     if (kind === "peer") {
       await page.setInputFiles("#peer-input", file);
@@ -217,16 +220,8 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
 
-try {
-  const results = { ours: [], peer: [] };
-  for (let i = 0; i < runs; i++) {
-    for (const kind of process.env.ONLY ? [process.env.ONLY] : ["ours", "peer"]) {
-      const r = await openOnce(kind);
-      results[kind].push(r);
-      const { ms, heapMB } = r;
-      console.error(`run ${i + 1} ${kind}: ${Math.round(ms)} ms, heap ${Math.round(heapMB)} MB`);
-    }
-  }
+/** The results as a Markdown table, medians of the runs, and the ratio of the times. */
+function printSummary(results) {
   const summary = (list) => ({
     ms: median(list.map((r) => r.ms)),
     heapMB: median(list.map((r) => r.heapMB)),
@@ -245,6 +240,19 @@ try {
   console.log(`| Chromium processes, PSS after opening | ${mb(ours.pssMB)} | ${mb(peer.pssMB)} |`);
   console.log(`| growth of that PSS while opening | ${mb(ours.pssGrowthMB)} | ${mb(peer.pssGrowthMB)} |`);
   console.log(`\nSheetJS time ÷ ours: ${(peer.ms / ours.ms).toFixed(1)}×`);
+}
+
+try {
+  const results = { ours: [], peer: [] };
+  for (let i = 0; i < runs; i++) {
+    for (const kind of process.env.ONLY ? [process.env.ONLY] : ["ours", "peer"]) {
+      const r = await openOnce(kind);
+      results[kind].push(r);
+      const { ms, heapMB } = r;
+      console.error(`run ${i + 1} ${kind}: ${Math.round(ms)} ms, heap ${Math.round(heapMB)} MB`);
+    }
+  }
+  if (!process.env.ONLY) printSummary(results);
 } finally {
   server.kill();
   if (work) rmSync(work, { recursive: true, force: true });
