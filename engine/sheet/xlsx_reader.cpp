@@ -178,6 +178,12 @@ std::optional<double> isoDateToSerial(std::string_view s, bool date1904) {
   return serial + fraction;
 }
 
+// The large parts are scanned where they were inflated; a copy into a string would cost
+// as much as a tenth of the read.
+std::string_view asText(const std::vector<uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
 struct WorkbookEntry {
   std::string name;
   std::string relId;
@@ -255,7 +261,8 @@ void parseWorksheet(std::string_view xml, uint32_t sharedCount, Workbook& workbo
   bool inSheetData = false, inCell = false, inValue = false, inInline = false, inText = false;
   int phonetic = 0;
   int64_t row = -1, col = -1;
-  std::string type, value, inlineText;
+  std::string_view type;  // points into xml, which outlives the scan
+  std::string value, inlineText;
   bool hasValue = false, outside = false;
 
   auto finishCell = [&] {
@@ -308,8 +315,7 @@ void parseWorksheet(std::string_view xml, uint32_t sharedCount, Workbook& workbo
         value.clear();
         inlineText.clear();
         phonetic = 0;
-        auto t2 = scan.rawAttribute("t");
-        type = t2 ? std::string(*t2) : std::string();
+        type = scan.rawAttribute("t").value_or(std::string_view());
         auto ref = scan.rawAttribute("r");
         auto parsed = ref ? parseCellRef(*ref) : std::nullopt;
         if (parsed) {
@@ -395,7 +401,10 @@ Workbook readXlsx(const zip::Package& package) {
   auto rels = readRelationships(package, parts, *workbookPart);
   for (const auto& [id, rel] : rels) {
     if (rel.type != "sharedStrings") continue;
-    if (auto path = parts.find(rel.target)) parseSharedStrings(package.readText(*path), workbook);
+    if (auto path = parts.find(rel.target)) {
+      const auto bytes = package.readBytes(*path);
+      parseSharedStrings(asText(bytes), workbook);
+    }
     break;
   }
   const auto sharedCount = static_cast<uint32_t>(workbook.strings.size());
@@ -412,7 +421,8 @@ Workbook readXlsx(const zip::Package& package) {
       // list of sheets would take unbounded time.
       if (!used.insert(*path).second)
         throw SheetError("Damaged workbook: two sheets share the part " + *path);
-      parseWorksheet(package.readText(*path), sharedCount, workbook, sheet);
+      const auto bytes = package.readBytes(*path);
+      parseWorksheet(asText(bytes), sharedCount, workbook, sheet);
     }
     workbook.sheets.push_back(std::move(sheet));
   }

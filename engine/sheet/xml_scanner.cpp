@@ -1,5 +1,6 @@
 #include "sheet/xml_scanner.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "sheet/text_codec.h"
@@ -44,37 +45,41 @@ XmlScanner::Token XmlScanner::next() {
       return Token::Text;
     }
     std::string_view rest = text_.substr(pos_);
-    if (rest.starts_with("<?")) {
-      if (!skipPast("?>")) break;
-      continue;
-    }
-    if (rest.starts_with("<!--")) {
-      if (!skipPast("-->")) break;
-      continue;
-    }
-    if (rest.starts_with("<![CDATA[")) {
-      size_t start = pos_ + 9;
-      auto end = text_.find("]]>", start);
-      if (end == std::string_view::npos) break;
-      textToken_ = text_.substr(start, end - start);
-      textIsCdata_ = true;
-      pos_ = end + 3;
-      return Token::Text;
-    }
-    if (rest.starts_with("<!")) {
-      // A document type declaration, possibly with an internal subset; its entity
-      // declarations are not used.
-      int brackets = 0;
-      size_t i = pos_ + 2;
-      for (; i < text_.size(); ++i) {
-        char c = text_[i];
-        if (c == '[') ++brackets;
-        if (c == ']') --brackets;
-        if (c == '>' && brackets <= 0) break;
+    // Markup other than an element starts "<?" or "<!"; nearly every tag of a worksheet is
+    // an element, so the other forms are tested only after that second character.
+    if (rest.size() > 1 && (rest[1] == '?' || rest[1] == '!')) {
+      if (rest.starts_with("<?")) {
+        if (!skipPast("?>")) break;
+        continue;
       }
-      if (i >= text_.size()) break;
-      pos_ = i + 1;
-      continue;
+      if (rest.starts_with("<!--")) {
+        if (!skipPast("-->")) break;
+        continue;
+      }
+      if (rest.starts_with("<![CDATA[")) {
+        size_t start = pos_ + 9;
+        auto end = text_.find("]]>", start);
+        if (end == std::string_view::npos) break;
+        textToken_ = text_.substr(start, end - start);
+        textIsCdata_ = true;
+        pos_ = end + 3;
+        return Token::Text;
+      }
+      if (rest.starts_with("<!")) {
+        // A document type declaration, possibly with an internal subset; its entity
+        // declarations are not used.
+        int brackets = 0;
+        size_t i = pos_ + 2;
+        for (; i < text_.size(); ++i) {
+          char c = text_[i];
+          if (c == '[') ++brackets;
+          if (c == ']') --brackets;
+          if (c == '>' && brackets <= 0) break;
+        }
+        if (i >= text_.size()) break;
+        pos_ = i + 1;
+        continue;
+      }
     }
     bool closing = rest.size() > 1 && rest[1] == '/';
     size_t nameStart = pos_ + (closing ? 2 : 1);
@@ -127,8 +132,9 @@ std::optional<std::string_view> XmlScanner::rawAttribute(std::string_view localN
     if (i >= a.size()) return std::nullopt;
     std::string_view value = a.substr(valueStart, i - valueStart);
     ++i;
+    if (localPart(qualified) != localName) continue;
     if (qualified == "xmlns" || qualified.starts_with("xmlns:")) continue;
-    if (localPart(qualified) == localName) return value;
+    return value;
   }
   return std::nullopt;
 }
@@ -150,7 +156,8 @@ void XmlScanner::appendText(std::string& out) const {
 }
 
 void appendDecodedXml(std::string& out, std::string_view raw, bool normaliseLineEnds) {
-  if (raw.find_first_of("&\r") == std::string_view::npos) {
+  // Most values hold neither; a plain loop is far cheaper than find_first_of here.
+  if (std::none_of(raw.begin(), raw.end(), [](char c) { return c == '&' || c == '\r'; })) {
     out += raw;
     return;
   }
