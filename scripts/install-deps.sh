@@ -5,7 +5,7 @@ set -euo pipefail
 BUILD_PACKAGES=(
   cmake g++ make pkg-config ninja-build
   libwebkit2gtk-4.1-dev libbrotli-dev brotli
-  libpugixml-dev libdeflate-dev
+  libpugixml-dev libdeflate-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   emscripten node-acorn
@@ -15,6 +15,8 @@ BUILD_PACKAGES=(
 TEST_PACKAGES=(
   xvfb xauth xdotool imagemagick fonts-noto-cjk
   chromium webkit2gtk-driver
+  libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
+  poppler-utils desktop-file-utils
 )
 
 wanted=("${BUILD_PACKAGES[@]}")
