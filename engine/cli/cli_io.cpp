@@ -15,6 +15,20 @@ std::vector<uint8_t> readFile(const std::string& path) {
   return bytes;
 }
 
+nlohmann::json readJsonFile(const std::string& path) {
+  const auto bytes = readFile(path);
+  try {
+    return nlohmann::json::parse(bytes.begin(), bytes.end());
+  } catch (const nlohmann::json::parse_error& e) {
+    // The library's text starts with its own tag ("[json.exception.parse_error.101] ");
+    // users need only the description after it.
+    std::string_view what = e.what();
+    if (auto end = what.find("] "); what.starts_with("[json.") && end != std::string_view::npos)
+      what.remove_prefix(end + 2);
+    throw std::runtime_error(path + " is not valid JSON: " + std::string(what));
+  }
+}
+
 void appendJsonString(std::string& out, std::string_view s) {
   out += '"';
   for (char c : s) {

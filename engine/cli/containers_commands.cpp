@@ -1,4 +1,5 @@
 // orvane-engine cfb ls|cat, zip ls|cat, xml roundtrip: the container readers on files.
+// `cat` writes the content itself, as `unzip -p` does; with --json it writes the JSON form.
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,24 @@ bool isPrintableUtf8(const std::vector<uint8_t>& b) {
   return true;
 }
 
+// Splits off the --json switch, wherever it stands among the arguments.
+bool takeJsonSwitch(std::span<const std::string> args, std::vector<std::string>& rest) {
+  bool json = false;
+  for (const auto& a : args) {
+    if (a == "--json")
+      json = true;
+    else
+      rest.push_back(a);
+  }
+  return json;
+}
+
+void writeRaw(const std::vector<uint8_t>& bytes) {
+  std::cout.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::cout.flush();
+  if (!std::cout) throw std::runtime_error("cannot write to standard output");
+}
+
 std::string content(std::string_view key, std::string_view name, const std::vector<uint8_t>& b) {
   std::string out = "{" + json(key) + ":" + json(name) + ",\"size\":" + std::to_string(b.size());
   if (isPrintableUtf8(b)) {
@@ -65,12 +84,18 @@ int cfbList(std::span<const std::string> args) {
   return 0;
 }
 
-int cfbCat(std::span<const std::string> args) {
-  expectArguments(args, 2, "cfb cat FILE STREAM");
+int cfbCat(std::span<const std::string> allArgs) {
+  std::vector<std::string> args;
+  const bool asJson = takeJsonSwitch(allArgs, args);
+  expectArguments(args, 2, "cfb cat [--json] FILE STREAM");
   const auto file = cfb::CompoundFile::open(readFile(args[0]));
   const auto stream = file.findStream(args[1]);
   if (!stream) throw std::runtime_error("no stream \"" + args[1] + "\" in " + args[0]);
-  std::cout << content("stream", args[1], *stream) << "\n";
+  if (!asJson) {
+    writeRaw(*stream);
+  } else {
+    std::cout << content("stream", args[1], *stream) << "\n";
+  }
   return 0;
 }
 
@@ -87,13 +112,20 @@ int zipList(std::span<const std::string> args) {
   return 0;
 }
 
-int zipCat(std::span<const std::string> args) {
-  expectArguments(args, 2, "zip cat FILE PATH");
+int zipCat(std::span<const std::string> allArgs) {
+  std::vector<std::string> args;
+  const bool asJson = takeJsonSwitch(allArgs, args);
+  expectArguments(args, 2, "zip cat [--json] FILE PATH");
   const auto package = zip::Package::load(readFile(args[0]));
   if (!package.contains(args[1])) {
     throw std::runtime_error("no entry \"" + args[1] + "\" in " + args[0]);
   }
-  std::cout << content("path", args[1], package.readBytes(args[1])) << "\n";
+  const auto bytes = package.readBytes(args[1]);
+  if (!asJson) {
+    writeRaw(bytes);
+  } else {
+    std::cout << content("path", args[1], bytes) << "\n";
+  }
   return 0;
 }
 
@@ -114,9 +146,12 @@ int xmlRoundtrip(std::span<const std::string> args) {
 std::vector<Command> containersCommands() {
   return {
       {{"cfb", "ls"}, "FILE", "storages and streams of a compound file (.doc .xls .ppt)", cfbList},
-      {{"cfb", "cat"}, "FILE STREAM", "a stream's content (name in any case, or a path)", cfbCat},
+      {{"cfb", "cat"},
+       "[--json] FILE STREAM",
+       "a stream's bytes (name in any case, or a path)",
+       cfbCat},
       {{"zip", "ls"}, "FILE", "entry paths of a ZIP package, in archive order", zipList},
-      {{"zip", "cat"}, "FILE PATH", "an entry's content (exact path)", zipCat},
+      {{"zip", "cat"}, "[--json] FILE PATH", "an entry's bytes (exact path)", zipCat},
       {{"xml", "roundtrip"}, "FILE", "parse and serialise an XML file", xmlRoundtrip},
   };
 }

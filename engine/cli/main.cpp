@@ -1,4 +1,4 @@
-// orvane-engine: every engine capability as a subcommand that prints JSON.
+// orvane-engine: every engine capability as a subcommand that prints JSON (`cat`: the bytes).
 #include <exception>
 #include <iostream>
 #include <string>

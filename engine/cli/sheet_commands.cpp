@@ -94,204 +94,37 @@ int dump(std::span<const std::string> args) {
   return 0;
 }
 
-// A small JSON reader for the write command's input.
-class JsonReader {
- public:
-  explicit JsonReader(std::string_view text) : t_(text) {}
-
-  struct Value {
-    enum class Type { Null, Boolean, Number, String, Array, Object } type = Type::Null;
-    bool boolean = false;
-    double number = 0;
-    std::string string;
-    std::vector<Value> items;
-    std::vector<std::pair<std::string, Value>> members;
-    const Value* member(std::string_view key) const {
-      for (const auto& [k, v] : members)
-        if (k == key) return &v;
-      return nullptr;
-    }
-  };
-
-  Value document() {
-    Value v = value(0);
-    skipSpace();
-    if (p_ != t_.size()) fail("trailing characters");
-    return v;
-  }
-
- private:
-  [[noreturn]] void fail(const std::string& what) {
-    throw std::runtime_error("invalid JSON at offset " + std::to_string(p_) + ": " + what);
-  }
-  void skipSpace() {
-    while (p_ < t_.size() && (t_[p_] == ' ' || t_[p_] == '\n' || t_[p_] == '\r' || t_[p_] == '\t'))
-      ++p_;
-  }
-  bool take(char c) {
-    skipSpace();
-    if (p_ < t_.size() && t_[p_] == c) {
-      ++p_;
-      return true;
-    }
-    return false;
-  }
-  bool word(std::string_view w) {
-    if (t_.substr(p_, w.size()) != w) return false;
-    p_ += w.size();
-    return true;
-  }
-  uint32_t hex4() {
-    if (p_ + 4 > t_.size()) fail("short \\u escape");
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) {
-      char c = t_[p_++];
-      v <<= 4;
-      if (c >= '0' && c <= '9')
-        v |= uint32_t(c - '0');
-      else if (c >= 'a' && c <= 'f')
-        v |= uint32_t(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F')
-        v |= uint32_t(c - 'A' + 10);
-      else
-        fail("bad \\u escape");
-    }
-    return v;
-  }
-  std::string string() {
-    if (!take('"')) fail("string expected");
-    std::string out;
-    sheet::Utf16Decoder units(out);
-    while (true) {
-      if (p_ >= t_.size()) fail("unterminated string");
-      char c = t_[p_++];
-      if (c == '"') break;
-      if (c != '\\') {
-        units.finish();
-        out += c;
-        continue;
-      }
-      if (p_ >= t_.size()) fail("unterminated string");
-      char e = t_[p_++];
-      if (e == 'u') {
-        units.push(static_cast<uint16_t>(hex4()));
-        continue;
-      }
-      units.finish();
-      switch (e) {
-        case 'n':
-          out += '\n';
-          break;
-        case 't':
-          out += '\t';
-          break;
-        case 'r':
-          out += '\r';
-          break;
-        case 'b':
-          out += '\b';
-          break;
-        case 'f':
-          out += '\f';
-          break;
-        case '/':
-          out += '/';
-          break;
-        case '\\':
-          out += '\\';
-          break;
-        case '"':
-          out += '"';
-          break;
-        default:
-          fail("bad escape");
-      }
-    }
-    units.finish();
-    return out;
-  }
-  Value value(int depth) {
-    if (depth > 64) fail("nested too deeply");
-    skipSpace();
-    Value v;
-    if (p_ >= t_.size()) fail("value expected");
-    char c = t_[p_];
-    if (c == '"') {
-      v.type = Value::Type::String;
-      v.string = string();
-    } else if (c == '[') {
-      ++p_;
-      v.type = Value::Type::Array;
-      if (!take(']')) {
-        do v.items.push_back(value(depth + 1));
-        while (take(','));
-        if (!take(']')) fail("] expected");
-      }
-    } else if (c == '{') {
-      ++p_;
-      v.type = Value::Type::Object;
-      if (!take('}')) {
-        do {
-          std::string key = string();
-          if (!take(':')) fail(": expected");
-          v.members.emplace_back(std::move(key), value(depth + 1));
-        } while (take(','));
-        if (!take('}')) fail("} expected");
-      }
-    } else if (word("true")) {
-      v.type = Value::Type::Boolean;
-      v.boolean = true;
-    } else if (word("false")) {
-      v.type = Value::Type::Boolean;
-    } else if (word("null")) {
-      v.type = Value::Type::Null;
-    } else {
-      size_t start = p_;
-      while (p_ < t_.size() &&
-             std::string_view("+-.eE0123456789").find(t_[p_]) != std::string_view::npos)
-        ++p_;
-      auto n = sheet::parseNumber(t_.substr(start, p_ - start));
-      if (!n) fail("value expected");
-      v.type = Value::Type::Number;
-      v.number = *n;
-    }
-    return v;
-  }
-
-  std::string_view t_;
-  size_t p_ = 0;
-};
-
 // Input: {"sheets":[{"name":"…","rows":[[1,"a",true,null],…]},…]} (the dump's form; the
-// used range is ignored, rows start at A1). {"error":…} and null give no cell.
+// used range is ignored, rows start at A1). Objects such as {"error":…} and null give no
+// cell.
 int write(std::span<const std::string> args) {
   if (args.size() != 2)
     throw std::runtime_error("usage: orvane-engine sheet write IN.json OUT.xlsx");
-  auto bytes = readFile(args[0]);
-  using V = JsonReader::Value;
-  V doc = JsonReader(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
-              .document();
-  const V* sheets = doc.member("sheets");
-  if (!sheets || sheets->type != V::Type::Array)
-    throw std::runtime_error("\"sheets\" array expected");
+  const nlohmann::json doc = readJsonFile(args[0]);
+  const auto sheets = doc.is_object() ? doc.find("sheets") : doc.end();
+  if (sheets == doc.end() || !sheets->is_array())
+    throw std::runtime_error(args[0] + ": a \"sheets\" array expected");
   sheet::Workbook wb;
-  for (const V& s : sheets->items) {
-    const V* name = s.member("name");
-    const V* rows = s.member("rows");
-    if (!name || name->type != V::Type::String || !rows || rows->type != V::Type::Array)
-      throw std::runtime_error("each sheet needs a \"name\" and \"rows\"");
+  for (const auto& s : *sheets) {
+    const auto name = s.is_object() ? s.find("name") : s.end();
+    const auto rows = s.is_object() ? s.find("rows") : s.end();
+    if (name == s.end() || !name->is_string() || rows == s.end() || !rows->is_array())
+      throw std::runtime_error(args[0] + ": each sheet needs a \"name\" text and \"rows\"");
     sheet::Sheet out;
-    out.name = name->string;
-    for (size_t r = 0; r < rows->items.size() && r < sheet::kMaxRows; ++r) {
-      const auto& row = rows->items[r].items;
+    out.name = name->get<std::string>();
+    for (size_t r = 0; r < rows->size() && r < sheet::kMaxRows; ++r) {
+      const auto& row = (*rows)[r];
+      if (!row.is_array())
+        throw std::runtime_error(args[0] + ": row " + std::to_string(r + 1) + " of sheet \"" +
+                                 out.name + "\" is not an array");
       for (size_t c = 0; c < row.size() && c < sheet::kMaxCols; ++c) {
-        const V& v = row[c];
+        const auto& v = row[c];
         auto rr = uint32_t(r);
         auto cc = uint16_t(c);
-        if (v.type == V::Type::Number) out.cells.push_back(Cell::makeNumber(rr, cc, v.number));
-        if (v.type == V::Type::Boolean) out.cells.push_back(Cell::makeBoolean(rr, cc, v.boolean));
-        if (v.type == V::Type::String)
-          out.cells.push_back(Cell::makeText(rr, cc, wb.addString(v.string)));
+        if (v.is_number()) out.cells.push_back(Cell::makeNumber(rr, cc, v.get<double>()));
+        if (v.is_boolean()) out.cells.push_back(Cell::makeBoolean(rr, cc, v.get<bool>()));
+        if (v.is_string())
+          out.cells.push_back(Cell::makeText(rr, cc, wb.addString(v.get<std::string>())));
       }
     }
     wb.sheets.push_back(std::move(out));
