@@ -3,7 +3,7 @@
 set -euo pipefail
 
 BUILD_PACKAGES=(
-  cmake g++ make pkg-config ninja-build
+  cmake g++ make pkg-config ninja-build python3
   libwebkit2gtk-4.1-dev libbrotli-dev brotli
   libpugixml-dev libdeflate-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/codepages/code_page.h"
 #include "sheet/text_codec.h"
 
 namespace orvane::sheet {
@@ -17,6 +18,7 @@ constexpr uint16_t kFormula = 0x0006;
 constexpr uint16_t kEof = 0x000A;
 constexpr uint16_t kFilePass = 0x002F;
 constexpr uint16_t kDateMode = 0x0022;
+constexpr uint16_t kCodePage = 0x0042;
 constexpr uint16_t kContinue = 0x003C;
 constexpr uint16_t kBoundSheet = 0x0085;
 constexpr uint16_t kMulRk = 0x00BD;
@@ -178,7 +180,27 @@ struct BoundSheet {
   uint32_t offset;
   uint8_t kind;  // 0 worksheet, 1 macro sheet, 2 chart, 6 VBA module
   std::string name;
+  std::span<const uint8_t> codePageName;  // BIFF5: decoded once the code page is known
 };
+
+// BIFF8 stores texts as UTF-16 (or its 8-bit compressed form); BIFF5 as bytes in the
+// workbook's code page.
+struct Format {
+  bool biff8 = true;
+  uint16_t codePage = 1252;
+};
+
+// A BIFF5 text: a length of `lengthBytes` bytes, then that many bytes in the code page.
+// Nothing when the record ends before the text does.
+bool readByteText(std::span<const uint8_t> data, size_t at, size_t lengthBytes,
+                  const Format& format, std::string& out) {
+  if (at + lengthBytes > data.size()) return false;
+  const size_t count = lengthBytes == 1 ? data[at] : u16(&data[at]);
+  at += lengthBytes;
+  if (count > data.size() - at) return false;
+  appendCodePageText(out, data.subspan(at, count), format.codePage);
+  return true;
+}
 
 // Gathers a record's data and the CONTINUE records that follow it.
 ContinuedData gather(const Record& first, RecordReader& reader) {
@@ -192,21 +214,26 @@ ContinuedData gather(const Record& first, RecordReader& reader) {
   return data;
 }
 
-void checkBof(std::span<const uint8_t> stream, size_t offset) {
+// The format the stream's first BOF record names: BIFF8 (0x0600) or BIFF5 (0x0500, Excel
+// 5 and 95); older versions are refused.
+Format checkBof(std::span<const uint8_t> stream, size_t offset) {
   RecordReader reader(stream, offset);
   Record r;
   if (!reader.next(r) ||
       (r.type != rec::kBof && r.type != 0x0409 && r.type != 0x0209 && r.type != 0x0009))
     throw SheetError("Not a legacy workbook: the stream does not begin with a BOF record");
-  if (r.type != rec::kBof || r.data.size() < 4 || u16(r.data.data()) != 0x0600)
-    throw SheetError("Unsupported legacy workbook: only BIFF8 (Excel 97 and later) is read");
+  const uint16_t version = r.type == rec::kBof && r.data.size() >= 4 ? u16(r.data.data()) : 0;
+  if (version != 0x0600 && version != 0x0500)
+    throw SheetError(
+        "Unsupported legacy workbook: only BIFF5 and BIFF8 (Excel 5 and later) are read");
+  return Format{version == 0x0600};
 }
 
 // `budget` counts the records every sheet may still visit together. Sheet substreams do
 // not overlap in a sound file, so it never runs out there; damaged offsets that point
 // into each other would otherwise make reading quadratic.
-void readSheetStream(std::span<const uint8_t> stream, size_t offset, Workbook& wb,
-                     uint32_t sharedCount, Sheet& sheet, size_t& budget) {
+void readSheetStream(std::span<const uint8_t> stream, size_t offset, const Format& format,
+                     Workbook& wb, uint32_t sharedCount, Sheet& sheet, size_t& budget) {
   RecordReader reader(stream, offset);
   Record r;
   if (!reader.next(r) || r.type != rec::kBof) return;  // an offset to nowhere: no cells
@@ -227,7 +254,15 @@ void readSheetStream(std::span<const uint8_t> stream, size_t offset, Workbook& w
     if (nested > 0) continue;
     switch (r.type) {
       case rec::kDimensions:
-        if (valid(12)) {
+        if (!format.biff8) {
+          if (valid(8)) {
+            uint16_t firstRow = u16(d), endRow = u16(d + 2), firstCol = u16(d + 4),
+                     endCol = u16(d + 6);
+            if (endRow > firstRow && endCol > firstCol && endCol <= kMaxCols)
+              sheet.recordedRange =
+                  Range{firstRow, firstCol, uint32_t(endRow - 1), uint32_t(endCol - 1)};
+          }
+        } else if (valid(12)) {
           uint32_t firstRow = u32(d), endRow = u32(d + 4);
           uint16_t firstCol = u16(d + 8), endCol = u16(d + 10);
           if (endRow > firstRow && endCol > firstCol && endRow <= kMaxRows && endCol <= kMaxCols)
@@ -242,7 +277,11 @@ void readSheetStream(std::span<const uint8_t> stream, size_t offset, Workbook& w
         break;
       case rec::kLabel:
       case rec::kRString:
-        if (valid(9)) {
+        if (!format.biff8) {
+          std::string s;
+          if (valid(8) && readByteText(r.data, 6, 2, format, s))
+            add(Cell::makeText(u16(d), u16(d + 2), wb.addString(std::move(s))));
+        } else if (valid(9)) {
           ContinuedData text;
           text.add(r.data.subspan(6));
           std::string s;
@@ -294,10 +333,15 @@ void readSheetStream(std::span<const uint8_t> stream, size_t offset, Workbook& w
                 reader.next(s);
               if (reader.peek(s) && s.type == rec::kString) {
                 reader.next(s);
-                ContinuedData text = gather(s, reader);
                 std::string value;
-                if (text.readUnicodeString(true, value))
-                  add(Cell::makeText(row, col, wb.addString(std::move(value))));
+                bool complete = false;
+                if (format.biff8) {
+                  ContinuedData text = gather(s, reader);
+                  complete = text.readUnicodeString(true, value);
+                } else {
+                  complete = readByteText(s.data, 0, 2, format, value);
+                }
+                if (complete) add(Cell::makeText(row, col, wb.addString(std::move(value))));
               }
               break;
             }
@@ -324,7 +368,7 @@ void readSheetStream(std::span<const uint8_t> stream, size_t offset, Workbook& w
 }  // namespace
 
 Workbook readBiffStream(std::span<const uint8_t> stream) {
-  checkBof(stream, 0);
+  Format format = checkBof(stream, 0);
   Workbook wb;
   std::vector<BoundSheet> bounds;
   RecordReader reader(stream, 0);
@@ -339,8 +383,15 @@ Workbook readBiffStream(std::span<const uint8_t> stream) {
       case rec::kDateMode:
         if (r.data.size() >= 2) wb.date1904 = u16(d) != 0;
         break;
+      case rec::kCodePage:
+        if (r.data.size() >= 2) format.codePage = codePageFromRecord(u16(d));
+        break;
       case rec::kBoundSheet:
-        if (r.data.size() >= 8) {
+        if (!format.biff8) {
+          // The name's bytes stay aside until the code page is known for certain.
+          if (r.data.size() >= 7 && size_t(d[6]) <= r.data.size() - 7)
+            bounds.push_back(BoundSheet{u32(d), d[5], {}, r.data.subspan(7, d[6])});
+        } else if (r.data.size() >= 8) {
           BoundSheet b{u32(d), d[5], {}};
           ContinuedData name;
           name.add(r.data.subspan(6));
@@ -352,6 +403,7 @@ Workbook readBiffStream(std::span<const uint8_t> stream) {
         }
         break;
       case rec::kSst: {
+        if (!format.biff8) break;  // BIFF5 has no shared strings
         ContinuedData data = gather(r, reader);
         uint32_t total, unique;
         if (!data.readU32(total) || !data.readU32(unique)) break;
@@ -373,7 +425,9 @@ Workbook readBiffStream(std::span<const uint8_t> stream) {
     if (b.kind != 0) continue;  // macro sheets, charts and modules have no value grid
     Sheet sheet;
     sheet.name = std::move(b.name);
-    if (b.offset < stream.size()) readSheetStream(stream, b.offset, wb, sharedCount, sheet, budget);
+    if (!format.biff8) appendCodePageText(sheet.name, b.codePageName, format.codePage);
+    if (b.offset < stream.size())
+      readSheetStream(stream, b.offset, format, wb, sharedCount, sheet, budget);
     wb.sheets.push_back(std::move(sheet));
   }
   if (wb.sheets.empty()) throw SheetError("The workbook holds no worksheet");

@@ -1,5 +1,6 @@
 #pragma once
-// Legacy binary workbooks (BIFF8, the "Workbook" stream of an .xls compound file).
+// Legacy binary workbooks: BIFF8 (the "Workbook" stream of an .xls compound file) and
+// BIFF5 (Excel 5 and 95, usually in a "Book" stream, texts in the workbook's code page).
 #include <cstdint>
 #include <span>
 
@@ -12,7 +13,7 @@ namespace orvane::sheet {
 // it; refuses encrypted packages and password-protected streams.
 Workbook readXls(const cfb::CompoundFile& file);
 
-// Reads a BIFF8 workbook stream; every record and offset is bounds-checked.
+// Reads a BIFF5 or BIFF8 workbook stream; every record and offset is bounds-checked.
 Workbook readBiffStream(std::span<const uint8_t> stream);
 
 }  // namespace orvane::sheet

@@ -1,5 +1,6 @@
-# `sheet write` then `sheet dump` must give the expected JSON; a protected file fails with
-# the codec's message and a non-zero status.
+# `sheet write` then `sheet dump` must give the expected JSON; an Excel 5/95 workbook
+# dumps with its code page's text; a protected file fails with the codec's message and a
+# non-zero status.
 execute_process(COMMAND "${CLI}" sheet write "${INPUT}" "${WORK}/cli-roundtrip.xlsx" RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "sheet write failed: ${status}")
@@ -12,4 +13,8 @@ endif()
 execute_process(COMMAND "${CLI}" sheet dump "${PROTECTED}" ERROR_VARIABLE error RESULT_VARIABLE status)
 if(status EQUAL 0 OR NOT error MATCHES "File is password-protected")
   message(FATAL_ERROR "protected file: status ${status}, message ${error}")
+endif()
+execute_process(COMMAND "${CLI}" sheet dump "${BIFF5}" OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT dump MATCHES "\"name\":\"数据表\".*\\[\"简体中文 GBK 测试\"\\]")
+  message(FATAL_ERROR "Excel 5/95 workbook: status ${status}, dump ${dump}")
 endif()

@@ -103,12 +103,13 @@ TEST_P(LibreOfficeWorkbook, ReadsSheetsRangesAndStoredValues) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, LibreOfficeWorkbook,
                          testing::Values("xlsx/libreoffice.xlsx", "xls/libreoffice.xls"));
 
-class SheetJsWorkbook : public testing::TestWithParam<const char*> {};
+// SheetJS writes BIFF5 texts in Windows-1252, so that fixture's second sheet has a Latin name.
+class SheetJsWorkbook : public testing::TestWithParam<std::pair<const char*, const char*>> {};
 
 TEST_P(SheetJsWorkbook, ReadsErrorsBooleansAndFormulaResults) {
-  Workbook wb = readWorkbook(fixture(GetParam()));
+  Workbook wb = readWorkbook(fixture(GetParam().first));
   ASSERT_EQ(wb.sheets.size(), 2u);
-  EXPECT_EQ(wb.sheets[1].name, "第二");
+  EXPECT_EQ(wb.sheets[1].name, GetParam().second);
   EXPECT_EQ(rangeText(usedRange(wb.sheets[0])), "B2:E4");
   auto cells = cellsOf(wb, wb.sheets[0]);
   const std::map<std::string, V> expected{
@@ -127,7 +128,9 @@ TEST_P(SheetJsWorkbook, ReadsErrorsBooleansAndFormulaResults) {
   for (const auto& [ref, value] : expected) EXPECT_EQ(cells[ref], value) << ref;
 }
 INSTANTIATE_TEST_SUITE_P(Fixtures, SheetJsWorkbook,
-                         testing::Values("xlsx/sheetjs.xlsx", "xls/sheetjs.xls"));
+                         testing::Values(std::pair{"xlsx/sheetjs.xlsx", "第二"},
+                                         std::pair{"xls/sheetjs.xls", "第二"},
+                                         std::pair{"xls/sheetjs-biff5.xls", "Second"}));
 
 TEST(DateSystem, The1904SystemIsFlaggedAndSerialsStayAsStored) {
   for (const char* name : {"xlsx/libreoffice-1904.xlsx", "xls/libreoffice-1904.xls",
@@ -177,14 +180,75 @@ TEST(Biff, ReadsEveryValueRecordAndSkipsChartSheets) {
   for (const auto& [ref, value] : expected) EXPECT_EQ(cells[ref], value) << ref;
 }
 
+TEST(Biff5, ReadsEveryValueRecordInTheWorkbooksCodePage) {
+  Workbook wb = readWorkbook(fixture("xls/biff5-records.xls"));
+  EXPECT_TRUE(wb.date1904);
+  ASSERT_EQ(wb.sheets.size(), 2u);
+  EXPECT_EQ(wb.sheets[0].name, "Werte ÄÖü€");
+  EXPECT_EQ(wb.sheets[1].name, "Zweite");
+  EXPECT_EQ(rangeText(wb.sheets[0].recordedRange), "B2:F6");
+  auto cells = cellsOf(wb, wb.sheets[0]);
+  const std::map<std::string, V> expected{
+      {"B2", "Grüße € “quoted”"},
+      {"C2", "rich ÿ text"},  // RSTRING: the runs after the text are left out
+      {"D2", 3.25},
+      {"E2", 12.34},
+      {"B3", 1.0},
+      {"C3", -2.0},
+      {"D3", 0.5},
+      {"E3", true},
+      {"F3", Err{ErrorCode::NA}},
+      {"B4", 84.0},
+      {"C4", "joined ü"},
+      {"D4", false},
+      {"E4", Err{ErrorCode::Div0}},
+      {"F4", ""},
+      {"B6", "a\uFFFDb"},  // 0x81 has no character in Windows-1252
+  };
+  EXPECT_EQ(cells.size(), expected.size());  // BLANK and MULBLANK give no cells
+  for (const auto& [ref, value] : expected) EXPECT_EQ(cells[ref], value) << ref;
+  EXPECT_EQ(cellsOf(wb, wb.sheets[1])["A1"], V(7.0));
+}
+
+struct CodePageCase {
+  const char* file;
+  const char* sheet;
+  std::vector<std::string> texts;  // A1 LABEL, A2 RSTRING, A3 formula text, A4 cut short
+};
+class Biff5CodePage : public testing::TestWithParam<CodePageCase> {};
+
+TEST_P(Biff5CodePage, DecodesNamesLabelsRichAndFormulaTexts) {
+  Workbook wb = readWorkbook(fixture(GetParam().file));
+  ASSERT_EQ(wb.sheets.size(), 1u);
+  EXPECT_EQ(wb.sheets[0].name, GetParam().sheet);
+  auto cells = cellsOf(wb, wb.sheets[0]);
+  for (size_t i = 0; i < GetParam().texts.size(); ++i) {
+    EXPECT_EQ(cells["A" + std::to_string(i + 1)], V(GetParam().texts[i])) << i;
+  }
+  EXPECT_EQ(cells["A4"], V("abc\uFFFD"));  // a lead byte without its trail
+}
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, Biff5CodePage,
+    testing::Values(
+        CodePageCase{
+            "xls/biff5-cp936.xls", "数据表", {"简体中文 GBK 测试", "富文本 rich", "公式结果"}},
+        CodePageCase{"xls/biff5-cp950.xls", "資料表", {"繁體中文 測試", "豐富 rich", "公式結果"}},
+        CodePageCase{
+            "xls/biff5-cp932.xls", "データ", {"日本語ﾃｽﾄ テスト", "リッチ rich", "数式の結果"}},
+        CodePageCase{"xls/biff5-cp949.xls", "데이터", {"한국어 시험", "서식 rich", "수식 결과"}}));
+
 TEST(Biff, TruncatedStreamsNeverReadPastTheirEnd) {
-  auto file = cfb::CompoundFile::open(fixture("xls/crafted-records.xls"));
-  auto stream = *file.findStream("Workbook");
-  for (size_t size = 0; size < stream.size(); size += 7) {
-    std::span<const uint8_t> prefix(stream.data(), size);
-    try {
-      readBiffStream(prefix);
-    } catch (const SheetError&) {
+  for (auto [name, streamName] :
+       {std::pair{"xls/crafted-records.xls", "Workbook"},
+        std::pair{"xls/biff5-records.xls", "Book"}, std::pair{"xls/biff5-cp932.xls", "Book"}}) {
+    auto file = cfb::CompoundFile::open(fixture(name));
+    auto stream = *file.findStream(streamName);
+    for (size_t size = 0; size < stream.size(); size += 3) {
+      std::span<const uint8_t> prefix(stream.data(), size);
+      try {
+        readBiffStream(prefix);
+      } catch (const SheetError&) {
+      }
     }
   }
 }
@@ -211,10 +275,13 @@ std::string biffMessage(const std::vector<uint8_t>& stream) {
 
 TEST(Biff, RefusesOlderVersionsAndSheetsThatPointIntoEachOther) {
   const std::vector<uint8_t> bof8{0x00, 0x06, 0x05, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  std::vector<uint8_t> bof5 = bof8;
-  bof5[1] = 0x05;
-  EXPECT_NE(biffMessage(biff({{0x0809, bof5}, {0x000A, {}}})).find("only BIFF8"),
-            std::string::npos);
+  for (auto [type, version] : {std::pair{0x0409, 0x0000}, std::pair{0x0809, 0x0400}}) {
+    EXPECT_NE(
+        biffMessage(biff({{uint16_t(type), {uint8_t(version), uint8_t(version >> 8), 0x10, 0}},
+                          {0x000A, {}}}))
+            .find("only BIFF5 and BIFF8"),
+        std::string::npos);
+  }
   EXPECT_NE(biffMessage({'n', 'o', 'p', 'e'}).find("Not a legacy workbook"), std::string::npos);
 
   // Many sheets all pointing at one substream: refused rather than read again and again.
@@ -235,6 +302,7 @@ TEST(Biff, RefusesOlderVersionsAndSheetsThatPointIntoEachOther) {
 TEST(Failures, PasswordProtectionIsReportedExactly) {
   EXPECT_EQ(messageOf(fixture("protected/encrypted-package.xlsx")), "File is password-protected");
   EXPECT_EQ(messageOf(fixture("protected/filepass.xls")), "File is password-protected");
+  EXPECT_EQ(messageOf(fixture("protected/filepass-biff5.xls")), "File is password-protected");
 }
 
 TEST(Failures, OtherContentFailsWithAMessage) {
