@@ -2,13 +2,16 @@ import { readFileSync } from "node:fs";
 import { expect, test, type Page } from "@playwright/test";
 import { PDFDict, PDFDocument, PDFName, PDFStream } from "pdf-lib";
 import {
+  canvasOf,
   countText,
   drag,
   exportButton,
   fixture,
   near,
   openLoaded,
+  pages,
   pixelAt,
+  scrollTo,
   toolButton,
 } from "./pdfView";
 
@@ -93,4 +96,74 @@ test("an export the writer refuses delivers nothing and keeps the marks", async 
   await expect(exportButton(page)).toHaveText("保存批注 PDF");
   await expect(exportButton(page)).toBeEnabled();
   await expect(countText(page)).toHaveText("2 页 · 批注 1");
+});
+
+/** Waits until page `index` holds its full raster (pages far from view are parked). */
+async function livePage(page: Page, index: number) {
+  await scrollTo(page, index, 0.5);
+  await expect
+    .poll(() => canvasOf(page, index).evaluate((c: HTMLCanvasElement) => c.width > 0))
+    .toBe(true);
+}
+
+test("each exported page shows what the view showed, whatever its rotation and boxes", async ({
+  page,
+}) => {
+  // /Rotate 0, 90, 180, 270; media boxes from (-99, -99); crop boxes, one reaching past
+  // its media box; a page that leaves a transform behind; box and rotation inherited.
+  await openLoaded(page, "rotated-boxes.pdf");
+  const count = await pages(page).count();
+  expect(count).toBe(8);
+  for (let i = 0; i < count; i++) {
+    await toolButton(page, "高亮").click();
+    await drag(page, i, [0.1, 0.15], [0.45, 0.6]);
+    await toolButton(page, "自由绘制").click();
+    await drag(page, i, [0.55, 0.2], [0.9, 0.85]);
+  }
+  await expect(countText(page)).toHaveText(`${count} 页 · 批注 ${2 * count}`);
+
+  // The view's rasters, marks included, kept in the page for the comparison below.
+  await page.evaluate(() => ((window as unknown as { shown: ImageData[] }).shown = []));
+  for (let i = 0; i < count; i++) {
+    await livePage(page, i);
+    await canvasOf(page, i).evaluate((c: HTMLCanvasElement, i) => {
+      const shown = (window as unknown as { shown: ImageData[] }).shown;
+      shown[i] = c.getContext("2d")!.getImageData(0, 0, c.width, c.height);
+    }, i);
+  }
+
+  const saved = (await exportPdf(page))!;
+  await openLoaded(page, saved.name, saved.bytes);
+  await expect(countText(page)).toHaveText(`${count} 页 · 批注 0`);
+  // Reopened, every page's raster is the one the view showed, pixel for pixel.
+  const differences = [];
+  for (let i = 0; i < count; i++) {
+    await livePage(page, i);
+    differences.push(
+      await canvasOf(page, i).evaluate((c: HTMLCanvasElement, i) => {
+        const before = (window as unknown as { shown: ImageData[] }).shown[i];
+        const now = c.getContext("2d")!.getImageData(0, 0, c.width, c.height);
+        const size = `${now.width}×${now.height}`;
+        if (size !== `${before.width}×${before.height}`) return { page: i, size, off: -1 };
+        let off = 0;
+        for (let p = 0; p < now.data.length; p += 4) {
+          for (let k = 0; k < 3; k++) {
+            if (Math.abs(now.data[p + k] - before.data[p + k]) > 4) {
+              off++;
+              break;
+            }
+          }
+        }
+        return { page: i, size, off };
+      }, i),
+    );
+  }
+  const shown = await page.evaluate(() =>
+    (window as unknown as { shown: ImageData[] }).shown.map((d, i) => ({
+      page: i,
+      size: `${d.width}×${d.height}`,
+      off: 0,
+    })),
+  );
+  expect(differences).toEqual(shown);
 });

@@ -139,7 +139,7 @@ export function PdfView({ file }: DocumentViewProps) {
       const rasters = rastersRef.current;
       if (!rasters) return;
       const bytes = await buildAnnotatedPdf(file.buffer.slice(), rasters.length, (i) =>
-        rasters.encodePng(i),
+        rasters.picture(i),
       );
       saveFile(annotatedName(file.name), bytes);
     } catch {

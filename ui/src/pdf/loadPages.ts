@@ -1,5 +1,6 @@
 import type { RenderTask } from "pdfjs-dist";
 import { openPdf, type OpenedPdf } from "./pdfRenderer";
+import type { Matrix } from "./exportAnnotated";
 import type { PageRasters } from "./pageRasters";
 
 export const RENDER_SCALE = 1.6;
@@ -56,7 +57,8 @@ export function loadPages(
         page.cleanup();
         if (cancelled) return;
         const { wrapper, layer } = pageWrapper(canvas, viewport.width, hooks.cursor());
-        rasters.add(canvas, { width: viewport.width, height: viewport.height }, wrapper);
+        const size = { width: viewport.width, height: viewport.height };
+        rasters.add(canvas, size, viewport.transform as Matrix, wrapper);
         stack.append(wrapper);
         hooks.onPageReady(layer, k - 1);
       }

@@ -1,4 +1,5 @@
 import { drawAnnotation, type Annotation, type PageSize } from "./annotations";
+import type { Matrix, PagePicture } from "./exportAnnotated";
 import { PageEncoder } from "./pageEncoder";
 
 /** A drawn page as the marking tools see it. */
@@ -8,6 +9,8 @@ export interface PageEntry {
 }
 
 interface PageSlot extends PageEntry {
+  /** The renderer's transform from the page's user space to raster pixels. */
+  transform: Matrix;
   wrapper: HTMLElement;
   /** The page image as the renderer drew it, kept while the page is live. */
   pristine: ImageBitmap | null;
@@ -64,10 +67,11 @@ export class PageRasters {
    * Takes over a freshly rendered page: keeps a copy of its image for repaints (taken
    * at once, so the page may be shown and marked right away) and encodes it.
    */
-  add(canvas: HTMLCanvasElement, viewport: PageSize, wrapper: HTMLElement): void {
+  add(canvas: HTMLCanvasElement, viewport: PageSize, transform: Matrix, wrapper: HTMLElement): void {
     const slot: PageSlot = {
       canvas,
       viewport,
+      transform,
       wrapper,
       pristine: null,
       compact: null,
@@ -118,8 +122,16 @@ export class PageRasters {
     paint(ctx, slot.pristine, slot.viewport, preview ? [...marks, preview] : marks);
   }
 
+  /** The page as it looks now (image and painted marks) for the export. */
+  async picture(index: number): Promise<PagePicture> {
+    const slot = this.slots[index];
+    if (!slot) throw new Error(`page ${index + 1} is not drawn`);
+    const png = await this.encodePng(index);
+    return { png, width: slot.viewport.width, height: slot.viewport.height, transform: slot.transform };
+  }
+
   /** PNG of the page as it looks now (image and painted marks), at full raster size. */
-  async encodePng(index: number): Promise<Uint8Array> {
+  private async encodePng(index: number): Promise<Uint8Array> {
     const slot = this.slots[index];
     if (!slot) throw new Error(`page ${index + 1} is not drawn`);
     if (!slot.parked) return blobBytes(await canvasPng(slot.canvas));
