@@ -87,9 +87,47 @@ describe("readWorkbook", () => {
     ]);
   });
 
+  // Excel 5/95 from SheetJS and hand-made in the common code pages: what SheetJS reads from
+  // the same bytes. Compared from A1 with empty texts, errors and missing cells alike
+  // (their distinctions are the native tests' matter); SheetJS gives U+0000 where a text
+  // ends inside a two-byte character, this reader U+FFFD.
+  it.each([
+    "xls/sheetjs-biff5.xls",
+    "xls/biff5-records.xls",
+    "xls/biff5-cp936.xls",
+    "xls/biff5-cp950.xls",
+    "xls/biff5-cp932.xls",
+    "xls/biff5-cp949.xls",
+  ])("%s (Excel 5/95) reads as SheetJS reads it", async (file) => {
+    const bytes = fixture(file);
+    const sheets = await readWorkbook(bytes);
+    const blank = (v: CellValue) => (v === "" ? null : v);
+    const ours = sheets.map((s) => ({
+      name: s.name,
+      rows: Array.from({ length: s.firstRow + s.rows.length }, (_, r) =>
+        Array.from({ length: s.firstCol + (s.rows[0]?.length ?? 0) }, (_, c) =>
+          blank(s.rows[r - s.firstRow]?.[c - s.firstCol] ?? null),
+        ),
+      ),
+    }));
+    const wb = XLSX.read(bytes, { type: "array" });
+    const theirs = oracle(bytes).map(({ name, rows }) => ({
+      name,
+      rows: rows.map((row, r) =>
+        row.map((v, c) =>
+          wb.Sheets[name][XLSX.utils.encode_cell({ r, c })]?.t === "e"
+            ? null
+            : blank(typeof v === "string" ? v.replace(/\u0000/g, "\uFFFD") : v),
+        ),
+      ),
+    }));
+    expect(ours).toEqual(theirs);
+  });
+
   it.each([
     ["protected/encrypted-package.xlsx", "File is password-protected"],
     ["protected/filepass.xls", "File is password-protected"],
+    ["protected/filepass-biff5.xls", "File is password-protected"],
   ])("%s fails with %s", async (file, message) => {
     await expect(readWorkbook(fixture(file))).rejects.toThrow(new Error(message));
   });
