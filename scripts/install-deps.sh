@@ -10,6 +10,7 @@ BUILD_PACKAGES=(
   clang libclang-rt-14-dev
   emscripten node-acorn
   librsvg2-bin binutils-mingw-w64-x86-64
+  dpkg-dev file
   nodejs npm
 )
 TEST_PACKAGES=(
