@@ -129,13 +129,15 @@ describe("installing into a prefix", () => {
         );
         const id = await waitForWindow(TITLE);
         // The window may show its frames some time after the page is ready: wait for a
-        // drawn picture that stays the same.
+        // drawn picture that stays the same for a second.
         let previous;
-        for (const end = Date.now() + 60000; Date.now() < end; await sleep(300)) {
+        let unchanged = 0;
+        for (const end = Date.now() + 60000; Date.now() < end && unchanged < 3; ) {
+          await sleep(300);
           expected = windowPicture(id);
-          const drawn = colourCount(expected) > 8;
-          if (drawn && previous && differingPixels(previous, expected, folder) === 0) break;
-          previous = drawn ? expected : undefined;
+          const same = previous && differingPixels(previous, expected, folder) === 0;
+          unchanged = colourCount(expected) > 8 && same ? unchanged + 1 : 0;
+          previous = expected;
         }
       } finally {
         await session.close();
