@@ -6,7 +6,10 @@ const ROWS = 100_000;
 const COLUMNS = 20;
 const valueAt = (row: number, column: number) => row * 100 + column; // row 1-based
 
-/** Row number and field texts of the grid row under a point of the grid area. */
+/**
+ * Row number, then "column:text" for each drawn field, of the grid row under a point of the grid
+ * area (columns far from the viewport are not drawn).
+ */
 function rowAt(page: Page, where: "top" | "middle" | "bottom") {
   return page.locator("table").evaluate((table, where) => {
     const area = table.parentElement!.getBoundingClientRect();
@@ -19,23 +22,37 @@ function rowAt(page: Page, where: "top" | "middle" | "bottom") {
     const hit = document.elementFromPoint(area.left + 40, y);
     const row = hit?.closest("tr");
     if (!row || !row.querySelector("input")) return null;
-    return Array.from(row.cells).map((cell, i) =>
-      i === 0 ? (cell.textContent ?? "") : cell.querySelector("input")!.value,
+    const fields = Array.from(row.querySelectorAll<HTMLElement>("td[data-col]")).map(
+      (cell) => `${cell.dataset.col}:${cell.querySelector("input")!.value}`,
     );
+    return [row.cells[0].textContent ?? "", ...fields];
   }, where);
 }
 
-function scrollGridTo(page: Page, fraction: number) {
-  return page.locator("table").evaluate((table, fraction) => {
-    const area = table.parentElement!;
-    area.scrollTop = fraction * (area.scrollHeight - area.clientHeight);
-  }, fraction);
+function scrollGridTo(page: Page, fraction: number, horizontal = 0) {
+  return page.locator("table").evaluate(
+    (table, [fraction, horizontal]) => {
+      const area = table.parentElement!;
+      area.scrollTop = fraction * (area.scrollHeight - area.clientHeight);
+      area.scrollLeft = horizontal * (area.scrollWidth - area.clientWidth);
+    },
+    [fraction, horizontal],
+  );
 }
 
-function expectedRow(rowNumber: number) {
-  const values = Array.from({ length: COLUMNS }, (_, c) => String(valueAt(rowNumber, c)));
-  return [String(rowNumber), ...values];
+/** Whether a row as `rowAt` gives it shows its own values in every drawn field. */
+function showsOwnValues(row: string[] | null) {
+  if (!row || row.length < 2) return false;
+  const rowNumber = Number(row[0]);
+  return row
+    .slice(1)
+    .every((field) => {
+      const [column, text] = field.split(":");
+      return text === String(valueAt(rowNumber, Number(column)));
+    });
 }
+
+const drawnColumns = (row: string[] | null) => (row ?? []).slice(1).map((f) => Number(f.split(":")[0]));
 
 test("a 100 000-row sheet draws only rows near the viewport and scrolls to the right rows", async ({
   page,
@@ -45,22 +62,30 @@ test("a 100 000-row sheet draws only rows near the viewport and scrolls to the r
   writeFileSync(path, await numericWorkbook(ROWS, COLUMNS, valueAt));
   await openFile(page, "large.xlsx", path, 120_000);
 
-  expect(await rowAt(page, "top")).toEqual(expectedRow(1));
+  const top = await rowAt(page, "top");
+  expect(top?.[0]).toBe("1");
+  expect(showsOwnValues(top)).toBe(true);
+  expect(drawnColumns(top)[0]).toBe(0);
   expect(await page.locator("table input").count()).toBeLessThan(200 * COLUMNS);
 
   // Every row under the viewport is drawn and shows its own values, wherever it is scrolled.
   for (const fraction of [0.5, 0.123, 1]) {
     await scrollGridTo(page, fraction);
     for (const where of ["top", "middle", "bottom"] as const) {
-      await expect
-        .poll(async () => {
-          const row = await rowAt(page, where);
-          return row && row.join() === expectedRow(Number(row[0])).join();
-        })
-        .toBe(true);
+      await expect.poll(async () => showsOwnValues(await rowAt(page, where))).toBe(true);
     }
   }
-  await expect.poll(() => rowAt(page, "bottom")).toEqual(expectedRow(ROWS));
+  await expect.poll(async () => (await rowAt(page, "bottom"))?.[0]).toBe(String(ROWS));
+  expect(showsOwnValues(await rowAt(page, "bottom"))).toBe(true);
+
+  // Scrolled to the right end, the last column is drawn with its own values.
+  await scrollGridTo(page, 0.5, 1);
+  await expect
+    .poll(async () => {
+      const row = await rowAt(page, "middle");
+      return showsOwnValues(row) && drawnColumns(row).includes(COLUMNS - 1);
+    })
+    .toBe(true);
 
   // An edit survives its row being scrolled away and drawn again.
   await scrollGridTo(page, 0.5);
@@ -72,7 +97,7 @@ test("a 100 000-row sheet draws only rows near the viewport and scrolls to the r
   const field = page.locator(`table tr[data-row="${rowNumber - 1}"] input`).nth(3);
   await field.fill("已编辑");
   await scrollGridTo(page, 0);
-  await expect.poll(() => rowAt(page, "top")).toEqual(expectedRow(1));
+  await expect.poll(async () => (await rowAt(page, "top"))?.[0]).toBe("1");
   await expect(page.locator(`table tr[data-row="${rowNumber - 1}"]`)).toHaveCount(0);
   await scrollGridTo(page, 0.5);
   await expect(field).toHaveValue("已编辑");

@@ -56,14 +56,17 @@ export async function readDownload(download: Download) {
   return { bytes, book: XLSX.read(bytes, { type: "buffer" }) };
 }
 
-/** Row number and field texts of every drawn grid row. */
+/** Row number and field texts of every drawn grid row (spacer cells left out). */
 export function gridRows(page: Page) {
   return page.locator("table tr[data-row]").evaluateAll((rows) =>
     rows.map((row) => {
       const cells = Array.from((row as HTMLTableRowElement).cells);
       return [
         cells[0].textContent ?? "",
-        ...cells.slice(1).map((cell) => cell.querySelector("input")!.value),
+        ...cells.slice(1).flatMap((cell) => {
+          const field = cell.querySelector("input");
+          return field ? [field.value] : [];
+        }),
       ];
     }),
   );

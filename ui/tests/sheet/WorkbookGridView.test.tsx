@@ -130,6 +130,39 @@ describe("editing", () => {
   });
 });
 
+describe("a large sheet", () => {
+  // 400 × 60 cells: only the rows and columns near the viewport get fields (here, without
+  // layout, the viewport is empty and only the rows and columns drawn beyond it remain).
+  const rows = Array.from({ length: 400 }, (_, r) => Array.from({ length: 60 }, (_, c) => r * 100 + c));
+
+  it("draws fields for the first rows and columns, each at its own row and column", async () => {
+    codec.readWorkbook.mockResolvedValue([sheet("Big", rows)]);
+    await open();
+    const drawn = Array.from(root.querySelectorAll<HTMLTableRowElement>("tr[data-row]"));
+    expect(drawn.length).toBeGreaterThanOrEqual(10);
+    expect(drawn.length).toBeLessThan(rows.length);
+    const columns = Array.from(drawn[0].querySelectorAll<HTMLElement>("td[data-col]"));
+    expect(columns.length).toBeGreaterThanOrEqual(2);
+    expect(columns.length).toBeLessThan(60);
+    for (const row of drawn) {
+      const r = Number(row.dataset.row);
+      expect(row.cells[0].textContent).toBe(String(r + 1));
+      for (const cell of Array.from(row.querySelectorAll<HTMLElement>("td[data-col]"))) {
+        expect(cell.querySelector("input")!.value).toBe(String(r * 100 + Number(cell.dataset.col)));
+      }
+    }
+    // A spacer stands in for the columns not drawn, so every row has the same cells.
+    expect(new Set(drawn.map((row) => row.cells.length)).size).toBe(1);
+    expect(drawn[0].cells.length).toBe(columns.length + 2);
+
+    codec.writeWorkbook.mockResolvedValue(new Uint8Array([9]));
+    await typeInto(drawn[2].querySelector<HTMLInputElement>('td[data-col="1"] input')!, "x");
+    await act(async () => saveButton().click());
+    const saved = codec.writeWorkbook.mock.calls[0][0][0].rows;
+    expect(saved[2].slice(0, 3)).toEqual([200, "x", 202]);
+  });
+});
+
 describe("saving", () => {
   it("cuts names to 31 characters and delivers under the opened name", async () => {
     const longName = "N".repeat(35);
