@@ -1,4 +1,4 @@
-// orvane-engine word blocks FILE | word write IN.json OUT.docx
+// orvane-engine word blocks FILE | word html FILE | word write IN.json OUT.docx
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -8,6 +8,7 @@
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "word/docx_to_html.h"
 #include "word/docx_writer.h"
 #include "word/legacy_word_reader.h"
 
@@ -46,6 +47,22 @@ int blocks(std::span<const std::string> args) {
   return 0;
 }
 
+// A .docx as the page's HTML fragment and the list of what it could not carry over.
+int html(std::span<const std::string> args) {
+  if (args.size() != 1) throw std::runtime_error("usage: orvane-engine word html FILE");
+  const word::DocxHtml result = word::convertDocxToHtml(readFile(args[0]));
+  std::string out = "{\"html\":";
+  appendJsonString(out, result.html);
+  out += ",\"messages\":[";
+  for (std::size_t i = 0; i < result.messages.size(); ++i) {
+    out += i ? ",\n" : "\n";
+    appendJsonString(out, result.messages[i]);
+  }
+  out += "]}\n";
+  std::cout << out;
+  return 0;
+}
+
 // Writes the item list of IN.json as a .docx package.
 int write(std::span<const std::string> args) {
   if (args.size() != 2) {
@@ -68,6 +85,8 @@ int write(std::span<const std::string> args) {
 std::vector<Command> wordCommands() {
   return {
       {{"word", "blocks"}, "FILE", "paragraphs and tables of a legacy .doc", blocks},
+      {{"word", "html"}, "FILE", "a .docx as an HTML fragment and the messages of the conversion",
+       html},
       {{"word", "write"}, "IN.json OUT.docx", "write an item list as a .docx package", write},
   };
 }
