@@ -132,6 +132,7 @@ class Converter {
                                          std::string_view alt);
   std::string linkTag(std::string_view url, std::string_view anchor, std::string_view frame);
   std::string hyperlinkTag(const std::string& instruction);
+  std::string bookmarkAnchor(std::string_view name);
   InlineFormat runFormat(pugi::xml_node rPr, const std::string& linkTag);
   static bool visible(const Story& st) { return st.hiddenFields == 0; }
   static const std::string& effectiveLink(const Story& st, const std::string& elementLink) {
@@ -175,6 +176,7 @@ class Converter {
   int noteReferences_ = 0;
   std::vector<std::string> messages_;
   std::set<std::string, std::less<>> messageSet_;
+  std::set<std::string, std::less<>> bookmarks_;
   std::size_t imageText_ = 0;
   int depth_ = 0;
 };
@@ -205,12 +207,7 @@ void Converter::blocks(pugi::xml_node parent, Story& st) {
     } else if (name == "mc:AlternateContent") {
       blocks(n.child("mc:Fallback"), st);
     } else if (name == "w:bookmarkStart") {
-      const std::string_view bookmark = attr(n, "w:name");
-      if (bookmark != "_GoBack") {
-        st.pendingAnchors += "<a id=\"";
-        appendEscaped(st.pendingAnchors, bookmark, true);
-        st.pendingAnchors += "\"></a>";
-      }
+      st.pendingAnchors += bookmarkAnchor(attr(n, "w:name"));
     } else if (name == "w:altChunk") {
       note("Embedded foreign content (altChunk) is not converted");
     } else if (name == "m:oMathPara" || name == "m:oMath") {
@@ -574,12 +571,9 @@ void Converter::inlineChildren(pugi::xml_node parent, Story& st, const std::stri
         st.fields.pop_back();
       }
     } else if (name == "w:bookmarkStart") {
-      const std::string_view bookmark = attr(n, "w:name");
-      if (bookmark != "_GoBack" && visible(st)) {
-        std::string markup = "<a id=\"";
-        appendEscaped(markup, bookmark, true);
-        markup += "\"></a>";
-        writer(st).anchor(markup);
+      if (visible(st)) {
+        const std::string markup = bookmarkAnchor(attr(n, "w:name"));
+        if (!markup.empty()) writer(st).anchor(markup);
       }
     } else if (name == "mc:AlternateContent") {
       inlineChildren(n.child("mc:Fallback"), st, link);
@@ -808,6 +802,17 @@ std::string Converter::hyperlinkTag(const std::string& instruction) {
   }
   if (url.empty() && anchor.empty()) return {};
   return linkTag(url, anchor, frame);
+}
+
+// An empty anchor for a bookmark, once per name; "_GoBack" (the last edit position) is
+// no bookmark a reader made.
+std::string Converter::bookmarkAnchor(std::string_view name) {
+  if (name.empty() || name == "_GoBack" || bookmarks_.contains(name)) return {};
+  bookmarks_.emplace(name);
+  std::string markup = "<a id=\"";
+  appendEscaped(markup, name, true);
+  markup += "\"></a>";
+  return markup;
 }
 
 void Converter::checkBox(bool checked, Story& st, const InlineFormat& format) {
