@@ -14,6 +14,8 @@ namespace orvane::word {
 namespace {
 
 constexpr std::string_view kEmptyDocument = "（空文档）";
+// A4 width less the two one-inch margins, in twentieths of a point.
+constexpr std::size_t kTextWidth = 11906 - 2 * 1440;
 
 // One run: the text as w:t pieces, with a w:br for every line break (CR LF, CR, LF,
 // U+000B, U+000C).
@@ -57,7 +59,10 @@ std::string table(const std::vector<std::vector<DocxCell>>& rows) {
     out += "<w:" + std::string(side) + " w:val=\"single\" w:color=\"auto\" w:sz=\"4\"/>";
   }
   out += "</w:tblBorders></w:tblPr><w:tblGrid>";
-  for (std::size_t i = 0; i < columns; ++i) out += "<w:gridCol w:w=\"100\"/>";
+  // The columns share the text width between the margins evenly; a token width would
+  // leave readers that take the grid as given (LibreOffice) with unreadable slivers.
+  const std::string width = std::to_string(std::max<std::size_t>(kTextWidth / columns, 1));
+  for (std::size_t i = 0; i < columns; ++i) out += "<w:gridCol w:w=\"" + width + "\"/>";
   out += "</w:tblGrid>";
   for (const auto& r : rows) {
     if (r.empty()) continue;
