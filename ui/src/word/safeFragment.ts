@@ -1,7 +1,9 @@
 // The converter's HTML fragment, checked once more before it becomes page content: only
 // the elements and attributes of the mapping pass, links keep safe targets only and
-// pictures only data URIs. Parsing happens in an inert template, so nothing loads or
-// runs before the check.
+// pictures only data URIs of the image types the page shows (any other picture becomes
+// the notice box at once). Parsing happens in an inert template, so nothing loads or runs
+// before the check.
+import { createPictureNotice } from "./pictureNotice";
 
 const ALLOWED_TAGS = new Set([
   "p", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol", "li", "table", "thead", "tbody",
@@ -23,7 +25,7 @@ const ALLOWED_ATTRIBUTES: Record<string, readonly string[]> = {
 };
 
 const SAFE_LINK = /^(https?:|mailto:|#)/i;
-const SAFE_PICTURE = /^data:image\/[a-z0-9.+-]+;base64,[a-z0-9+/=\s]*$/i;
+const SAFE_PICTURE = /^data:image\/(png|gif|jpeg|svg\+xml|tiff);base64,[a-z0-9+/=\s]*$/i;
 
 function keepAttribute(tag: string, name: string, value: string): boolean {
   if (!ALLOWED_ATTRIBUTES[tag]?.includes(name)) return false;
@@ -56,6 +58,7 @@ function clean(parent: ParentNode): void {
       if (!keepAttribute(tag, name.toLowerCase(), value)) el.removeAttribute(name);
     }
     if (tag === "input" && el.getAttribute("type") !== "checkbox") el.remove();
+    if (tag === "img" && !el.hasAttribute("src")) el.replaceWith(createPictureNotice(el.ownerDocument));
     if (tag === "a" && el.hasAttribute("target")) el.setAttribute("rel", "noopener noreferrer");
   }
 }

@@ -70,7 +70,7 @@ describe("WordEditView: loading", () => {
 
   it("a picture that fails to load is replaced by the notice box", async () => {
     engine.convertDocxToHtml.mockResolvedValue({
-      html: "<p>a<img src='data:image/x-emf;base64,AAAA' alt='x'>b</p>",
+      html: "<p>a<img src='data:image/tiff;base64,AAAA' alt='x'>b</p>",
       messages: [],
     });
     await open("pic.docx", ZIP);
@@ -80,6 +80,19 @@ describe("WordEditView: loading", () => {
     expect(box.textContent).toBe("该图片格式暂不支持预览（如 EMF/WMF 矢量图），正文内容不受影响");
     expect(box.getAttribute("contenteditable")).toBe("false");
     expect(page().querySelector("img")).toBeNull();
+  });
+
+  it("a picture that is no image data URI of a shown type becomes the notice box at once", async () => {
+    engine.convertDocxToHtml.mockResolvedValue({
+      html:
+        "<p>a<img src='data:,'>b<img src='https://example.com/x.png'>" +
+        "<img src='data:image/png;base64,AA==' onerror='x()' alt='ok'></p>",
+      messages: [],
+    });
+    await open("pic.docx", ZIP);
+    const p = page().querySelector("p")!;
+    expect(Array.from(p.children).map((c) => c.tagName)).toEqual(["DIV", "DIV", "IMG"]);
+    expect(p.querySelector("img")!.outerHTML).toBe('<img src="data:image/png;base64,AA==" alt="ok">');
   });
 
   it("a compound file goes to the legacy reader whatever its extension", async () => {
