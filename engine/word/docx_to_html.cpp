@@ -182,6 +182,8 @@ class Converter {
 };
 
 void Converter::note(std::string message) {
+  // Names from the document may be long or not even UTF-8.
+  message = cleanText(message);
   if (messages_.size() >= kMaxMessages || messageSet_.contains(message)) return;
   messageSet_.insert(message);
   messages_.push_back(std::move(message));
@@ -271,14 +273,15 @@ void Converter::finishParagraph(Story& st, bool ignoreDeletedMark) {
   if (styleId && !style) note("Paragraph style used but not defined: " + std::string(*styleId));
   const std::string_view id = styleId.value_or("");
   const std::string_view styleName = style ? std::string_view(style->name) : std::string_view{};
-  int heading = 0;
-  for (int level = 1; level <= 6 && !heading; ++level) {
-    const std::string digit(1, static_cast<char>('0' + level));
-    if (id == "Heading" + digit || styleName == "Heading " + digit ||
-        styleName == "heading " + digit) {
-      heading = level;
-    }
-  }
+  // "Heading1", "Heading 1" or "heading 1" up to 6.
+  auto headingLevel = [](std::string_view text, std::string_view prefix) {
+    if (text.size() != prefix.size() + 1 || !text.starts_with(prefix)) return 0;
+    const char digit = text.back();
+    return digit >= '1' && digit <= '6' ? digit - '0' : 0;
+  };
+  int heading = headingLevel(id, "Heading");
+  if (!heading) heading = headingLevel(styleName, "Heading ");
+  if (!heading) heading = headingLevel(styleName, "heading ");
   if (!heading && (id == "Heading" || styleName == "Heading")) heading = 1;
   const bool noteText = isOneOf(
       styleName, {"footnote text", "endnote text", "annotation text", "Footnote", "Endnote"});

@@ -50,35 +50,26 @@ void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-void appendEscaped(std::string& out, std::string_view text, bool attribute) {
+namespace {
+
+void appendClean(std::string& out, std::string_view text, bool escape, bool attribute) {
   std::size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
-    if (static_cast<unsigned char>(c) < 0x80) {
-      switch (c) {
-        case '&':
-          out += "&amp;";
-          break;
-        case '<':
-          out += "&lt;";
-          break;
-        case '>':
-          out += "&gt;";
-          break;
-        case '"':
-          if (attribute) {
-            out += "&quot;";
-          } else {
-            out += c;
-          }
-          break;
-        default:
-          if ((static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) || c == '\t' || c == '\n' ||
-              c == '\r') {
-            out += c;
-          }
-      }
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
       ++i;
+      if (escape && c == '&') {
+        out += "&amp;";
+      } else if (escape && c == '<') {
+        out += "&lt;";
+      } else if (escape && c == '>') {
+        out += "&gt;";
+      } else if (escape && attribute && c == '"') {
+        out += "&quot;";
+      } else if ((byte >= 0x20 && byte != 0x7F) || c == '\t' || c == '\n' || c == '\r') {
+        out += c;
+      }
       continue;
     }
     char32_t cp;
@@ -91,6 +82,18 @@ void appendEscaped(std::string& out, std::string_view text, bool attribute) {
     if (cp != 0xFFFE && cp != 0xFFFF && !(cp >= 0x80 && cp < 0xA0)) out.append(text.substr(i, len));
     i += len;
   }
+}
+
+}  // namespace
+
+void appendEscaped(std::string& out, std::string_view text, bool attribute) {
+  appendClean(out, text, true, attribute);
+}
+
+std::string cleanText(std::string_view text, std::size_t maxBytes) {
+  std::string out;
+  appendClean(out, text.substr(0, maxBytes), false, false);
+  return out;
 }
 
 bool hasVisibleText(std::string_view text) {

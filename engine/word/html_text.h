@@ -13,6 +13,10 @@ namespace orvane::word {
 // dropped.
 void appendEscaped(std::string& out, std::string_view text, bool attribute = false);
 
+// `text` (at most its first `maxBytes`) as valid UTF-8 without control characters, for
+// messages: a sequence cut at the limit becomes U+FFFD.
+std::string cleanText(std::string_view text, std::size_t maxBytes = 200);
+
 void appendUtf8(std::string& out, char32_t codePoint);
 
 // Whether `text` holds anything but white space (the white-space set of the page's trim).

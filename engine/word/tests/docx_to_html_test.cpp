@@ -419,11 +419,17 @@ TEST(DocxToHtml, VmlPicturesAndTextBoxesFollowTheirParagraph) {
 TEST(DocxToHtml, EscapesTextAndDropsControlCharacters) {
   HandMade doc;
   doc.body = para("<w:bookmarkStart w:id=\"1\" w:name=\"a&quot;&gt;&lt;b\"/>" +
-                  run("&lt;script&gt;alert(1)&lt;/script&gt; &amp;amp; \x01\x7f") +
-                  "<w:r><w:t>\xff\xfe bad</w:t></w:r>");
-  EXPECT_EQ(doc.convert().html,
+                      run("&lt;script&gt;alert(1)&lt;/script&gt; &amp;amp; \x01\x7f") +
+                      "<w:r><w:t>\xff\xfe bad</w:t></w:r>",
+                  "<w:pStyle w:val=\"\xff" + std::string(5000, 'x') + "\"/>");
+  const DocxHtml r = doc.convert();
+  EXPECT_EQ(r.html,
             "<p><a id=\"a&quot;&gt;&lt;b\"></a>&lt;script&gt;alert(1)&lt;/script&gt; &amp;amp; "
             "\uFFFD\uFFFD bad</p>");
+  // Messages name what the document holds, shortened and as valid text.
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_LE(r.messages[0].size(), 210u);
+  EXPECT_EQ(r.messages[0].find('\xff'), std::string::npos);
 }
 
 TEST(DocxToHtml, NamespacePrefixesAreResolved) {
