@@ -53,6 +53,13 @@ bool isOneOf(std::string_view value, std::initializer_list<std::string_view> opt
   return false;
 }
 
+// The form of an mc:AlternateContent to read: the fallback, which every consumer must
+// understand (VML text boxes, plain pictures), or the first choice when there is none.
+pugi::xml_node alternative(pugi::xml_node alternateContent) {
+  const pugi::xml_node fallback = alternateContent.child("mc:Fallback");
+  return fallback ? fallback : alternateContent.child("mc:Choice");
+}
+
 // Calls `visit` for each descendant element named `name`, in document order.
 template <typename Visit>
 void forEachDescendant(pugi::xml_node root, std::string_view name, Visit visit) {
@@ -207,7 +214,7 @@ void Converter::blocks(pugi::xml_node parent, Story& st) {
     } else if (name == "w:customXml" || name == "w:ins" || name == "w:moveTo") {
       blocks(n, st);
     } else if (name == "mc:AlternateContent") {
-      blocks(n.child("mc:Fallback"), st);
+      blocks(alternative(n), st);
     } else if (name == "w:bookmarkStart") {
       st.pendingAnchors += bookmarkAnchor(attr(n, "w:name"));
     } else if (name == "w:altChunk") {
@@ -579,7 +586,7 @@ void Converter::inlineChildren(pugi::xml_node parent, Story& st, const std::stri
         if (!markup.empty()) writer(st).anchor(markup);
       }
     } else if (name == "mc:AlternateContent") {
-      inlineChildren(n.child("mc:Fallback"), st, link);
+      inlineChildren(alternative(n), st, link);
     } else if (name == "m:oMathPara" || name == "m:oMath") {
       note("Equations are not converted");
       if (visible(st)) {
@@ -721,7 +728,7 @@ void Converter::runContent(pugi::xml_node parent, Story& st, const InlineFormat&
     } else if (name == "w:pict" || name == "w:object") {
       vmlPicture(n, st, format);
     } else if (name == "mc:AlternateContent") {
-      runContent(n.child("mc:Fallback"), st, baseFormat, elementLink);
+      runContent(alternative(n), st, baseFormat, elementLink);
     } else if (name == "w:ruby") {
       for (pugi::xml_node r = n.child("w:rubyBase").child("w:r"); r; r = r.next_sibling("w:r")) {
         runContent(r, st, runFormat(r.child("w:rPr"), {}), elementLink);

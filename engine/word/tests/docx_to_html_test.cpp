@@ -410,7 +410,10 @@ TEST(DocxToHtml, VmlPicturesAndTextBoxesFollowTheirParagraph) {
                "</mc:Fallback></mc:AlternateContent></w:r>" +
                run(" end"),
            "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"0\"/></w:numPr>") +
-      para(run("next"));
+      // Without a fallback the choice is read.
+      para(
+          "<w:r><mc:AlternateContent><mc:Choice Requires=\"w14\"><w:t>next</w:t>"
+          "</mc:Choice></mc:AlternateContent></w:r>");
   EXPECT_EQ(doc.convert().html,
             "<p>pic <img src=\"data:image/png;base64,UE5H\" alt=\"legacy\"> end</p>"
             "<p>in box</p><table><tr><td><p>box table</p></td></tr></table><p>next</p>");
