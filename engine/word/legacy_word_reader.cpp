@@ -128,7 +128,9 @@ class BlockBuilder {
         width = std::max(width, r.size());
         cells += r.size();
       }
-      if (width * rows_.size() - cells > kMaxPaddingCells) throw WordError(kDamagedTableMessage);
+      if (uint64_t{width} * rows_.size() - cells > kMaxPaddingCells) {
+        throw WordError(kDamagedTableMessage);
+      }
       for (auto& r : rows_) r.resize(width);
       WordBlock table{WordBlock::Type::Table, {}, std::move(rows_)};
       blocks.push_back(std::move(table));
@@ -159,7 +161,8 @@ class BlockBuilder {
 
 std::vector<WordBlock> readLegacyWord(std::span<const std::uint8_t> bytes) {
   const auto file = cfb::CompoundFile::open({bytes.begin(), bytes.end()});
-  const auto wordDocument = file.findStream("WordDocument");
+  // Streams at the root: an embedded document (ObjectPool) has streams of the same names.
+  const auto wordDocument = file.findStream("/WordDocument");
   if (!wordDocument) throw WordError("缺少 WordDocument 流");
   const std::span<const uint8_t> stream = *wordDocument;
   if (u16At(stream, 0) != kWordIdent) throw WordError("wIdent 校验失败，非 Word 97-2003 格式");
@@ -168,7 +171,7 @@ std::vector<WordBlock> readLegacyWord(std::span<const std::uint8_t> bytes) {
   // Encrypted or obfuscated text would come out as noise.
   if (flags & (kEncrypted | kObfuscated)) throw WordError(kEncryptedMessage);
 
-  const auto tableStream = file.findStream(flags & kWhichTableStream ? "1Table" : "0Table");
+  const auto tableStream = file.findStream(flags & kWhichTableStream ? "/1Table" : "/0Table");
   const uint32_t fcPlcfBtePapx = u32At(stream, 258), lcbPlcfBtePapx = u32At(stream, 262);
   const uint32_t fcClx = u32At(stream, 418), lcbClx = u32At(stream, 422);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "containers/compound_file.h"
 #include "containers/container_error.h"
 #include "containers/utf16.h"
 #include "word/doc_field_codes.h"
@@ -95,6 +96,21 @@ DocSpec spec(std::vector<testing::DocParagraph> paragraphs) {
   DocSpec s;
   s.paragraphs = std::move(paragraphs);
   return s;
+}
+
+TEST(LegacyWordReader, ReadsTheRootStreamsNotAnEmbeddedDocument) {
+  // The same file's streams, with an embedded object's WordDocument listed first.
+  const auto file = cfb::CompoundFile::open(buildDoc(spec({{u"Main text\r"}})));
+  const auto stream = [&](const char* name) { return *file.findStream(name); };
+  const auto bytes = cfb::testing::buildCompoundFile(
+                         512, {{u"ObjectPool", true, -1, {}},
+                               {u"_1", true, 0, {}},
+                               {u"WordDocument", false, 1, std::vector<uint8_t>(600, 0x41)},
+                               {u"1Table", false, 1, std::vector<uint8_t>(600, 0x42)},
+                               {u"WordDocument", false, -1, stream("WordDocument")},
+                               {u"1Table", false, -1, stream("1Table")}})
+                         .bytes;
+  EXPECT_EQ(read(bytes), Strings{"p:Main text"});
 }
 
 TEST(LegacyWordReader, CompressedPiecesUseTheWordCodeTable) {
