@@ -9,9 +9,13 @@ import { docxFileName } from "./docxFileName";
 import { FAILURE_PREFIX, loadWordPage } from "./loadWordPage";
 
 const PAGE_CLASS = "ov-docx-editor";
+// Tables of converted documents carry no style of their own: give them visible cells.
 const PAGE_RULES =
   `.${PAGE_CLASS} img{max-width:100%;height:auto;border-radius:4px;}` +
-  `.${PAGE_CLASS}:focus{outline:none;}`;
+  `.${PAGE_CLASS}:focus{outline:none;}` +
+  `.${PAGE_CLASS} table{border-collapse:collapse;margin:10px 0;}` +
+  `.${PAGE_CLASS} td,.${PAGE_CLASS} th{border:1px solid var(--border);padding:6px 10px;vertical-align:top;}` +
+  `.${PAGE_CLASS} td>p,.${PAGE_CLASS} th>p{margin:0;}`;
 
 const VIEW_STYLE: JSX.CSSProperties = {
   display: "flex",
