@@ -18,5 +18,6 @@ struct Command {
 
 std::vector<Command> containersCommands();
 std::vector<Command> sheetCommands();
+std::vector<Command> wordCommands();
 
 }  // namespace orvane::cli

@@ -1,9 +1,9 @@
-// Takes the README screenshots of the welcome view in the light and the dark theme
-// from the real host (its automation-enabled build) under Xvfb. On demand:
+// Takes the README screenshots of the welcome view in the light and the dark theme, and of
+// the Word view with a fixture document, from the real host (its automation-enabled build) under Xvfb. On demand:
 //
 //   xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" node host/tools/screenshots.mjs BUILD_DIR OUT_DIR
 import { execFileSync } from "node:child_process";
-import { rmSync } from "node:fs";
+import { readFileSync, rmSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 
@@ -33,6 +33,22 @@ try {
     "the dark theme",
   );
   await shoot("welcome-dark.png");
+
+  await session.click(await session.find('[title="切换浅色"]'));
+  const report = new URL("../../fixtures/word-view/report.docx", import.meta.url);
+  await session.execute(
+    `const files = new DataTransfer();
+    files.items.add(new File([Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0))], "report.docx"));
+    const input = document.querySelector("input[type=file]");
+    input.files = files.files;
+    input.dispatchEvent(new Event("change", { bubbles: true }));`,
+    readFileSync(report).toString("base64"),
+  );
+  await session.waitFor(
+    "return document.querySelector('.ov-docx-editor h1') && !document.body.innerText.includes('正在解析文档…')",
+    "the Word page",
+  );
+  await shoot("word-view.png");
   await session.close();
 } finally {
   await driver.stop();

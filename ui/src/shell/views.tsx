@@ -1,6 +1,7 @@
 import type { ComponentType } from "preact";
 import { PdfView } from "../pdf/PdfView";
 import { WorkbookGridView } from "../sheet/WorkbookGridView";
+import { WordEditView } from "../word/WordEditView";
 import type { DocumentViewProps, OpenedFile } from "./types";
 
 type DocumentView = ComponentType<DocumentViewProps>;
@@ -14,6 +15,8 @@ function named(name: string, view: DocumentView): DocumentView {
 /** The document view of each extension; every other extension gets the notice. */
 const VIEWS: Record<string, DocumentView> = {
   pdf: named("PdfView", PdfView),
+  docx: named("WordEditView", WordEditView),
+  doc: named("WordEditView", WordEditView),
   xlsx: named("WorkbookGridView", WorkbookGridView),
   xls: named("WorkbookGridView", WorkbookGridView),
 };

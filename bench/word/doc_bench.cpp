@@ -1,0 +1,55 @@
+// Native timing of the legacy .doc reader: `orvane-doc-bench FILE [RUNS]` reads the file
+// RUNS times (default 5) and prints one JSON line: the median time of one read, the
+// process's peak resident memory, and what was read (blocks, UTF-8 bytes of text).
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "word/legacy_word_reader.h"
+
+namespace {
+std::vector<uint8_t> readFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+double peakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: orvane-doc-bench FILE [RUNS]\n");
+    return 2;
+  }
+  const auto bytes = readFile(argv[1]);
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  std::vector<double> times;
+  std::size_t blocks = 0, textBytes = 0;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = orvane::word::readLegacyWord(bytes);
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    blocks = result.size();
+    textBytes = 0;
+    for (const auto& b : result) {
+      textBytes += b.text.size();
+      for (const auto& r : b.rows) {
+        for (const auto& c : r) textBytes += c.size();
+      }
+    }
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("{\"ms\":%.1f,\"peakMB\":%.1f,\"blocks\":%zu,\"textBytes\":%zu}\n",
+              times[times.size() / 2], peakMegabytes(), blocks, textBytes);
+  return 0;
+}

@@ -1,0 +1,100 @@
+// Word documents for the page: the legacy reader's blocks as JSON, the converter's HTML
+// fragment with its messages, and the package written from the page's items (JSON in).
+// Inputs arrive as one EngineBytes buffer each; results go back as a fresh Uint8Array,
+// so nothing stays allocated here. Failures come back as messages.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <cstdint>
+#include <exception>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "word/docx_to_html.h"
+#include "word/docx_writer.h"
+#include "word/legacy_word_reader.h"
+
+namespace {
+
+using emscripten::val;
+using Bytes = std::vector<uint8_t>;
+
+val copyOut(std::span<const uint8_t> bytes) {
+  return val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes.size(), bytes.data()));
+}
+
+// The object `produce` returns, or {error} with the message of whatever it throws.
+template <typename Produce>
+val resultOrError(Produce&& produce) {
+  try {
+    return produce();
+  } catch (const std::exception& e) {
+    val result = val::object();
+    result.set("error", std::string(e.what()));
+    return result;
+  } catch (...) {
+    val result = val::object();
+    result.set("error", std::string("unexpected failure"));
+    return result;
+  }
+}
+
+val bytesResult(std::span<const uint8_t> bytes) {
+  val result = val::object();
+  result.set("bytes", copyOut(bytes));
+  return result;
+}
+
+std::span<const uint8_t> asBytes(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// [{"type":"p","text":…}, {"type":"table","rows":[[…]]}] as UTF-8 JSON.
+val wordReadLegacy(Bytes& bytes) {
+  return resultOrError([&] {
+    const auto blocks = orvane::word::readLegacyWord(bytes);
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& block : blocks) {
+      if (block.type == orvane::word::WordBlock::Type::Table) {
+        out.push_back({{"type", "table"}, {"rows", block.rows}});
+      } else {
+        out.push_back({{"type", "p"}, {"text", block.text}});
+      }
+    }
+    // Replace rather than throw on text that is not valid UTF-8.
+    return bytesResult(asBytes(out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+  });
+}
+
+// {bytes: the HTML fragment as UTF-8, messages: [...]}.
+val wordToHtml(Bytes& bytes) {
+  return resultOrError([&] {
+    const auto converted = orvane::word::convertDocxToHtml(bytes);
+    bytes = Bytes();  // the package is no longer needed while the result is copied out
+    val result = bytesResult(asBytes(converted.html));
+    val messages = val::array();
+    for (const auto& m : converted.messages) messages.call<void>("push", m);
+    result.set("messages", messages);
+    return result;
+  });
+}
+
+// The .docx package of the item list given as UTF-8 JSON.
+val wordWriteDocx(Bytes& json) {
+  return resultOrError([&] {
+    const std::string_view text(reinterpret_cast<const char*>(json.data()), json.size());
+    const auto package = orvane::word::writeDocxPackage(orvane::word::docxItemsFromJson(text));
+    return bytesResult(package);
+  });
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(orvane_word) {
+  emscripten::function("wordReadLegacy", &wordReadLegacy);
+  emscripten::function("wordToHtml", &wordToHtml);
+  emscripten::function("wordWriteDocx", &wordWriteDocx);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The fixed parts of a written .docx package (everything but word/document.xml).
+#include <string>
+#include <string_view>
+
+namespace orvane::word::parts {
+
+inline constexpr std::string_view kDeclaration =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+inline constexpr std::string_view kPlainDeclaration =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+// Namespace declarations from wpc to wps, as the body parts carry them.
+std::string_view bodyNamespaces();
+// All of the main document's declarations (wpc to wps, then the drawing extensions).
+std::string_view documentNamespaces();
+
+std::string contentTypes();
+std::string packageRelationships();
+std::string documentRelationships();
+std::string emptyRelationships();
+std::string styles();
+std::string numbering();
+std::string footnotes();
+std::string endnotes();
+std::string settings();
+std::string comments();
+std::string fontTable();
+// `timestamp` as 2024-05-01T09:30:00.000Z.
+std::string coreProperties(std::string_view timestamp);
+std::string appProperties();
+std::string customProperties();
+
+}  // namespace orvane::word::parts

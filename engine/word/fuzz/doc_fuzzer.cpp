@@ -1,0 +1,59 @@
+// libFuzzer target of the legacy .doc reader. An input that is a compound file is read
+// as it is; any other input is cut into a WordDocument and a 1Table stream (a 2-byte
+// length, then the first stream, the rest the second) and wrapped in a compound file, so
+// that mutations reach the file information block, piece table and property pages.
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "containers/compound_file.h"
+#include "containers/tests/cfb_builder.h"
+#include "word/legacy_word_reader.h"
+
+namespace {
+
+// Keeps both streams within the builder's single allocation table.
+constexpr std::size_t kMaxStream = 24 * 1024;
+
+void check(const std::vector<orvane::word::WordBlock>& blocks) {
+  for (const auto& b : blocks) {
+    if (b.type == orvane::word::WordBlock::Type::Paragraph) {
+      if (b.text.empty()) __builtin_trap();
+      continue;
+    }
+    if (b.rows.empty()) __builtin_trap();
+    for (const auto& r : b.rows) {
+      if (r.size() != b.rows[0].size()) __builtin_trap();
+    }
+  }
+}
+
+void read(std::span<const uint8_t> bytes) {
+  try {
+    check(orvane::word::readLegacyWord(bytes));
+  } catch (const orvane::word::WordError&) {
+  } catch (const orvane::ContainerError&) {
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::span<const uint8_t> in(data, size);
+  const auto& sig = orvane::cfb::kSignature;
+  if (size >= sig.size() && std::equal(sig.begin(), sig.end(), data)) {
+    read(in);
+    return 0;
+  }
+  if (size < 2) return 0;
+  const std::size_t split = std::min<std::size_t>(data[0] | (data[1] << 8), size - 2);
+  const auto first = in.subspan(2, std::min(split, kMaxStream));
+  const auto rest = in.subspan(2 + split);
+  const auto second = rest.first(std::min(rest.size(), kMaxStream));
+  const auto file = orvane::cfb::testing::buildCompoundFile(
+      512, {{u"WordDocument", false, -1, {first.begin(), first.end()}},
+            {u"1Table", false, -1, {second.begin(), second.end()}}});
+  read(file.bytes);
+  return 0;
+}

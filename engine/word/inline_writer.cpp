@@ -1,0 +1,122 @@
+#include "word/inline_writer.h"
+
+#include "word/html_text.h"
+
+namespace orvane::word {
+namespace {
+
+constexpr int kLevels = 6;
+
+bool levelOn(const InlineFormat& f, int level) {
+  switch (level) {
+    case 0:
+      return !f.linkTag.empty();
+    case 1:
+      return f.styleStrong;
+    case 2:
+      return f.strong;
+    case 3:
+      return f.em;
+    case 4:
+      return f.vertical != 0;
+    default:
+      return f.strike;
+  }
+}
+
+bool levelEqual(const InlineFormat& a, const InlineFormat& b, int level) {
+  switch (level) {
+    case 0:
+      return a.linkTag == b.linkTag;
+    case 1:
+      return a.styleStrong == b.styleStrong;
+    case 2:
+      return a.strong == b.strong;
+    case 3:
+      return a.em == b.em;
+    case 4:
+      return a.vertical == b.vertical;
+    default:
+      return a.strike == b.strike;
+  }
+}
+
+void writeOpen(std::string& out, const InlineFormat& f, int level) {
+  switch (level) {
+    case 0:
+      out += f.linkTag;
+      break;
+    case 1:
+    case 2:
+      out += "<strong>";
+      break;
+    case 3:
+      out += "<em>";
+      break;
+    case 4:
+      out += f.vertical == 1 ? "<sup>" : "<sub>";
+      break;
+    default:
+      out += "<s>";
+  }
+}
+
+void writeClose(std::string& out, const InlineFormat& f, int level) {
+  switch (level) {
+    case 0:
+      out += "</a>";
+      break;
+    case 1:
+    case 2:
+      out += "</strong>";
+      break;
+    case 3:
+      out += "</em>";
+      break;
+    case 4:
+      out += f.vertical == 1 ? "</sup>" : "</sub>";
+      break;
+    default:
+      out += "</s>";
+  }
+}
+
+}  // namespace
+
+void InlineWriter::setFormat(const InlineFormat& wanted) {
+  int first = 0;
+  while (first < kLevels && levelEqual(open_, wanted, first)) ++first;
+  if (first == kLevels) return;
+  for (int level = kLevels - 1; level >= first; --level) {
+    if (levelOn(open_, level)) writeClose(html_, open_, level);
+  }
+  for (int level = first; level < kLevels; ++level) {
+    if (levelOn(wanted, level)) writeOpen(html_, wanted, level);
+  }
+  open_ = wanted;
+}
+
+void InlineWriter::text(const InlineFormat& format, std::string_view text) {
+  if (text.empty()) return;
+  setFormat(format);
+  appendEscaped(html_, text);
+  if (!hasContent_ && hasVisibleText(text)) hasContent_ = true;
+}
+
+void InlineWriter::element(const InlineFormat& format, std::string_view markup, bool isContent) {
+  setFormat(format);
+  html_ += markup;
+  hasContent_ = hasContent_ || isContent;
+}
+
+void InlineWriter::anchor(std::string_view markup) {
+  InlineFormat outsideLink = open_;
+  outsideLink.linkTag.clear();
+  setFormat(outsideLink);
+  html_ += markup;
+  anchors_ += markup;
+}
+
+void InlineWriter::closeAll() { setFormat(InlineFormat{}); }
+
+}  // namespace orvane::word

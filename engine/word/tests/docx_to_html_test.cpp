@@ -1,0 +1,507 @@
+// DOCX to HTML: LibreOffice-written documents, hand-made packages for what LibreOffice
+// does not write (hostile links, symbol fonts, content controls, odd namespaces), and
+// damaged packages.
+#include "word/docx_to_html.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "containers/container_error.h"
+#include "containers/zip_package.h"
+#include "word/tests/word_test_support.h"
+
+namespace orvane::word {
+namespace {
+
+using testing::fixture;
+
+constexpr const char* kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+
+bool hasMessageWith(const DocxHtml& r, const std::string& part) {
+  for (const auto& m : r.messages) {
+    if (m.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A package around a hand-written body. `rels` are document relationships
+// (id -> "Type|Target" or "Type|Target|External"), `parts` further entries.
+struct HandMade {
+  std::string body;
+  std::map<std::string, std::string> rels;
+  std::map<std::string, std::string> parts;
+  std::string contentTypes =
+      "<Default Extension=\"png\" ContentType=\"image/png\"/>"
+      "<Default Extension=\"emf\" ContentType=\"image/x-emf\"/>"
+      "<Default Extension=\"html\" ContentType=\"text/html\"/>"
+      "<Override PartName=\"/word/media/odd.png\" ContentType=\"image/png&quot;&gt;x\"/>";
+  std::string rootAttributes = std::string("xmlns:w=\"") + kW +
+                               "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/"
+                               "2006/relationships\" xmlns:w14=\"http://schemas.microsoft.com/"
+                               "office/word/2010/wordml\"";
+  std::string bodyElement = "w:body";
+  std::string documentElement = "w:document";
+
+  std::vector<uint8_t> bytes() const {
+    zip::Package p;
+    p.put("[Content_Types].xml",
+          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">" +
+              contentTypes + "</Types>");
+    p.put("_rels/.rels",
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+          "2006/relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>");
+    std::string relsXml =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (const auto& [id, spec] : rels) {
+      const auto bar = spec.find('|');
+      const auto bar2 = spec.find('|', bar + 1);
+      relsXml += "<Relationship Id=\"" + id +
+                 "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
+                 spec.substr(0, bar) + "\" Target=\"" + spec.substr(bar + 1, bar2 - bar - 1) +
+                 "\"" + (bar2 == std::string::npos ? "" : " TargetMode=\"External\"") + "/>";
+    }
+    p.put("word/_rels/document.xml.rels", relsXml + "</Relationships>");
+    p.put("word/document.xml", "<" + documentElement + " " + rootAttributes + "><" + bodyElement +
+                                   ">" + body + "</" + bodyElement + "></" + documentElement + ">");
+    for (const auto& [path, content] : parts) p.put(path, content);
+    return p.generate(zip::Method::Deflate);
+  }
+  DocxHtml convert() const { return convertDocxToHtml(bytes()); }
+};
+
+std::string styles(const std::string& inner) {
+  return std::string("<w:styles xmlns:w=\"") + kW + "\">" + inner + "</w:styles>";
+}
+
+std::string para(const std::string& runs, const std::string& pPr = "") {
+  return "<w:p>" + (pPr.empty() ? "" : "<w:pPr>" + pPr + "</w:pPr>") + runs + "</w:p>";
+}
+std::string run(const std::string& text, const std::string& rPr = "") {
+  return "<w:r>" + (rPr.empty() ? "" : "<w:rPr>" + rPr + "</w:rPr>") +
+         "<w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+}
+
+// --- Documents written by LibreOffice --------------------------------------------------
+
+TEST(DocxToHtml, HeadingsInlineFormattingAndNestedLists) {
+  const DocxHtml r = convertDocxToHtml(fixture("docx/structure.docx"));
+  EXPECT_EQ(r.html,
+            "<h1>Heading one</h1><h2>Heading two</h2><h3>Heading three</h3><h4>Heading four</h4>"
+            "<h5>Heading five</h5><h6>Heading six</h6>"
+            "<p>Plain <strong>bold<em> and both</em></strong>, <em>italic</em>, <s>struck</s>, "
+            "x<sup>2</sup> and H<sub>2</sub>O &lt;tag&gt; &amp; \"quotes\".</p>"
+            "<ul><li>Fruit<ul><li>Apple<ul><li>Green apple</li></ul></li><li>Pear</li></ul></li>"
+            "<li>Vegetables</li></ul><p>Between the lists.</p>"
+            "<ol><li>First step<ul><li>Detail</li></ul></li><li>Second step</li></ol>"
+            "<p>A title-styled paragraph</p>"
+            // (LibreOffice does not write the soft hyphen of its source.)
+            "<p>Line one<br>line two, a tab\there, co\u2011operation and a softhyphen.</p>");
+  // "Title" is outside the mapping; the empty paragraph left no trace.
+  EXPECT_EQ(r.messages, std::vector<std::string>{"Paragraph style not carried over: Title"});
+}
+
+TEST(DocxToHtml, TablesWithHeaderRowsSpansMergesAndNesting) {
+  const DocxHtml r = convertDocxToHtml(fixture("docx/tables.docx"));
+  EXPECT_EQ(r.html,
+            "<table><thead><tr><th><p>Name</p></th><th colspan=\"2\"><p>Scores</p></th></tr>"
+            "</thead><tbody><tr><td rowspan=\"2\"><p>Ann</p></td><td><p>1</p></td><td><p>2</p>"
+            "</td></tr><tr><td><p>3</p></td><td></td></tr></tbody></table>"
+            "<p>Between the tables.</p>"
+            "<table><tr><td><p>A1</p></td><td><p>B1 first</p><p>B1 second</p></td></tr>"
+            "<tr><td><table><tr><td><p>Inner cell</p></td></tr></table></td><td><p>B2</p></td>"
+            "</tr></table>");
+  EXPECT_TRUE(r.messages.empty());
+}
+
+TEST(DocxToHtml, NotesNumberedInReadingOrderWithBackLinksAndSafeLinks) {
+  const DocxHtml r = convertDocxToHtml(fixture("docx/notes-links.docx"));
+  EXPECT_EQ(r.html,
+            "<p>A claim<sup><a href=\"#footnote-2\" id=\"footnote-ref-2\">[1]</a></sup> and a "
+            "remark<sup><a href=\"#endnote-2\" id=\"endnote-ref-2\">[2]</a></sup> and another"
+            "<sup><a href=\"#footnote-3\" id=\"footnote-ref-3\">[3]</a></sup>.</p>"
+            "<p>Visit <a href=\"https://example.com/a?b=1&amp;c=2\" target=\"_blank\">the site</a>"
+            ", write to <a href=\"mailto:team@example.com\">the team</a>, jump to "
+            "<a href=\"#Target\">the target</a> or run a script.</p>"
+            "<p><a id=\"Target\"></a>The target paragraph.</p>"
+            "<ol><li id=\"footnote-2\"><p>\tFirst footnote.</p><p>Its second paragraph. "
+            "<a href=\"#footnote-ref-2\">\u2191</a></p></li>"
+            "<li id=\"endnote-2\"><p>\tAn endnote. <a href=\"#endnote-ref-2\">\u2191</a></p></li>"
+            "<li id=\"footnote-3\"><p>\tSecond footnote. <a href=\"#footnote-ref-3\">\u2191</a>"
+            "</p></li></ol>");
+  // The javascript: link lost its target, and says so.
+  EXPECT_TRUE(hasMessageWith(r, "Link target not carried over"));
+}
+
+TEST(DocxToHtml, PicturesAsDataUrisAndVectorPicturesUndrawable) {
+  const DocxHtml r = convertDocxToHtml(fixture("docx/pictures.docx"));
+  EXPECT_NE(r.html.find("<p>A PNG <img src=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos)
+      << r.html;
+  EXPECT_NE(r.html.find("\" alt=\"A red square\"> in line.</p>"), std::string::npos);
+  // LibreOffice stores the vector picture as WMF: no data URI the page could misread.
+  EXPECT_NE(r.html.find("<p>An EMF <img src=\"data:,\" alt=\"\"> in line.</p>"), std::string::npos);
+  EXPECT_TRUE(hasMessageWith(r, "image/x-wmf"));
+}
+
+TEST(DocxToHtml, CheckBoxesTrackedChangesAndTextBoxes) {
+  const DocxHtml r = convertDocxToHtml(fixture("docx/fields-changes.docx"));
+  // Each form field gives one box in its state; the field code shows nothing.
+  EXPECT_NE(r.html.find("<p>Done <input type=\"checkbox\" checked><a id="), std::string::npos)
+      << r.html;
+  EXPECT_NE(r.html.find("and open <input type=\"checkbox\"><a id="), std::string::npos);
+  EXPECT_EQ(r.html.find("FORMCHECKBOX"), std::string::npos);
+  // Inserted text stays, deleted text goes; the text box follows its paragraph.
+  EXPECT_NE(r.html.find("<p>Kept inserted words and the end.</p>"
+                        "<p>Before the box and after it.</p><p>Inside the box</p>"
+                        "<p>The last paragraph.</p>"),
+            std::string::npos);
+}
+
+// --- Hand-made packages ----------------------------------------------------------------
+
+TEST(DocxToHtml, LinkTargetsOnlyForWebMailAndBookmarks) {
+  struct Case {
+    std::string target;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"https://example.com/?q=&lt;1&gt;",
+       "<p><a href=\"https://example.com/?q=&lt;1&gt;\">go</a></p>"},
+      {"HTTP://EXAMPLE.COM", "<p><a href=\"HTTP://EXAMPLE.COM\">go</a></p>"},
+      {"mailto:a@b.c", "<p><a href=\"mailto:a@b.c\">go</a></p>"},
+      {"javascript:alert(1)", "<p>go</p>"},
+      {" JavaScript:alert(1)", "<p>go</p>"},
+      {"java&#9;script:alert(1)", "<p>go</p>"},
+      {"vbscript:msgbox", "<p>go</p>"},
+      {"file:///etc/passwd", "<p>go</p>"},
+      {"data:text/html,&lt;script&gt;", "<p>go</p>"},
+      {"other.docx", "<p>go</p>"},
+      {"https://x.test/&quot; onclick=&quot;alert(1)",
+       "<p><a href=\"https://x.test/&quot; onclick=&quot;alert(1)\">go</a></p>"},
+  };
+  for (const auto& c : cases) {
+    HandMade doc;
+    doc.rels["rId5"] = "hyperlink|" + c.target + "|External";
+    doc.body = para("<w:hyperlink r:id=\"rId5\">" + run("go") + "</w:hyperlink>");
+    EXPECT_EQ(doc.convert().html, c.expected) << c.target;
+  }
+}
+
+TEST(DocxToHtml, HyperlinkFieldsAnchorsAndFrames) {
+  HandMade doc;
+  doc.rels["rId5"] = "hyperlink|https://a.test/p|External";
+  doc.body = para("<w:hyperlink r:id=\"rId5\" w:anchor=\"sec\" w:tgtFrame=\"_blank\">" +
+                  run("both") + "</w:hyperlink>") +
+             // A complex HYPERLINK field whose instruction holds a nested field: the result is
+             // linked, no instruction text shows.
+             para(
+                 "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+                 "<w:r><w:instrText> HYPERLINK \"https://b.test\" \\o \"tip\" </w:instrText></w:r>"
+                 "<w:r><w:fldChar "
+                 "w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>PAGE</w:instrText></w:r>"
+                 "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+                 run("9") +
+                 "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+                 "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+                 run("field", "<w:b/>") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>" +
+                 run(" after")) +
+             para("<w:fldSimple w:instr=\"HYPERLINK \\l &quot;sec&quot;\">" + run("simple") +
+                  "</w:fldSimple>") +
+             para("<w:fldSimple w:instr=\"HYPERLINK &quot;javascript:x()&quot;\">" + run("bad") +
+                  "</w:fldSimple>") +
+             para(
+                 "<w:bookmarkStart w:id=\"1\" w:name=\"sec\"/><w:bookmarkStart w:id=\"2\" "
+                 "w:name=\"_GoBack\"/>" +
+                 run("target"));
+  const DocxHtml r = doc.convert();
+  EXPECT_EQ(r.html,
+            "<p><a href=\"https://a.test/p#sec\" target=\"_blank\">both</a></p>"
+            "<p><a href=\"https://b.test\"><strong>field</strong></a> after</p>"
+            "<p><a href=\"#sec\">simple</a></p><p>bad</p>"
+            "<p><a id=\"sec\"></a>target</p>");
+}
+
+TEST(DocxToHtml, FieldCharactersWithoutStartAreReported) {
+  HandMade doc;
+  doc.body = para(run("a") + "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + run("b") +
+                  "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>");
+  const DocxHtml r = doc.convert();
+  EXPECT_EQ(r.html, "<p>ab</p>");
+  EXPECT_TRUE(hasMessageWith(r, "separator without"));
+  EXPECT_TRUE(hasMessageWith(r, "end without"));
+}
+
+TEST(DocxToHtml, BreaksSymbolsAndContentControlCheckBoxes) {
+  HandMade doc;
+  doc.body =
+      para(run("a") +
+           "<w:r><w:br w:type=\"page\"/><w:br w:type=\"column\"/><w:t>b</w:t>"
+           "<w:br/><w:t>c</w:t><w:br w:type=\"odd\"/><w:cr/><w:t>d</w:t>"
+           "<w:softHyphen/><w:noBreakHyphen/><w:tab/></w:r>") +
+      para(
+          "<w:r><w:sym w:font=\"Symbol\" w:char=\"F061\"/><w:sym w:font=\"Wingdings\" "
+          "w:char=\"F0FC\"/><w:sym w:font=\"Arial\" w:char=\"00A9\"/><w:sym w:font=\"Webdings\" "
+          "w:char=\"F021\"/><w:sym w:font=\"Symbol\" w:char=\"zz\"/></w:r>") +
+      para(
+          "<w:sdt><w:sdtPr><w14:checkbox><w14:checked w14:val=\"1\"/></w14:checkbox></w:sdtPr>"
+          "<w:sdtContent>" +
+          run("\u2612") + "</w:sdtContent></w:sdt>" +
+          "<w:sdt><w:sdtPr><w14:checkbox><w14:checked w14:val=\"0\"/></w14:checkbox></w:sdtPr>"
+          "<w:sdtContent>" +
+          run("\u2610") + "</w:sdtContent></w:sdt>" + run(" boxes"));
+  const DocxHtml r = doc.convert();
+  EXPECT_EQ(r.html,
+            "<p>ab<br>c<br>d\u00AD\u2011\t</p><p>\u03B1\u2714\u00A9</p>"
+            "<p><input type=\"checkbox\" checked><input type=\"checkbox\"> boxes</p>");
+  EXPECT_TRUE(hasMessageWith(r, "break type: odd"));
+  EXPECT_TRUE(hasMessageWith(r, "Symbol character not mapped: Webdings"));
+  EXPECT_TRUE(hasMessageWith(r, "Symbol character not mapped: Symbol"));
+}
+
+TEST(DocxToHtml, ParagraphStylesAndListNumbering) {
+  HandMade doc;
+  doc.rels["rId2"] = "styles|styles.xml";
+  doc.rels["rId3"] = "numbering|numbering.xml";
+  doc.parts["word/styles.xml"] = styles(
+      "<w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Kop3\"><w:name w:val=\"heading 3\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Heading\"><w:name w:val=\"Heading\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"ListBullet\"><w:name w:val=\"List Bullet\"/>"
+      "<w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Custom\"><w:name w:val=\"My Style\"/></w:style>");
+  doc.parts["word/numbering.xml"] =
+      std::string("<w:numbering xmlns:w=\"") + kW +
+      "\">"
+      "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt "
+      "w:val=\"bullet\"/></w:lvl>"
+      "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"lowerLetter\"/></w:lvl>"
+      "<w:lvl w:ilvl=\"5\"><w:numFmt w:val=\"bullet\"/></w:lvl></w:abstractNum>"
+      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+      "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\">"
+      "<w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/></w:lvl></w:lvlOverride></w:num>"
+      "</w:numbering>";
+  auto num = [](int id, int level) {
+    return "<w:numPr><w:ilvl w:val=\"" + std::to_string(level) + "\"/><w:numId w:val=\"" +
+           std::to_string(id) + "\"/></w:numPr>";
+  };
+  doc.body = para(run("by name"), "<w:pStyle w:val=\"Kop3\"/>") +
+             para(run("generic"), "<w:pStyle w:val=\"Heading\"/>") +
+             para(run("by id, undefined"), "<w:pStyle w:val=\"Heading2\"/>") +
+             para(run("from style"), "<w:pStyle w:val=\"ListBullet\"/>") +
+             para(run("lettered"), num(1, 1)) + para("") +  // an empty paragraph does not end it
+             para(run("deeper than five"), num(1, 5)) + para(run("numbered"), num(2, 0)) +
+             para(run("none"), num(0, 0)) + para(run("custom"), "<w:pStyle w:val=\"Custom\"/>") +
+             para(run("ghost"), "<w:pStyle w:val=\"Ghost\"/>");
+  const DocxHtml r = doc.convert();
+  EXPECT_EQ(r.html,
+            "<h3>by name</h3><h1>generic</h1><h2>by id, undefined</h2>"
+            "<ul><li>from style<ol><li>lettered</li></ol></li></ul><p>deeper than five</p>"
+            "<ol><li>numbered</li></ol><p>none</p><p>custom</p><p>ghost</p>");
+  EXPECT_TRUE(hasMessageWith(r, "not carried over: My Style"));
+  EXPECT_TRUE(hasMessageWith(r, "used but not defined: Heading2"));
+  EXPECT_TRUE(hasMessageWith(r, "used but not defined: Ghost"));
+}
+
+TEST(DocxToHtml, DeletedParagraphMarksRowsAndMovedText) {
+  HandMade doc;
+  doc.body =
+      para(run("first ") + "<w:del w:id=\"1\"><w:r><w:delText>gone</w:delText></w:r></w:del>",
+           "<w:rPr><w:del w:id=\"2\"/></w:rPr>") +
+      para(run("joined") +
+           "<w:moveFrom><w:r><w:t>moved away</w:t></w:r></w:moveFrom>"
+           "<w:moveTo>" +
+           run(" moved here") + "</w:moveTo>") +
+      "<w:tbl><w:tr><w:tc>" + para(run("kept")) +
+      "</w:tc></w:tr>"
+      "<w:tr><w:trPr><w:del w:id=\"3\"/></w:trPr><w:tc>" +
+      para(run("deleted row")) + "</w:tc></w:tr></w:tbl>";
+  EXPECT_EQ(doc.convert().html,
+            "<p>first joined moved here</p><table><tr><td><p>kept</p></td></tr></table>");
+}
+
+TEST(DocxToHtml, VerticalMergeEdgeCases) {
+  auto cell = [](const std::string& text, const std::string& tcPr = "") {
+    return "<w:tc>" + (tcPr.empty() ? "" : "<w:tcPr>" + tcPr + "</w:tcPr>") + para(run(text)) +
+           "</w:tc>";
+  };
+  HandMade doc;
+  doc.body =
+      "<w:tbl>"
+      // A continuation without a start keeps its cell.
+      "<w:tr>" +
+      cell("a", "<w:vMerge/>") + cell("b") +
+      "</w:tr>"
+      "<w:tr>" +
+      cell("", "<w:vMerge/>") + cell("c") +
+      "</w:tr>"
+      // gridBefore shifts the columns the merge is matched by.
+      "<w:tr><w:trPr><w:gridBefore w:val=\"1\"/></w:trPr>" +
+      cell("d", "<w:vMerge w:val=\"restart\"/>") +
+      "</w:tr>"
+      "<w:tr>" +
+      cell("e") + cell("", "<w:vMerge/>") +
+      "</w:tr>"
+      "<w:tr>" +
+      cell("f") + "<w:unexpected/></w:tr></w:tbl>";
+  const DocxHtml r = doc.convert();
+  EXPECT_EQ(r.html,
+            "<table><tr><td rowspan=\"2\"><p>a</p></td><td><p>b</p></td></tr>"
+            "<tr><td><p>c</p></td></tr><tr><td rowspan=\"2\"><p>d</p></td></tr>"
+            "<tr><td><p>e</p></td></tr><tr><td><p>f</p></td></tr></table>");
+  EXPECT_TRUE(hasMessageWith(r, "other than cells: w:unexpected"));
+}
+
+TEST(DocxToHtml, PictureTypesAndExternalPictures) {
+  auto drawing = [](const std::string& blip) {
+    return "<w:r><w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/"
+           "drawingml/2006/wordprocessingDrawing\"><wp:docPr id=\"1\" name=\"n\" descr=\" \" "
+           "title=\"T &quot;1&quot;\"/><a:graphic xmlns:a=\"http://schemas.openxmlformats.org/"
+           "drawingml/2006/main\"><a:graphicData><a:blip " +
+           blip + "/></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+  };
+  HandMade doc;
+  doc.parts["word/media/a.png"] = "PNG";
+  doc.parts["word/media/b.emf"] = "EMF";
+  doc.parts["word/media/c.html"] = "<script>";
+  doc.parts["word/media/odd.png"] = "odd";
+  doc.rels["rId1"] = "image|media/a.png";
+  doc.rels["rId2"] = "image|media/b.emf";
+  doc.rels["rId3"] = "image|media/c.html";
+  doc.rels["rId4"] = "image|media/odd.png";
+  doc.rels["rId5"] = "image|https://tracker.test/pixel.png|External";
+  doc.rels["rId6"] = "image|media/missing.png";
+  doc.body =
+      para(drawing("r:embed=\"rId1\"") + drawing("r:embed=\"rId2\"") + drawing("r:embed=\"rId3\"") +
+           drawing("r:embed=\"rId4\"") + drawing("r:embed=\"rId5\"") + drawing("r:link=\"rId5\"") +
+           drawing("r:embed=\"rId6\""));
+  const DocxHtml r = doc.convert();
+  // Title stands in for the blank description; unknown, hostile and odd types never
+  // reach the markup.
+  EXPECT_EQ(
+      r.html,
+      "<p><img src=\"data:image/png;base64,UE5H\" alt=\"T &quot;1&quot;\">"
+      "<img src=\"data:,\" alt=\"T &quot;1&quot;\"><img src=\"data:,\" alt=\"T &quot;1&quot;\">"
+      "<img src=\"data:,\" alt=\"T &quot;1&quot;\"></p>");
+  EXPECT_TRUE(hasMessageWith(r, "image/x-emf"));
+  EXPECT_TRUE(hasMessageWith(r, "text/html"));
+  EXPECT_TRUE(hasMessageWith(r, "Linked picture outside the document not read"));
+  EXPECT_TRUE(hasMessageWith(r, "Picture part missing: word/media/missing.png"));
+}
+
+TEST(DocxToHtml, VmlPicturesAndTextBoxesFollowTheirParagraph) {
+  HandMade doc;
+  doc.rootAttributes +=
+      " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-"
+      "microsoft-com:office:office\" xmlns:mc=\"http://schemas.openxmlformats."
+      "org/markup-compatibility/2006\"";
+  doc.parts["word/media/a.png"] = "PNG";
+  doc.rels["rId1"] = "image|media/a.png";
+  doc.body =
+      para(run("pic ") +
+               "<w:r><w:pict><v:shape><v:imagedata r:id=\"rId1\" o:title=\"legacy\"/></v:shape>"
+               "</w:pict></w:r>"
+               "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing/></mc:Choice>"
+               "<mc:Fallback><w:pict><v:rect><v:textbox><w:txbxContent>" +
+               para(run("in box")) + "<w:tbl><w:tr><w:tc>" + para(run("box table")) +
+               "</w:tc></w:tr></w:tbl></w:txbxContent></v:textbox></v:rect></w:pict>"
+               "</mc:Fallback></mc:AlternateContent></w:r>" +
+               run(" end"),
+           "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"0\"/></w:numPr>") +
+      // Without a fallback the choice is read.
+      para(
+          "<w:r><mc:AlternateContent><mc:Choice Requires=\"w14\"><w:t>next</w:t>"
+          "</mc:Choice></mc:AlternateContent></w:r>");
+  EXPECT_EQ(doc.convert().html,
+            "<p>pic <img src=\"data:image/png;base64,UE5H\" alt=\"legacy\"> end</p>"
+            "<p>in box</p><table><tr><td><p>box table</p></td></tr></table><p>next</p>");
+}
+
+TEST(DocxToHtml, EscapesTextAndDropsControlCharacters) {
+  HandMade doc;
+  doc.body = para("<w:bookmarkStart w:id=\"1\" w:name=\"a&quot;&gt;&lt;b\"/>" +
+                      run("&lt;script&gt;alert(1)&lt;/script&gt; &amp;amp; \x01\x7f") +
+                      "<w:r><w:t>\xff\xfe bad</w:t></w:r>",
+                  "<w:pStyle w:val=\"\xff" + std::string(5000, 'x') + "\"/>");
+  const DocxHtml r = doc.convert();
+  EXPECT_EQ(r.html,
+            "<p><a id=\"a&quot;&gt;&lt;b\"></a>&lt;script&gt;alert(1)&lt;/script&gt; &amp;amp; "
+            "\uFFFD\uFFFD bad</p>");
+  // Messages name what the document holds, shortened and as valid text.
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_LE(r.messages[0].size(), 210u);
+  EXPECT_EQ(r.messages[0].find('\xff'), std::string::npos);
+}
+
+TEST(DocxToHtml, NamespacePrefixesAreResolved) {
+  HandMade renamed;  // WordprocessingML under another prefix
+  renamed.rootAttributes = std::string("xmlns:x=\"") + kW + "\"";
+  renamed.documentElement = "x:document";
+  renamed.bodyElement = "x:body";
+  renamed.body =
+      "<x:p><x:r><x:rPr><x:b/></x:rPr><x:t>bold</x:t></x:r></x:p>"
+      "<x:p xmlns:x=\"urn:other\"><x:r><x:t>foreign</x:t></x:r></x:p>";
+  EXPECT_EQ(renamed.convert().html, "<p><strong>bold</strong></p>");
+
+  HandMade impostor;  // "w" bound to some other namespace is not WordprocessingML
+  impostor.rootAttributes = "xmlns:w=\"urn:not-word\"";
+  EXPECT_THROW(impostor.convert(), ContainerError);
+}
+
+TEST(DocxToHtml, EmptyParagraphsLeftOutAndTheirBookmarksKept) {
+  HandMade doc;
+  doc.body = para("<w:bookmarkStart w:id=\"1\" w:name=\"top\"/>") + para(run("  ")) +
+             para("<w:r><w:br/></w:r>") + para(run("text"));
+  EXPECT_EQ(doc.convert().html, "<p><a id=\"top\"></a>text</p>");
+}
+
+TEST(DocxToHtml, ReportsHeadersCommentsAndUnknownElements) {
+  HandMade doc;
+  doc.rels["rId7"] = "header|header1.xml";
+  doc.rels["rId8"] = "oleObject|file:///C:/secret.xlsx|External";
+  doc.parts["word/header1.xml"] = std::string("<w:hdr xmlns:w=\"") + kW +
+                                  "\"><w:p><w:r><w:t>Running head</w:t></w:r></w:p></w:hdr>";
+  doc.body = para(run("x") + "<w:mystery/>") + "<w:altChunk r:id=\"rId9\"/>";
+  const DocxHtml r = doc.convert();
+  EXPECT_EQ(r.html, "<p>x</p>");
+  EXPECT_TRUE(hasMessageWith(r, "Headers and footers"));
+  EXPECT_TRUE(hasMessageWith(r, "External reference not read: oleObject"));
+  EXPECT_TRUE(hasMessageWith(r, "Unsupported element w:mystery"));
+  EXPECT_TRUE(hasMessageWith(r, "altChunk"));
+}
+
+TEST(DocxToHtml, DeepNestingIsCutOffWithoutCrashing) {
+  HandMade doc;
+  std::string nested;
+  for (int i = 0; i < 5000; ++i) nested += "<w:tbl><w:tr><w:tc>";
+  for (int i = 0; i < 5000; ++i) nested += "</w:tc></w:tr></w:tbl>";
+  std::string inserts;
+  for (int i = 0; i < 5000; ++i) inserts += "<w:ins>";
+  inserts += run("deep");
+  for (int i = 0; i < 5000; ++i) inserts += "</w:ins>";
+  doc.body = nested + para(inserts) + para(run("after"));
+  const DocxHtml r = doc.convert();
+  EXPECT_NE(r.html.find("<p>after</p>"), std::string::npos);
+  EXPECT_TRUE(hasMessageWith(r, "nested too deeply"));
+}
+
+TEST(DocxToHtml, RefusesWhatIsNoWordPackage) {
+  const std::vector<std::vector<uint8_t>> refused = {
+      {},
+      {'<', 'h', 't', 'm', 'l', '>'},
+      fixture("../containers/sheet.xlsx"),
+      [] {
+        HandMade doc;
+        doc.body = "<w:p><w:r><w:t>unclosed";
+        return doc.bytes();
+      }(),
+  };
+  for (const auto& bytes : refused) {
+    EXPECT_THROW(convertDocxToHtml(bytes), ContainerError);
+  }
+}
+
+}  // namespace
+}  // namespace orvane::word

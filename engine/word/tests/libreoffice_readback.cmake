@@ -1,0 +1,35 @@
+# `word write` turns an item list into a .docx; LibreOffice must open it and see the
+# expected text (line breaks, dropped characters, table cells) and the heading.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND "${CLI}" word write "${INPUT}" "${WORK}/written.docx" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "word write failed: ${status}")
+endif()
+foreach(target "txt:Text (encoded):UTF8" "html")
+  execute_process(
+    COMMAND soffice "-env:UserInstallation=file://${WORK}/profile" --headless --norestore
+            --convert-to "${target}" --outdir "${WORK}" "${WORK}/written.docx"
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status TIMEOUT 240)
+  if(NOT status EQUAL 0 OR out MATCHES "Error:" OR err MATCHES "Error:")
+    message(FATAL_ERROR "LibreOffice could not convert the package (${status}):\n${out}${err}")
+  endif()
+endforeach()
+if(NOT EXISTS "${WORK}/written.txt" OR NOT EXISTS "${WORK}/written.html")
+  message(FATAL_ERROR "LibreOffice wrote no output")
+endif()
+file(READ "${WORK}/written.txt" bom LIMIT 3 HEX)
+set(skip 0)
+if(bom STREQUAL "efbbbf")
+  set(skip 3)  # LibreOffice starts UTF-8 text with a byte order mark
+endif()
+file(READ "${WORK}/written.txt" text OFFSET ${skip})
+string(REPLACE "\r" "" text "${text}")
+file(READ "${EXPECTED}" expected)
+if(NOT text STREQUAL expected)
+  message(FATAL_ERROR "LibreOffice read:\n${text}\nexpected:\n${expected}")
+endif()
+file(READ "${WORK}/written.html" html)
+if(NOT html MATCHES "<h1[^<]*(<[^>]*>)*季度报告" OR NOT html MATCHES "<table")
+  message(FATAL_ERROR "LibreOffice saw no heading or no table:\n${html}")
+endif()

@@ -1,0 +1,107 @@
+// The Word view inside the real host: a .docx and a .doc open through the page's file
+// input, an edit typed through WebDriver, the save lands in the download folder as .docx,
+// mammoth reads it, and the saved file opens again with the edit.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
+import { join } from "node:path";
+
+import { Driver } from "./webdriver.mjs";
+import { makeTestUser } from "./environment.mjs";
+
+const DRIVEN = process.env.ORVANE_AUTOMATION_HOST;
+const FIXTURES = join(process.env.ORVANE_FIXTURES_DIR, "word-view");
+const mammoth = createRequire(new URL("../../../ui/package.json", import.meta.url))("mammoth");
+
+// Hands the file to the page's hidden file input, as the file dialog would.
+const OPEN = `
+  const [name, base64] = arguments;
+  const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+  const files = new DataTransfer();
+  files.items.add(new File([bytes], name));
+  const input = document.querySelector("input[type=file]");
+  input.files = files.files;
+  input.dispatchEvent(new Event("change", { bubbles: true }));`;
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+describe("Word view in the native host", () => {
+  let user;
+  let driver;
+  let session;
+
+  before(async () => {
+    user = makeTestUser();
+    driver = await Driver.start(user.env);
+    session = await driver.newSession(DRIVEN);
+    await session.navigate("app://main/");
+    await session.waitFor("return document.querySelector('input[type=file]')", "the page");
+  });
+
+  after(async () => {
+    await session?.close();
+    await driver?.stop();
+    // The host may still be writing its caches while it exits.
+    rmSync(user.dirs.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  });
+
+  const downloads = () => (existsSync(user.dirs.downloads) ? readdirSync(user.dirs.downloads) : []);
+
+  async function open(name, bytes, wanted) {
+    const tabs = await session.execute("return document.querySelectorAll('.ov-tab').length");
+    await session.execute(OPEN, name, Buffer.from(bytes).toString("base64"));
+    await session.waitFor(
+      `return document.querySelectorAll('.ov-tab').length > ${tabs} &&
+        !document.body.innerText.includes("正在解析文档…") &&
+        document.querySelector(".ov-docx-editor")?.textContent.includes(${JSON.stringify(wanted)})`,
+      `${name} on the page`,
+      30000,
+    );
+  }
+
+  // Types at the end of the page as a user would, then saves; answers the new download.
+  async function editAndSave(text) {
+    const before = new Set(downloads());
+    const editor = await session.find(".ov-docx-editor");
+    await session.call("POST", `/element/${editor}/value`, { text });
+    await session.click(await session.find(".ov-main button.btn.primary"));
+    const end = Date.now() + 15000;
+    for (;;) {
+      const added = downloads().filter((n) => !before.has(n) && n.endsWith(".docx"));
+      if (added.length) {
+        const path = join(user.dirs.downloads, added[0]);
+        try {
+          const bytes = readFileSync(path);
+          const { value } = await mammoth.extractRawText({ buffer: bytes });
+          return { name: added[0], bytes, text: value };
+        } catch {
+          // Still being written.
+        }
+      }
+      assert.ok(Date.now() < end, "the saved .docx arrived");
+      await sleep(150);
+    }
+  }
+
+  test("a .docx is edited, saved as .docx and opens again with the edit", async () => {
+    await open("report.docx", readFileSync(join(FIXTURES, "report.docx")), "季度报告");
+    const saved = await editAndSave("宿主编辑");
+    assert.equal(saved.name, "report.docx");
+    assert.match(saved.text, /季度报告/);
+    assert.match(saved.text, /宿主编辑/);
+    assert.doesNotMatch(saved.text, /该图片格式暂不支持预览/);
+
+    await open("report.docx", saved.bytes, "宿主编辑");
+  });
+
+  test("a .doc opens through the legacy reader and is saved as .docx", async () => {
+    await open("report.doc", readFileSync(join(FIXTURES, "report.doc")), "季度报告");
+    const note = await session.execute("return document.querySelector('.ov-docx-note')?.textContent");
+    assert.match(note, /^\.doc 旧版格式/);
+    const saved = await editAndSave("旧版编辑");
+    assert.match(saved.name, /^report( \(\d+\))?\.docx$/);
+    assert.match(saved.text, /华东/);
+    assert.match(saved.text, /旧版编辑/);
+  });
+});

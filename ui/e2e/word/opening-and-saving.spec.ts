@@ -1,0 +1,87 @@
+import { expect, test } from "@playwright/test";
+import { mammothBlocks } from "../../tests/word/docxOracle";
+import { editor, fixture, note, openWordFile, saveDocx, typeAtEnd } from "./wordView";
+
+const PICTURE_NOTICE = "该图片格式暂不支持预览（如 EMF/WMF 矢量图），正文内容不受影响";
+
+test(".docx: one editable page, EMF notice box, edits saved and the saved file reopened", async ({
+  page,
+}) => {
+  await openWordFile(page, "report.docx", fixture("report.docx"));
+  const body = editor(page);
+  await expect(body).toHaveAttribute("contenteditable", "true");
+  await expect(body.locator("h1")).toHaveText("季度报告");
+  await expect(body.locator("th").first()).toHaveText("地区");
+  await expect(body.locator("li").first()).toContainText("Fruit");
+  // The PNG is drawn; the EMF gives way to the notice box inside its paragraph.
+  await expect(body.locator("p", { hasText: "A PNG" }).locator("div")).toHaveText(PICTURE_NOTICE);
+  await expect(body.locator("img")).toHaveCount(1);
+  expect(await body.locator("img").evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(2);
+
+  await typeAtEnd(page, "p >> nth=0", "已审阅");
+  await typeAtEnd(page, "p >> text=The end.", "");
+  await page.keyboard.press("Enter");
+  await page.keyboard.type("新段落");
+
+  const saved = await saveDocx(page);
+  expect(saved.name).toBe("report.docx");
+  const { blocks } = await mammothBlocks(saved.bytes);
+  expect(blocks).toEqual([
+    { tag: "h1", text: "季度报告" },
+    { tag: "p", text: "本季度收入增长 12%，详见下表。已审阅" },
+    { tag: "h2", text: "Details" },
+    { tag: "p", text: "First line\nsecond line" },
+    { tag: "p", text: "Fruit" },
+    { tag: "p", text: "Apple" },
+    { tag: "p", text: "Vegetables" },
+    { tag: "table", rows: [["地区", "金额"], ["华东", "120|含税"]] },
+    { tag: "p", text: "Small heading" },
+    { tag: "p", text: "A PNG  and an EMF  picture." },
+    { tag: "p", text: "The end." },
+    { tag: "p", text: "新段落" },
+  ]);
+
+  await openWordFile(page, "report.docx", saved.bytes);
+  await expect(page.locator(".ov-tab")).toHaveCount(2);
+  await expect(body.locator("h1")).toHaveText("季度报告");
+  await expect(body).toContainText("详见下表。已审阅");
+  await expect(body.locator("p", { hasText: "新段落" })).toHaveCount(1);
+  await expect(body.locator("td").nth(3)).toHaveText("120含税");
+  await expect(body).not.toContainText(PICTURE_NOTICE);
+});
+
+test(".doc: read as paragraphs and tables, saved as .docx and reopened", async ({ page }) => {
+  await openWordFile(page, "report.doc", fixture("report.doc"));
+  await expect(note(page)).toHaveText(
+    ".doc 旧版格式：已按纯文本 + 表格读取（保文字、不保排版），可直接编辑后「另存为 docx」。",
+  );
+  const body = editor(page);
+  await expect(body.locator("p").first()).toHaveText("季度报告");
+  await expect(body.locator("table td").first()).toHaveText("地区");
+
+  await typeAtEnd(page, "p >> text=Details", " 已改");
+  const saved = await saveDocx(page);
+  expect(saved.name).toBe("report.docx");
+  const { blocks } = await mammothBlocks(saved.bytes);
+  expect(blocks).toContainEqual({ tag: "p", text: "Details 已改" });
+  expect(blocks).toContainEqual({ tag: "p", text: "First line\nsecond line" });
+  expect(blocks).toContainEqual({ tag: "table", rows: [["地区", "金额"], ["华东", "120\n含税"]] });
+
+  await openWordFile(page, "report.docx", saved.bytes);
+  await expect(note(page)).toHaveCount(0);
+  await expect(body).toContainText("Details 已改");
+  await expect(body.locator("td").nth(3)).toHaveText(/120\s*含税/);
+});
+
+test("the saved name: .doc/.docx in any case becomes .docx, other names get .docx added", async ({
+  page,
+}) => {
+  for (const [opened, saved] of [
+    ["报告.DOC", "报告.docx"],
+    ["a.doc.docx", "a.doc.docx"],
+    ["a.docm.doc", "a.docm.docx"],
+  ]) {
+    await openWordFile(page, opened, fixture("report.docx"));
+    expect((await saveDocx(page)).name).toBe(saved);
+  }
+});

@@ -1,0 +1,81 @@
+// Word documents in the engine, as the page sees it: the legacy .doc reader, the
+// DOCX-to-HTML converter and the DOCX writer. Bytes cross the bridge once each way;
+// lists travel as one JSON text. The engine's failures arrive as Error with its message.
+import {
+  loadEngine,
+  textToEngine,
+  withEngineBytes,
+  type EngineBytes,
+  type EngineModule,
+} from "./bridge";
+
+/** One block of a legacy document: a paragraph, or a table whose rows have equal lengths. */
+export type WordBlock = { type: "p"; text: string } | { type: "table"; rows: string[][] };
+
+/** The converter's page fragment and what it could not carry over. */
+export interface DocxHtml {
+  html: string;
+  messages: string[];
+}
+
+/** One paragraph of the body. */
+export interface DocxParagraphItem {
+  kind: "paragraph";
+  /** Non-empty and trimmed; "\n" is a line break inside the paragraph. */
+  text: string;
+  headingLevel?: 1 | 2 | 3;
+  /** Space below the paragraph in twentieths of a point; absent for none. */
+  spaceAfter?: number;
+}
+
+/** One table: rows of cells, each cell a non-empty list of paragraph texts. */
+export interface DocxTableItem {
+  kind: "table";
+  rows: string[][][];
+}
+
+export type DocxBodyItem = DocxParagraphItem | DocxTableItem;
+
+type BridgeResult =
+  | { bytes: Uint8Array; messages?: string[]; error?: undefined }
+  | { bytes?: undefined; error: string };
+
+interface WordExports extends EngineModule {
+  wordReadLegacy(bytes: EngineBytes): BridgeResult;
+  wordToHtml(bytes: EngineBytes): BridgeResult;
+  wordWriteDocx(json: EngineBytes): BridgeResult;
+}
+
+function unwrap(result: BridgeResult): { bytes: Uint8Array; messages?: string[] } {
+  if (result.error !== undefined) throw new Error(result.error);
+  return result;
+}
+
+async function engine(): Promise<WordExports> {
+  return (await loadEngine()) as WordExports;
+}
+
+/** Reads a Word 97-2003 compound file. Rejects with the reader's message. */
+export async function readLegacyWord(bytes: Uint8Array): Promise<WordBlock[]> {
+  const module = await engine();
+  const { bytes: json } = unwrap(withEngineBytes(module, bytes, (b) => module.wordReadLegacy(b)));
+  return JSON.parse(new TextDecoder().decode(json)) as WordBlock[];
+}
+
+/** Converts a .docx package into the page's HTML fragment. Rejects with the converter's message. */
+export async function convertDocxToHtml(bytes: Uint8Array): Promise<DocxHtml> {
+  const module = await engine();
+  const result = unwrap(withEngineBytes(module, bytes, (b) => module.wordToHtml(b)));
+  return { html: new TextDecoder().decode(result.bytes), messages: result.messages ?? [] };
+}
+
+/** The .docx package of the body items. */
+export async function writeDocxPackage(items: DocxBodyItem[]): Promise<Uint8Array> {
+  const module = await engine();
+  const json = textToEngine(module, JSON.stringify(items));
+  try {
+    return unwrap(module.wordWriteDocx(json)).bytes;
+  } finally {
+    json.delete();
+  }
+}

@@ -1,0 +1,164 @@
+import { FileWarning, Save } from "lucide-preact";
+import type { JSX } from "preact";
+import { useEffect, useRef, useState } from "preact/hooks";
+import { writeDocxPackage } from "../engine/word";
+import { saveFile } from "../shell/save";
+import type { DocumentViewProps } from "../shell/types";
+import { collectDocxBody } from "./collectDocxBody";
+import { docxFileName } from "./docxFileName";
+import { FAILURE_PREFIX, loadWordPage } from "./loadWordPage";
+
+const PAGE_CLASS = "ov-docx-editor";
+// Tables of converted documents carry no style of their own: give them visible cells.
+const PAGE_RULES =
+  `.${PAGE_CLASS} img{max-width:100%;height:auto;border-radius:4px;}` +
+  `.${PAGE_CLASS}:focus{outline:none;}` +
+  `.${PAGE_CLASS} table{border-collapse:collapse;margin:10px 0;}` +
+  `.${PAGE_CLASS} td,.${PAGE_CLASS} th{border:1px solid var(--border);padding:6px 10px;vertical-align:top;}` +
+  `.${PAGE_CLASS} td>p,.${PAGE_CLASS} th>p{margin:0;}`;
+
+const VIEW_STYLE: JSX.CSSProperties = {
+  display: "flex",
+  flexDirection: "column",
+  flex: 1,
+  height: "100%",
+  minHeight: 0,
+};
+
+const TOOLBAR_STYLE: JSX.CSSProperties = {
+  display: "flex",
+  alignItems: "center",
+  gap: 8,
+  padding: "8px 12px",
+  background: "var(--card)",
+  borderBottom: "1px solid var(--border)",
+  flexShrink: 0,
+};
+
+const NOTE_STYLE: JSX.CSSProperties = {
+  display: "flex",
+  alignItems: "center",
+  gap: 4,
+  fontSize: 12,
+  color: "var(--warning)",
+};
+
+const AREA_STYLE: JSX.CSSProperties = {
+  position: "relative",
+  flex: 1,
+  minHeight: 0,
+  overflowY: "auto",
+  padding: 24,
+  background: "var(--muted)",
+};
+
+const PAGE_STYLE: JSX.CSSProperties = {
+  background: "var(--card)",
+  maxWidth: 820,
+  margin: "0 auto",
+  padding: "48px 56px",
+  borderRadius: 8,
+  boxShadow: "var(--shadow)",
+  minHeight: "100%",
+  outline: "none",
+  lineHeight: 1.8,
+};
+
+const OVERLAY_STYLE: JSX.CSSProperties = {
+  position: "absolute",
+  top: 32,
+  left: 0,
+  right: 0,
+  textAlign: "center",
+  pointerEvents: "none",
+};
+
+const LOADING_STYLE: JSX.CSSProperties = { ...OVERLAY_STYLE, color: "var(--muted-fg)" };
+
+const FAILURE_STYLE: JSX.CSSProperties = {
+  ...OVERLAY_STYLE,
+  padding: "0 24px",
+  color: "var(--warning)",
+  fontSize: 13,
+};
+
+/** A Word document (.docx or .doc) as one editable page, saved as a new .docx. */
+export function WordEditView({ file }: DocumentViewProps) {
+  const page = useRef<HTMLDivElement>(null);
+  const [loading, setLoading] = useState(true);
+  const [saving, setSaving] = useState(false);
+  const [note, setNote] = useState("");
+  // Work still running when the view goes away must change nothing.
+  const alive = useRef(true);
+  const savingNow = useRef(false);
+  useEffect(() => {
+    alive.current = true;
+    return () => {
+      alive.current = false;
+    };
+  }, []);
+
+  useEffect(() => {
+    let current = true;
+    setLoading(true);
+    setNote("");
+    loadWordPage(file.buffer, page.current!, () => current).then((loadNote) => {
+      if (!current) return;
+      setNote(loadNote);
+      setLoading(false);
+    });
+    return () => {
+      current = false;
+    };
+  }, [file]);
+
+  const save = async () => {
+    if (savingNow.current || !page.current) return;
+    savingNow.current = true;
+    setSaving(true);
+    try {
+      // The page as it stands now; edits made while the package is written wait for the next save.
+      const bytes = await writeDocxPackage(collectDocxBody(page.current));
+      if (alive.current) saveFile(docxFileName(file.name), bytes);
+    } catch {
+      // A failed save delivers nothing and shows nothing.
+    } finally {
+      savingNow.current = false;
+      if (alive.current) setSaving(false);
+    }
+  };
+
+  return (
+    <div style={VIEW_STYLE}>
+      <style>{PAGE_RULES}</style>
+      <div style={TOOLBAR_STYLE}>
+        <button class="btn primary" disabled={saving} onClick={save}>
+          <Save size={16} /> {saving ? "保存中…" : "保存 / 另存为 docx"}
+        </button>
+        {note && (
+          <span style={NOTE_STYLE} class="ov-docx-note">
+            <FileWarning size={14} />
+            {note}
+          </span>
+        )}
+      </div>
+      <div style={AREA_STYLE}>
+        <div
+          ref={page}
+          class={PAGE_CLASS}
+          style={PAGE_STYLE}
+          contentEditable
+          spellcheck={false}
+          role="textbox"
+          aria-multiline="true"
+        />
+        {loading && <div style={LOADING_STYLE}>正在解析文档…</div>}
+        {!loading && note.startsWith(FAILURE_PREFIX) && (
+          <div style={FAILURE_STYLE} class="ov-docx-failure">
+            {note}
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}

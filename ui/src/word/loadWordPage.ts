@@ -1,0 +1,94 @@
+// Fills the Word page from a file's bytes: a compound file through the legacy reader,
+// anything else through the DOCX-to-HTML converter.
+import { convertDocxToHtml, readLegacyWord, type WordBlock } from "../engine/word";
+import { isCompoundFile } from "../shell/files";
+import { watchPictures } from "./pictureNotice";
+import { safeFragment } from "./safeFragment";
+
+export const FAILURE_PREFIX = "解析失败";
+
+export const LEGACY_NOTE =
+  ".doc 旧版格式：已按纯文本 + 表格读取（保文字、不保排版），可直接编辑后「另存为 docx」。";
+export const PARTIAL_NOTE = "部分样式/元素未保留（如复杂表格、页眉页脚），属 MVP 已知边界。";
+
+export const legacyFailureNote = (message: string) =>
+  `${FAILURE_PREFIX}：旧版 Word 97-2003 二进制格式（.doc）读取失败（${message}）。` +
+  "请用 Word/WPS 打开后「另存为 .docx」再打开。";
+
+const TABLE_STYLE =
+  "border-collapse:collapse;width:100%;margin:10px 0;font-size:14px;table-layout:fixed;";
+const CELL_STYLE = "border:1px solid #d0d5dd;padding:6px 10px;vertical-align:top;word-break:break-word;";
+const EMPTY_TEXT = "\u00a0";
+
+const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
+
+/** Sets `text` as the content of `el`, with a `br` for each line break it holds. */
+function setLines(el: HTMLElement, text: string): void {
+  const lines = (text || EMPTY_TEXT).split(/\r\n?|[\n\v\f]/);
+  lines.forEach((line, i) => {
+    if (i > 0) el.appendChild(el.ownerDocument.createElement("br"));
+    if (line) el.appendChild(el.ownerDocument.createTextNode(line));
+  });
+}
+
+/** A legacy table: rows straight inside the table, every cell with its text. */
+export function buildLegacyTable(doc: Document, rows: string[][]): HTMLTableElement {
+  const table = doc.createElement("table");
+  table.setAttribute("style", TABLE_STYLE);
+  for (const row of rows) {
+    const tr = doc.createElement("tr");
+    for (const text of row) {
+      const td = doc.createElement("td");
+      td.setAttribute("style", CELL_STYLE);
+      setLines(td, text);
+      tr.appendChild(td);
+    }
+    table.appendChild(tr);
+  }
+  return table;
+}
+
+function legacyBlocks(doc: Document, blocks: WordBlock[]): DocumentFragment {
+  const fragment = doc.createDocumentFragment();
+  for (const block of blocks) {
+    if (block.type === "table") {
+      fragment.appendChild(buildLegacyTable(doc, block.rows));
+    } else {
+      const p = doc.createElement("p");
+      setLines(p, block.text);
+      fragment.appendChild(p);
+    }
+  }
+  return fragment;
+}
+
+/**
+ * Reads the file into `page` and answers the note to show. Nothing changes once
+ * `stillWanted` answers false (the view has gone or moved on to another file).
+ */
+export async function loadWordPage(
+  buffer: Uint8Array,
+  page: HTMLElement,
+  stillWanted: () => boolean,
+): Promise<string> {
+  const doc = page.ownerDocument;
+  if (isCompoundFile(buffer)) {
+    try {
+      const blocks = await readLegacyWord(buffer);
+      if (!stillWanted()) return "";
+      page.replaceChildren(legacyBlocks(doc, blocks));
+      return LEGACY_NOTE;
+    } catch (e) {
+      return legacyFailureNote(messageOf(e));
+    }
+  }
+  try {
+    const { html, messages } = await convertDocxToHtml(buffer);
+    if (!stillWanted()) return "";
+    page.replaceChildren(safeFragment(doc, html));
+    watchPictures(page);
+    return messages.length ? PARTIAL_NOTE : "";
+  } catch (e) {
+    return `${FAILURE_PREFIX}：${messageOf(e)}`;
+  }
+}

@@ -1,0 +1,46 @@
+// The box shown in place of a picture the web view cannot draw (EMF, WMF, …). It is
+// interface text: the page keeps it out of editing and the save leaves it out.
+
+export const PICTURE_NOTICE_TEXT = "该图片格式暂不支持预览（如 EMF/WMF 矢量图），正文内容不受影响";
+
+const NOTICE_CLASS = "ov-docx-picture-notice";
+const NOTICE_STYLE =
+  "padding:12px;border:1px dashed #d9a300;border-radius:6px;color:#8a6d1a;font-size:13px;" +
+  "margin:8px 0;background:rgba(217,163,0,0.06)";
+
+/** A new notice box for the page's document. */
+export function createPictureNotice(doc: Document): HTMLElement {
+  const box = doc.createElement("div");
+  box.className = NOTICE_CLASS;
+  box.setAttribute("style", NOTICE_STYLE);
+  box.setAttribute("contenteditable", "false");
+  box.textContent = PICTURE_NOTICE_TEXT;
+  return box;
+}
+
+/**
+ * True for a notice box, also one whose class an edit has stripped (a copy pasted
+ * elsewhere on the page keeps its text).
+ */
+export function isPictureNotice(el: Element): boolean {
+  return (
+    el.classList.contains(NOTICE_CLASS) ||
+    (el.localName === "div" && el.textContent === PICTURE_NOTICE_TEXT)
+  );
+}
+
+/**
+ * Replaces every picture in `root` by a notice box once the web view fails to draw it.
+ * Called in the task that put the pictures on the page, before any load event can fire.
+ */
+export function watchPictures(root: Element): void {
+  for (const img of Array.from(root.querySelectorAll("img"))) {
+    img.addEventListener(
+      "error",
+      () => {
+        if (img.isConnected) img.replaceWith(createPictureNotice(img.ownerDocument));
+      },
+      { once: true },
+    );
+  }
+}

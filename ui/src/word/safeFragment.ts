@@ -1,0 +1,72 @@
+// The converter's HTML fragment, checked once more before it becomes page content: only
+// the elements and attributes of the mapping pass, links keep safe targets only and
+// pictures only data URIs of the image types the page shows (any other picture becomes
+// the notice box at once). Parsing happens in an inert template, so nothing loads or runs
+// before the check.
+import { createPictureNotice } from "./pictureNotice";
+
+const ALLOWED_TAGS = new Set([
+  "p", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol", "li", "table", "thead", "tbody",
+  "tr", "th", "td", "strong", "em", "s", "sub", "sup", "a", "br", "img", "input",
+]);
+
+// Dropped with their content; any other unknown element is replaced by its content.
+const DROPPED_TAGS = new Set([
+  "script", "style", "template", "iframe", "object", "embed", "noscript", "svg", "math",
+]);
+
+const ALLOWED_ATTRIBUTES: Record<string, readonly string[]> = {
+  a: ["href", "id", "target"],
+  img: ["src", "alt"],
+  input: ["type", "checked"],
+  th: ["colspan", "rowspan"],
+  td: ["colspan", "rowspan"],
+  li: ["id"],
+};
+
+const SAFE_LINK = /^(https?:|mailto:|#)/i;
+const SAFE_PICTURE = /^data:image\/(png|gif|jpeg|svg\+xml|tiff);base64,[a-z0-9+/=\s]*$/i;
+
+function keepAttribute(tag: string, name: string, value: string): boolean {
+  if (!ALLOWED_ATTRIBUTES[tag]?.includes(name)) return false;
+  if (name === "href") return SAFE_LINK.test(value.trim());
+  if (name === "src") return SAFE_PICTURE.test(value);
+  if (name === "type") return value === "checkbox";
+  if (name === "colspan" || name === "rowspan") return /^\d{1,4}$/.test(value);
+  return true;
+}
+
+function clean(parent: ParentNode): void {
+  for (const node of Array.from(parent.childNodes)) {
+    if (node.nodeType === Node.TEXT_NODE) continue;
+    if (node.nodeType !== Node.ELEMENT_NODE) {
+      node.remove();
+      continue;
+    }
+    const el = node as Element;
+    const tag = el.localName.toLowerCase();
+    if (DROPPED_TAGS.has(tag) || el.namespaceURI !== "http://www.w3.org/1999/xhtml") {
+      el.remove();
+      continue;
+    }
+    clean(el);
+    if (!ALLOWED_TAGS.has(tag)) {
+      el.replaceWith(...Array.from(el.childNodes));
+      continue;
+    }
+    for (const { name, value } of Array.from(el.attributes)) {
+      if (!keepAttribute(tag, name.toLowerCase(), value)) el.removeAttribute(name);
+    }
+    if (tag === "input" && el.getAttribute("type") !== "checkbox") el.remove();
+    if (tag === "img" && !el.hasAttribute("src")) el.replaceWith(createPictureNotice(el.ownerDocument));
+    if (tag === "a" && el.hasAttribute("target")) el.setAttribute("rel", "noopener noreferrer");
+  }
+}
+
+/** The fragment as page content, ready to be appended to the page's document. */
+export function safeFragment(doc: Document, html: string): DocumentFragment {
+  const template = doc.createElement("template");
+  template.innerHTML = html;
+  clean(template.content);
+  return doc.importNode(template.content, true);
+}

@@ -1,0 +1,200 @@
+import { render } from "preact";
+import { act } from "preact/test-utils";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { DocxBodyItem, DocxHtml, WordBlock } from "../../src/engine/word";
+
+const engine = vi.hoisted(() => ({
+  readLegacyWord: vi.fn<(bytes: Uint8Array) => Promise<WordBlock[]>>(),
+  convertDocxToHtml: vi.fn<(bytes: Uint8Array) => Promise<DocxHtml>>(),
+  writeDocxPackage: vi.fn<(items: DocxBodyItem[]) => Promise<Uint8Array>>(),
+}));
+const saveFile = vi.hoisted(() => vi.fn<(name: string, bytes: Uint8Array) => void>());
+vi.mock("../../src/engine/word", () => engine);
+vi.mock("../../src/shell/save", () => ({ saveFile }));
+
+const { WordEditView } = await import("../../src/word/WordEditView");
+const { docxFileName } = await import("../../src/word/docxFileName");
+
+const COMPOUND = new Uint8Array([0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1, 0]);
+const ZIP = new Uint8Array([0x50, 0x4b, 3, 4]);
+
+let root: HTMLElement;
+
+async function open(name: string, buffer: Uint8Array) {
+  await act(async () => {
+    render(<WordEditView file={{ name, ext: name.split(".").pop()!, buffer }} />, root);
+  });
+  await act(async () => {});
+}
+
+const page = () => root.querySelector(".ov-docx-editor") as HTMLElement;
+const note = () => root.querySelector(".ov-docx-note")?.textContent ?? "";
+const failure = () => root.querySelector(".ov-docx-failure")?.textContent ?? null;
+const saveButton = () => root.querySelector("button") as HTMLButtonElement;
+
+beforeEach(() => {
+  root = document.createElement("div");
+  document.body.appendChild(root);
+  vi.resetAllMocks();
+});
+afterEach(() => {
+  render(null, root);
+  root.remove();
+});
+
+describe("WordEditView: loading", () => {
+  it("a package becomes the checked fragment; messages give the partial note", async () => {
+    engine.convertDocxToHtml.mockResolvedValue({
+      html:
+        "<h1 onclick='x()'>标题</h1><p><a href='javascript:alert(1)'>bad</a>" +
+        "<a href='https://example.com/'>good</a><script>x()</script><iframe></iframe></p>",
+      messages: ["unknown style"],
+    });
+    await open("a.docx", ZIP);
+    expect(engine.convertDocxToHtml).toHaveBeenCalledWith(ZIP);
+    expect(page().innerHTML).toBe(
+      '<h1>标题</h1><p><a>bad</a><a href="https://example.com/">good</a></p>',
+    );
+    expect(page().getAttribute("contenteditable")).toBe("true");
+    expect(note()).toBe("部分样式/元素未保留（如复杂表格、页眉页脚），属 MVP 已知边界。");
+    expect(failure()).toBeNull();
+    expect(root.textContent).not.toContain("正在解析文档…");
+  });
+
+  it("an empty fragment without messages leaves an empty page and no note", async () => {
+    engine.convertDocxToHtml.mockResolvedValue({ html: "", messages: [] });
+    await open("empty.doc", ZIP);
+    expect(page().childNodes).toHaveLength(0);
+    expect(root.querySelector(".ov-docx-note")).toBeNull();
+  });
+
+  it("a picture that fails to load is replaced by the notice box", async () => {
+    engine.convertDocxToHtml.mockResolvedValue({
+      html: "<p>a<img src='data:image/tiff;base64,AAAA' alt='x'>b</p>",
+      messages: [],
+    });
+    await open("pic.docx", ZIP);
+    const img = page().querySelector("img")!;
+    img.dispatchEvent(new Event("error"));
+    const box = page().querySelector("p > div")!;
+    expect(box.textContent).toBe("该图片格式暂不支持预览（如 EMF/WMF 矢量图），正文内容不受影响");
+    expect(box.getAttribute("contenteditable")).toBe("false");
+    expect(page().querySelector("img")).toBeNull();
+  });
+
+  it("a picture that is no image data URI of a shown type becomes the notice box at once", async () => {
+    engine.convertDocxToHtml.mockResolvedValue({
+      html:
+        "<p>a<img src='data:,'>b<img src='https://example.com/x.png'>" +
+        "<img src='data:image/png;base64,AA==' onerror='x()' alt='ok'></p>",
+      messages: [],
+    });
+    await open("pic.docx", ZIP);
+    const p = page().querySelector("p")!;
+    expect(Array.from(p.children).map((c) => c.tagName)).toEqual(["DIV", "DIV", "IMG"]);
+    expect(p.querySelector("img")!.outerHTML).toBe('<img src="data:image/png;base64,AA==" alt="ok">');
+  });
+
+  it("a compound file goes to the legacy reader whatever its extension", async () => {
+    engine.readLegacyWord.mockResolvedValue([
+      { type: "p", text: "第一段" },
+      { type: "p", text: "" },
+      { type: "p", text: "一行\n二行" },
+      { type: "table", rows: [["a", ""], ["c\nd", "e"]] },
+    ]);
+    await open("old.docx", COMPOUND);
+    expect(engine.convertDocxToHtml).not.toHaveBeenCalled();
+    const blocks = Array.from(page().children);
+    expect(blocks.map((b) => b.tagName)).toEqual(["P", "P", "P", "TABLE"]);
+    expect(blocks[1].textContent).toBe("\u00a0");
+    expect(blocks[2].innerHTML).toBe("一行<br>二行");
+    const table = blocks[3] as HTMLTableElement;
+    expect(table.getAttribute("style")).toBe(
+      "border-collapse:collapse;width:100%;margin:10px 0;font-size:14px;table-layout:fixed;",
+    );
+    expect(Array.from(table.children).map((c) => c.tagName)).toEqual(["TR", "TR"]);
+    expect(Array.from(table.querySelectorAll("td")).map((td) => td.innerHTML)).toEqual([
+      "a",
+      "&nbsp;",
+      "c<br>d",
+      "e",
+    ]);
+    expect(note()).toBe(
+      ".doc 旧版格式：已按纯文本 + 表格读取（保文字、不保排版），可直接编辑后「另存为 docx」。",
+    );
+    expect(failure()).toBeNull();
+  });
+
+  it.each([
+    [
+      "legacy reader",
+      COMPOUND,
+      "解析失败：旧版 Word 97-2003 二进制格式（.doc）读取失败（缺少 WordDocument 流）。请用 Word/WPS 打开后「另存为 .docx」再打开。",
+    ],
+    ["converter", ZIP, "解析失败：缺少 WordDocument 流"],
+  ])("a %s failure shows its note in the toolbar and over the empty page", async (_, bytes, text) => {
+    engine.readLegacyWord.mockRejectedValue(new Error("缺少 WordDocument 流"));
+    engine.convertDocxToHtml.mockRejectedValue(new Error("缺少 WordDocument 流"));
+    await open("broken.doc", bytes);
+    expect(note()).toBe(text);
+    expect(failure()).toBe(text);
+    expect(page().childNodes).toHaveLength(0);
+  });
+
+  it("a result arriving after the view went away changes nothing", async () => {
+    let finish!: (r: DocxHtml) => void;
+    engine.convertDocxToHtml.mockReturnValue(new Promise((r) => (finish = r)));
+    await open("slow.docx", ZIP);
+    const oldPage = page();
+    await act(async () => render(null, root));
+    await act(async () => finish({ html: "<p>late</p>", messages: [] }));
+    expect(oldPage.textContent).toBe("");
+  });
+});
+
+describe("WordEditView: saving", () => {
+  it("walks the page, shows 保存中… while writing, and delivers under the .docx name", async () => {
+    engine.convertDocxToHtml.mockResolvedValue({ html: "<h2>题</h2><p>正文</p>", messages: [] });
+    let finish!: (b: Uint8Array) => void;
+    engine.writeDocxPackage.mockReturnValue(new Promise((r) => (finish = r)));
+    await open("报告.DOC", ZIP);
+    page().querySelector("p")!.append("，改过");
+
+    await act(async () => saveButton().click());
+    expect(saveButton().disabled).toBe(true);
+    expect(saveButton().textContent).toContain("保存中…");
+    await act(async () => saveButton().click());
+    expect(engine.writeDocxPackage).toHaveBeenCalledTimes(1);
+    expect(engine.writeDocxPackage.mock.calls[0][0]).toEqual([
+      { kind: "paragraph", text: "题", headingLevel: 2, spaceAfter: 120 },
+      { kind: "paragraph", text: "正文，改过", spaceAfter: 120 },
+    ]);
+
+    const bytes = new Uint8Array([1, 2]);
+    await act(async () => finish(bytes));
+    expect(saveFile).toHaveBeenCalledWith("报告.docx", bytes);
+    expect(saveButton().disabled).toBe(false);
+    expect(saveButton().textContent).toContain("保存 / 另存为 docx");
+  });
+
+  it("a failed write delivers nothing and re-enables the button", async () => {
+    engine.convertDocxToHtml.mockResolvedValue({ html: "<p>x</p>", messages: [] });
+    engine.writeDocxPackage.mockRejectedValue(new Error("boom"));
+    await open("a.docx", ZIP);
+    await act(async () => saveButton().click());
+    expect(saveFile).not.toHaveBeenCalled();
+    expect(saveButton().disabled).toBe(false);
+    expect(saveButton().textContent).toContain("保存 / 另存为 docx");
+  });
+
+  it.each([
+    ["报告.DOC", "报告.docx"],
+    ["a.docx", "a.docx"],
+    ["a.doc.docx", "a.doc.docx"],
+    ["a.docm", "a.docm.docx"],
+    ["README", "README.docx"],
+    [".docx", ".docx"],
+  ])("file name rule: %s → %s", (name, saved) => {
+    expect(docxFileName(name)).toBe(saved);
+  });
+});
