@@ -18,5 +18,7 @@ struct Command {
 
 std::vector<Command> containersCommands();
 std::vector<Command> sheetCommands();
+std::vector<Command> slidesCommands();
+std::vector<Command> pptCommands();
 
 }  // namespace orvane::cli

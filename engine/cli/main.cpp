@@ -11,7 +11,9 @@ namespace {
 
 std::vector<orvane::cli::Command> allCommands() {
   std::vector<orvane::cli::Command> all;
-  for (auto group : {orvane::cli::containersCommands(), orvane::cli::sheetCommands()}) {
+  for (auto group : {orvane::cli::containersCommands(), orvane::cli::sheetCommands(),
+                      orvane::cli::slidesCommands(),
+                      orvane::cli::pptCommands()}) {
     for (auto& c : group) all.push_back(std::move(c));
   }
   return all;
