@@ -7,6 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "slides/slide_text.h"
 #include "slides/utf8_walk.h"
 
 namespace orvane::slides {
@@ -192,7 +193,8 @@ FittedText fitText(std::string_view text, double maxWidth, double maxHeight, dou
 
 bool isBlankText(std::string_view text) {
   bool blank = true;
-  forEachCodePoint(text, [&](char32_t c, std::string_view) { blank = blank && isWhiteSpace(c); });
+  forEachCodePoint(text,
+                   [&](char32_t c, std::string_view) { blank = blank && isSlideWhiteSpace(c); });
   return blank;
 }
 
