@@ -253,10 +253,14 @@ bool isHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-bool isBase64Char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '/' || c == '=';
-}
+// Pictures are tens of kilobytes of base64 each: checked through a table.
+constexpr std::array<bool, 256> kBase64Chars = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c :
+       std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="))
+    table[c] = true;
+  return table;
+}();
 
 }  // namespace
 
@@ -281,7 +285,9 @@ bool isDrawableImage(std::string_view uri) {
   uri.remove_prefix(semicolon);
   if (!uri.starts_with(kBase64)) return false;
   uri.remove_prefix(kBase64.size());
-  return std::all_of(uri.begin(), uri.end(), isBase64Char);
+  bool ok = true;
+  for (unsigned char c : uri) ok &= kBase64Chars[c];
+  return ok;
 }
 
 std::string renderSlide(const SlideRecord& slide, const TextMeasurer* measurer) {

@@ -1,0 +1,53 @@
+// Native timings of the presentation engine on one .pptx: opening the deck (every slide
+// extracted and fitted, as the view loads it), the first slide drawn, and every slide
+// drawn. Prints one JSON line; each time counts from the bytes in memory.
+// Usage: orvane-slides-bench FILE
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "slides/deck.h"
+#include "slides/slide_renderer.h"
+#include "slides/text_fit.h"
+
+namespace {
+std::vector<uint8_t> readFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+double peakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: orvane-slides-bench FILE\n");
+    return 2;
+  }
+  auto bytes = readFile(argv[1]);
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+  };
+  orvane::slides::clearWidthCache();
+  auto start = Clock::now();
+  orvane::slides::Deck deck = orvane::slides::openDeck(std::move(bytes));
+  double openMs = ms(start);
+  size_t svgBytes = deck.slides.empty() ? 0 : orvane::slides::renderSlide(deck.slides[0]).size();
+  double firstMs = ms(start);
+  for (size_t i = 1; i < deck.slides.size(); ++i)
+    svgBytes += orvane::slides::renderSlide(deck.slides[i]).size();
+  double allMs = ms(start);
+  std::printf(
+      "{\"slides\":%zu,\"openMs\":%.1f,\"firstSlideMs\":%.1f,\"allSlidesMs\":%.1f,"
+      "\"svgBytes\":%zu,\"peakMB\":%.1f}\n",
+      deck.slides.size(), openMs, firstMs, allMs, svgBytes, peakMegabytes());
+  return 0;
+}
