@@ -1,0 +1,97 @@
+// orvane-engine slides info FILE | slides replace FILE IN.json OUT.pptx
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/cli_io.h"
+#include "cli/commands.h"
+#include "slides/deck.h"
+
+namespace orvane::cli {
+
+namespace {
+
+using nlohmann::json;
+
+// EMU sizes are whole numbers in practice; print them without a fraction then.
+json emu(double value) {
+  if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9e15) {
+    return static_cast<int64_t>(value);
+  }
+  return value;
+}
+
+std::string dumpJson(const json& value) {
+  // Slide texts are not checked for UTF-8 when read; a bad byte prints as U+FFFD.
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// The slide size and, per slide in presentation order, its part and editable texts.
+int info(std::span<const std::string> args) {
+  if (args.size() != 1) throw std::runtime_error("usage: orvane-engine slides info FILE");
+  const slides::Deck deck = slides::openDeck(readFile(args[0]));
+  json slidesJson = json::array();
+  for (size_t i = 0; i < deck.slides.size(); ++i) {
+    slidesJson.push_back({{"part", deck.parts[i]}, {"runs", deck.slides[i].runs}});
+  }
+  std::cout << dumpJson({{"W", emu(deck.W)}, {"H", emu(deck.H)}, {"slides", slidesJson}}) << "\n";
+  return 0;
+}
+
+// IN.json is either the runs per slide ([["a","b"],["c"]]) or the output of slides info
+// ({"slides":[{"runs":[…]}, …]}).
+std::vector<std::vector<std::string>> readRunsPerSlide(const std::string& path) {
+  const auto bytes = readFile(path);
+  json in;
+  try {
+    in = json::parse(bytes.begin(), bytes.end());
+  } catch (const json::exception& e) {
+    throw std::runtime_error(path + ": " + e.what());
+  }
+  const json& list = in.is_object() && in.contains("slides") ? in["slides"] : in;
+  if (!list.is_array()) throw std::runtime_error(path + ": expected a list of slides");
+  std::vector<std::vector<std::string>> out;
+  for (const json& slide : list) {
+    const json& runs = slide.is_object() && slide.contains("runs") ? slide["runs"] : slide;
+    if (!runs.is_array()) throw std::runtime_error(path + ": each slide needs a list of texts");
+    auto& texts = out.emplace_back();
+    for (const json& run : runs) {
+      if (!run.is_string()) throw std::runtime_error(path + ": texts must be strings");
+      texts.push_back(run.get<std::string>());
+    }
+  }
+  return out;
+}
+
+int replace(std::span<const std::string> args) {
+  if (args.size() != 3) {
+    throw std::runtime_error("usage: orvane-engine slides replace FILE IN.json OUT.pptx");
+  }
+  const auto runs = readRunsPerSlide(args[1]);
+  const auto bytes = slides::replaceSlideTexts(readFile(args[0]), runs);
+  std::ofstream out(args[2], std::ios::binary);
+  if (!out) throw std::runtime_error("cannot write " + args[2]);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + args[2]);
+  std::cout << dumpJson({{"written", args[2]}, {"bytes", bytes.size()}}) << "\n";
+  return 0;
+}
+
+}  // namespace
+
+std::vector<Command> slidesCommands() {
+  return {
+      {{"slides", "info"}, "FILE", "slide size and each slide's editable texts (.pptx)", info},
+      {{"slides", "replace"},
+       "FILE IN.json OUT.pptx",
+       "write each slide's texts back into a copy of the deck",
+       replace},
+  };
+}
+
+}  // namespace orvane::cli
