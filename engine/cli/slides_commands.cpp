@@ -16,7 +16,8 @@ namespace orvane::cli {
 
 namespace {
 
-using nlohmann::json;
+// Keys keep the order they are written in: "W", "H", then "slides".
+using json = nlohmann::ordered_json;
 
 // EMU sizes are whole numbers in practice; print them without a fraction then.
 json emu(double value) {
