@@ -398,11 +398,16 @@ LegacyDeck readLegacyPpt(std::vector<uint8_t> bytes) {
     if (file.findStream("EncryptedPackage")) throw LegacyPptError(kEncryptedPpt);
     throw LegacyPptError(kMissingPptStream);
   }
-  const Stream s(*stream);
+  return readLegacyPptStreams(*stream, file.findStream("Current User"));
+}
+
+LegacyDeck readLegacyPptStreams(const std::vector<uint8_t>& document,
+                                const std::optional<std::vector<uint8_t>>& currentUser) {
+  const Stream s(document);
   for (const PptRecord& r : listRecords(s, 0, s.size())) {
     if (r.type == kCryptSession10Container) throw LegacyPptError(kEncryptedPpt);
   }
-  if (auto live = findLiveDocument(s, file.findStream("Current User"))) {
+  if (auto live = findLiveDocument(s, currentUser)) {
     return readLiveDocument(s, *live);
   }
   return scanStream(s);

@@ -3,6 +3,7 @@
 // stream of a compound file): the slide size and the text lines of each slide. Nothing
 // else of a legacy slide is read.
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,5 +31,10 @@ inline constexpr const char* kEncryptedPpt = "文件已加密（设有打开密�
 // that are not a readable compound file. Damaged records give fewer slides or lines,
 // never an error.
 LegacyDeck readLegacyPpt(std::vector<uint8_t> bytes);
+
+// The same from the two streams themselves: "PowerPoint Document" and, when the file has
+// one, "Current User".
+LegacyDeck readLegacyPptStreams(const std::vector<uint8_t>& document,
+                                const std::optional<std::vector<uint8_t>>& currentUser);
 
 }  // namespace orvane::slides
