@@ -1,16 +1,21 @@
-// orvane-engine slides info FILE | slides replace FILE IN.json OUT.pptx
+// orvane-engine slides info FILE | slides svg FILE OUTDIR | slides replace FILE IN.json OUT.pptx
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "containers/compound_file.h"
 #include "slides/deck.h"
+#include "slides/legacy_ppt_reader.h"
+#include "slides/legacy_slides.h"
+#include "slides/slide_renderer.h"
 
 namespace orvane::cli {
 
@@ -69,6 +74,38 @@ std::vector<std::vector<std::string>> readRunsPerSlide(const std::string& path) 
   return out;
 }
 
+// One drawing per slide in presentation order: OUTDIR/slide1.svg, slide2.svg, … A legacy
+// .ppt is drawn as its slides' text blocks.
+int svg(std::span<const std::string> args) {
+  if (args.size() != 2) throw std::runtime_error("usage: orvane-engine slides svg FILE OUTDIR");
+  auto bytes = readFile(args[0]);
+  std::vector<slides::SlideRecord> records;
+  std::vector<std::string> parts;
+  if (bytes.size() >= cfb::kSignature.size() &&
+      std::equal(cfb::kSignature.begin(), cfb::kSignature.end(), bytes.begin())) {
+    records = slides::legacySlideRecords(slides::readLegacyPpt(std::move(bytes)));
+  } else {
+    slides::Deck deck = slides::openDeck(std::move(bytes));
+    records = std::move(deck.slides);
+    parts = std::move(deck.parts);
+  }
+  const std::filesystem::path dir(args[1]);
+  std::filesystem::create_directories(dir);
+  json written = json::array();
+  for (size_t i = 0; i < records.size(); ++i) {
+    const std::filesystem::path path = dir / ("slide" + std::to_string(i + 1) + ".svg");
+    const std::string drawing = slides::renderSlide(records[i]);
+    std::ofstream out(path, std::ios::binary);
+    out.write(drawing.data(), static_cast<std::streamsize>(drawing.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+    json entry = {{"file", path.string()}};
+    if (i < parts.size()) entry["part"] = parts[i];
+    written.push_back(std::move(entry));
+  }
+  std::cout << dumpJson({{"slides", written}}) << "\n";
+  return 0;
+}
+
 int replace(std::span<const std::string> args) {
   if (args.size() != 3) {
     throw std::runtime_error("usage: orvane-engine slides replace FILE IN.json OUT.pptx");
@@ -77,7 +114,8 @@ int replace(std::span<const std::string> args) {
   const auto bytes = slides::replaceSlideTexts(readFile(args[0]), runs);
   std::ofstream out(args[2], std::ios::binary);
   if (!out) throw std::runtime_error("cannot write " + args[2]);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + args[2]);
   std::cout << dumpJson({{"written", args[2]}, {"bytes", bytes.size()}}) << "\n";
   return 0;
@@ -88,6 +126,7 @@ int replace(std::span<const std::string> args) {
 std::vector<Command> slidesCommands() {
   return {
       {{"slides", "info"}, "FILE", "slide size and each slide's editable texts (.pptx)", info},
+      {{"slides", "svg"}, "FILE OUTDIR", "one SVG drawing per slide (.pptx or .ppt)", svg},
       {{"slides", "replace"},
        "FILE IN.json OUT.pptx",
        "write each slide's texts back into a copy of the deck",
