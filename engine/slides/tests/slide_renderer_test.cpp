@@ -4,12 +4,16 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "containers/xml_tree.h"
+#include "slides/deck.h"
+#include "slides/legacy_ppt_reader.h"
+#include "slides/legacy_slides.h"
 #include "slides/text_fit.h"
 
 namespace orvane::slides {
@@ -361,6 +365,29 @@ TEST(SlideRendererTest, GoldenDrawings) {
     chart.table = t;
     expectGolden("chart-table", slideWith({chart}));
   }
+}
+
+std::vector<uint8_t> fixture(const std::string& path) {
+  std::ifstream in(std::string(ORVANE_FIXTURES_DIR) + "/" + path, std::ios::binary);
+  EXPECT_TRUE(in) << path;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Real decks from extraction to drawing: a hand-made deck (groups, inherited placeholders,
+// theme colours, table, chart, diagram, media box, picture background), the same written
+// by LibreOffice, and a legacy deck's text blocks.
+TEST(SlideRendererTest, GoldenDrawingsOfRealDecks) {
+  for (std::string deck : {"hand-features", "lo-16x9"}) {
+    Deck opened = openDeck(fixture("slides/" + deck + ".pptx"));
+    ASSERT_FALSE(opened.slides.empty()) << deck;
+    for (std::size_t i = 0; i < opened.slides.size(); ++i)
+      expectGolden(deck + "-slide" + std::to_string(i + 1), opened.slides[i]);
+  }
+  std::vector<SlideRecord> legacy =
+      legacySlideRecords(readLegacyPpt(fixture("ppt/three-slides.ppt")));
+  ASSERT_FALSE(legacy.empty());
+  for (std::size_t i = 0; i < legacy.size(); ++i)
+    expectGolden("three-slides-ppt-slide" + std::to_string(i + 1), legacy[i]);
 }
 
 }  // namespace
