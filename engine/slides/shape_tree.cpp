@@ -135,11 +135,24 @@ void extractShape(DeckContext& context, const Element& element, bool isPicture,
 
 }  // namespace
 
+// Every `t` under `scope` in document order, except those inside another `t`: they are
+// part of the outer one's text, and writing the outer one replaces them.
 void WalkTarget::addTextsIn(const Element& scope) const {
   if (!runs && !texts) return;
-  for (const Element& t : findByLocalName(scope, "t")) {
-    if (runs) runs->push_back(t.textContent());
-    if (texts) texts->push_back(t);
+  const pugi::xml_node root = scope.node();
+  pugi::xml_node n = root.first_child();
+  while (n) {
+    const bool isText = n.type() == pugi::node_element && Element(n).localName() == "t";
+    if (isText) {
+      if (runs) runs->push_back(Element(n).textContent());
+      if (texts) texts->emplace_back(n);
+    }
+    if (!isText && n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != root && !n.next_sibling()) n = n.parent();
+    n = n == root ? pugi::xml_node() : n.next_sibling();
   }
 }
 

@@ -135,6 +135,17 @@ TEST(ReplaceTexts, ASlideThatDidNotParseKeepsItsBytes) {
   EXPECT_NE(partText(saved, "ppt/slides/slide4.xml").find("<a:t>replaced</a:t>"), std::string::npos);
 }
 
+TEST(ReplaceTexts, ATextInsideAnotherIsPartOfItAndNotAnElementOfItsOwn) {
+  const auto original = withParts(
+      deckFixture("hand-features.pptx"),
+      {{"ppt/slides/slide1.xml",
+        slideXml("<p:sp><p:txBody><a:p><a:r><a:t>outer <a:t>inner</a:t></a:t></a:r></a:p>"
+                 "<a:p><a:r><a:t>next</a:t></a:r></a:p></p:txBody></p:sp>")}});
+  EXPECT_EQ(openDeck(original).slides[0].runs, (std::vector<std::string>{"outer inner", "next"}));
+  const auto saved = replaceSlideTexts(original, {{"one", "two"}});
+  EXPECT_EQ(openDeck(saved).slides[0].runs, (std::vector<std::string>{"one", "two"}));
+}
+
 TEST(ReplaceTexts, EntriesAreStoredAfterTheSave) {
   const auto saved = replaceSlideTexts(deckFixture("lo-16x9.pptx"), {});
   // Stored entries: every local header's method field (offset 8) is zero.
