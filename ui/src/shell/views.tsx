@@ -1,6 +1,7 @@
 import type { ComponentType } from "preact";
 import { PdfView } from "../pdf/PdfView";
 import { WorkbookGridView } from "../sheet/WorkbookGridView";
+import { PresentationView } from "../slides/PresentationView";
 import type { DocumentViewProps, OpenedFile } from "./types";
 
 type DocumentView = ComponentType<DocumentViewProps>;
@@ -16,6 +17,8 @@ const VIEWS: Record<string, DocumentView> = {
   pdf: named("PdfView", PdfView),
   xlsx: named("WorkbookGridView", WorkbookGridView),
   xls: named("WorkbookGridView", WorkbookGridView),
+  pptx: named("PresentationView", PresentationView),
+  ppt: named("PresentationView", PresentationView),
 };
 
 export function UnsupportedNotice({ file }: DocumentViewProps) {
