@@ -87,7 +87,7 @@ FillResult resolveFill(DeckContext& context, const std::optional<Element>& prope
       const auto embed = attrText(firstByLocalName(child, "blip"), "r:embed");
       if (!embed.empty()) {
         if (auto rel = relsById.find(std::string(embed)); rel != relsById.end()) {
-          out.img = imageDataUrl(context, rel->second);
+          out.img = pictureForRecord(context, rel->second);
         }
       }
     } else if (name != "noFill") {

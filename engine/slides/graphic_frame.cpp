@@ -33,19 +33,20 @@ std::optional<std::string> cellAlign(std::string_view algn) {
 TableData readTable(DeckContext& context, const Element& tbl, const RelsById& rels,
                     const WalkTarget& target) {
   TableData table;
-  for (const Element& col : findByLocalName(tbl, "gridCol")) table.colW.push_back(numAttr(col, "w"));
-  for (const Element& tr : findByLocalName(tbl, "tr")) {
+  for (const Element& col : findByLocalName(tbl, "gridCol"))
+    table.colW.push_back(numAttr(col, "w"));
+  for (const Element& tr : outermostByLocalName(tbl, "tr")) {
     table.rowHs.push_back(numAttr(tr, "h"));
     auto& texts = table.rows.emplace_back();
     auto& styles = table.cells.emplace_back();
-    for (const Element& tc : findByLocalName(tr, "tc")) {
+    for (const Element& tc : outermostByLocalName(tr, "tc")) {
       std::string text;
       CellStyle style;
       if (const auto body = firstByLocalName(tc, "txBody")) {
-        const auto paragraphs = findByLocalName(*body, "p");
+        const auto paragraphs = outermostByLocalName(*body, "p");
         for (size_t i = 0; i < paragraphs.size(); ++i) {
           if (i) text += '\n';
-          for (const Element& t : findByLocalName(paragraphs[i], "t")) text += t.textContent();
+          for (const Element& t : outermostByLocalName(paragraphs[i], "t")) text += t.textContent();
         }
         if (!paragraphs.empty()) {
           const Element& first = paragraphs.front();
@@ -72,7 +73,7 @@ TableData readTable(DeckContext& context, const Element& tbl, const RelsById& re
 // each the text of its first `v`.
 std::vector<std::string> pointTexts(const Element& container) {
   std::vector<std::pair<double, std::string>> points;
-  for (const Element& pt : findByLocalName(container, "pt")) {
+  for (const Element& pt : outermostByLocalName(container, "pt")) {
     const auto v = firstByLocalName(pt, "v");
     points.emplace_back(parseDecimal(attrText(pt, "idx")).value_or(0),
                         v ? v->textContent() : std::string());
@@ -87,7 +88,7 @@ std::vector<std::string> pointTexts(const Element& container) {
 
 std::string joinedTexts(const Element& scope) {
   std::string out;
-  for (const Element& t : findByLocalName(scope, "t")) out += t.textContent();
+  for (const Element& t : outermostByLocalName(scope, "t")) out += t.textContent();
   return out;
 }
 
@@ -162,7 +163,7 @@ std::optional<ChartSummary> summarizeChart(std::string_view chartXml) {
   }
   if (const auto cat = firstByLocalName(root, "cat")) summary.cats = pointTexts(*cat);
   size_t longest = 0;
-  for (const Element& ser : findByLocalName(root, "ser")) {
+  for (const Element& ser : outermostByLocalName(root, "ser")) {
     ChartSeries series;
     if (const auto tx = firstByLocalName(ser, "tx")) {
       const auto v = firstByLocalName(tx, "v");
@@ -232,11 +233,56 @@ std::vector<std::string> diagramTexts(std::string_view dataXml) {
   std::vector<std::string> out;
   const auto doc = xml::Document::parse(dataXml);
   if (doc.hasParserError()) return out;
-  for (const Element& t : findByLocalName(documentNode(doc), "t")) {
-    if (t.namespaceUri() != kDrawingMlNamespace) continue;
-    std::string text = collapseWhiteSpace(t.textContent());
-    if (text.empty() || (!out.empty() && out.back() == text)) continue;
-    out.push_back(std::move(text));
+  // One pass in document order with the namespace declarations in scope kept on a stack,
+  // so that finding each element's namespace costs nothing however deep the tree is. A
+  // DrawingML `t` is taken whole; nothing inside it is looked at again.
+  std::vector<std::pair<std::string_view, std::string_view>> bindings;  // prefix → URI
+  std::vector<size_t> marks;
+  auto uriOf = [&](std::string_view prefix) -> std::string_view {
+    for (auto b = bindings.rbegin(); b != bindings.rend(); ++b) {
+      if (b->first == prefix) return b->second;
+    }
+    return {};
+  };
+  const pugi::xml_node root = documentNode(doc).node();
+  pugi::xml_node n = root.first_child();
+  while (n) {
+    bool descend = false;
+    if (n.type() == pugi::node_element) {
+      const size_t mark = bindings.size();
+      for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
+        const std::string_view name = a.name();
+        if (name == "xmlns") bindings.emplace_back("", a.value());
+        if (name.starts_with("xmlns:")) bindings.emplace_back(name.substr(6), a.value());
+      }
+      const Element element(n);
+      const std::string_view qname = element.qualifiedName();
+      const auto colon = qname.find(':');
+      const std::string_view prefix = colon == std::string_view::npos ? "" : qname.substr(0, colon);
+      if (element.localName() == "t" && uriOf(prefix) == kDrawingMlNamespace) {
+        std::string text = collapseWhiteSpace(element.textContent());
+        if (!text.empty() && (out.empty() || out.back() != text)) out.push_back(std::move(text));
+      } else if (n.first_child()) {
+        descend = true;
+      }
+      if (descend) {
+        marks.push_back(mark);
+      } else {
+        bindings.resize(mark);
+      }
+    }
+    if (descend) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != root && !n.next_sibling()) {
+      n = n.parent();
+      if (n != root) {
+        bindings.resize(marks.back());
+        marks.pop_back();
+      }
+    }
+    n = n == root ? pugi::xml_node() : n.next_sibling();
   }
   return out;
 }

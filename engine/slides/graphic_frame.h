@@ -11,7 +11,8 @@
 namespace orvane::slides {
 
 // The caption of the box that stands for an object that is not drawn.
-inline constexpr std::string_view kUnsupportedObjectCaption = "图表 / SmartArt 等复杂对象暂不支持预览";
+inline constexpr std::string_view kUnsupportedObjectCaption =
+    "图表 / SmartArt 等复杂对象暂不支持预览";
 
 struct ChartSeries {
   std::string name;

@@ -32,8 +32,8 @@ std::optional<std::string_view> slideNumber(std::string_view path) {
 // Picture types a page can be handed; anything else (scripts, SVG documents, HTML) is
 // never turned into a data URI.
 bool isAllowedImageType(std::string_view word) {
-  static const std::set<std::string_view> kAllowed = {
-      "png", "jpg", "jpeg", "gif", "bmp", "webp", "tif", "tiff", "emf", "wmf"};
+  static const std::set<std::string_view> kAllowed = {"png",  "jpg", "jpeg", "gif", "bmp",
+                                                      "webp", "tif", "tiff", "emf", "wmf"};
   return kAllowed.contains(word);
 }
 
@@ -157,6 +157,37 @@ const std::string& imageDataUrl(DeckContext& context, const std::string& partNam
     url = "data:image/" + word + ";base64," + context.zip->readBase64(partName);
   }
   return context.imgCache.emplace(partName, std::move(url)).first->second;
+}
+
+namespace {
+
+bool chargeRepeat(DeckContext& context, std::size_t bytes) {
+  if (bytes > kRepeatedPictureBudget - context.repeatedPictureBytes) return false;
+  context.repeatedPictureBytes += bytes;
+  return true;
+}
+
+}  // namespace
+
+std::string pictureForRecord(DeckContext& context, const std::string& partName) {
+  const std::string& url = imageDataUrl(context, partName);
+  if (url.empty()) return url;
+  auto [it, first] = context.picturesHandedOut.emplace(partName, true);
+  if (first || chargeRepeat(context, url.size())) return url;
+  return {};
+}
+
+void chargeCopiedPictures(DeckContext& context, std::vector<ShapeRecord>& shapes) {
+  for (auto& shape : shapes) {
+    if (!shape.img.empty() && !chargeRepeat(context, shape.img.size())) shape.img.clear();
+    if (!shape.table) continue;
+    for (auto& row : shape.table->cells) {
+      for (auto& cell : row) {
+        if (cell.img && !cell.img->empty() && !chargeRepeat(context, cell.img->size()))
+          cell.img.reset();
+      }
+    }
+  }
 }
 
 }  // namespace orvane::slides

@@ -15,8 +15,8 @@ namespace orvane::slides {
 // The relationships of one part, targets resolved to package paths. External
 // relationships are left out: nothing outside the package is ever followed.
 struct RelMap {
-  std::map<std::string, std::string> byId;    // "rId2" → "ppt/media/image1.png"
-  std::map<std::string, std::string> byType;  // "slideLayout" → first target of that type
+  std::map<std::string, std::string> byId;      // "rId2" → "ppt/media/image1.png"
+  std::map<std::string, std::string> byType;    // "slideLayout" → first target of that type
   std::map<std::string, std::string> typeById;  // "rId2" → "image"
 };
 
@@ -46,5 +46,17 @@ std::optional<std::string> readPart(const zip::Package& package, std::string_vie
 // A picture part as "data:image/TYPE;base64,…"; empty for a missing part or a type
 // outside the picture types a page may show. Cached in the context.
 const std::string& imageDataUrl(DeckContext& context, const std::string& partName);
+
+// Repeated copies of pictures in one deck stop at this many bytes; pictures past it are
+// not drawn rather than growing memory without bound.
+inline constexpr std::size_t kRepeatedPictureBudget = std::size_t{512} << 20;
+
+// imageDataUrl for a slide record: the first use of a picture is free, each further use
+// is charged against the budget, and gives the empty string once it is spent.
+std::string pictureForRecord(DeckContext& context, const std::string& partName);
+
+// Charges the pictures of records copied from a shared layer (decoration) the same way,
+// clearing those over the budget.
+void chargeCopiedPictures(DeckContext& context, std::vector<ShapeRecord>& shapes);
 
 }  // namespace orvane::slides

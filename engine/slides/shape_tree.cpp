@@ -70,8 +70,8 @@ void extractShape(DeckContext& context, const Element& element, bool isPicture,
   bool wrap = true;
   double insetsX = 2 * 91440.0, insetsY = 2 * 45720.0;
   if (body) {
-    for (const Element& p : findByLocalName(*body, "p")) {
-      const auto runs = findByLocalName(p, "r");
+    for (const Element& p : outermostByLocalName(*body, "p")) {
+      const auto runs = outermostByLocalName(p, "r");
       std::string text;
       for (const Element& r : runs) {
         if (auto t = firstByLocalName(r, "t")) text += t->textContent();
@@ -107,7 +107,7 @@ void extractShape(DeckContext& context, const Element& element, bool isPicture,
     const auto embed = attrText(firstByLocalName(element, "blip"), "r:embed");
     if (!embed.empty()) {
       if (auto rel = rels.find(std::string(embed)); rel != rels.end()) {
-        shape.img = imageDataUrl(context, rel->second);
+        shape.img = pictureForRecord(context, rel->second);
       }
     }
   } else if (spPr) {
@@ -135,24 +135,13 @@ void extractShape(DeckContext& context, const Element& element, bool isPicture,
 
 }  // namespace
 
-// Every `t` under `scope` in document order, except those inside another `t`: they are
-// part of the outer one's text, and writing the outer one replaces them.
+// A `t` inside another `t` is part of the outer one's text, and writing the outer one
+// replaces it: only the outermost ones are editable elements.
 void WalkTarget::addTextsIn(const Element& scope) const {
   if (!runs && !texts) return;
-  const pugi::xml_node root = scope.node();
-  pugi::xml_node n = root.first_child();
-  while (n) {
-    const bool isText = n.type() == pugi::node_element && Element(n).localName() == "t";
-    if (isText) {
-      if (runs) runs->push_back(Element(n).textContent());
-      if (texts) texts->emplace_back(n);
-    }
-    if (!isText && n.first_child()) {
-      n = n.first_child();
-      continue;
-    }
-    while (n != root && !n.next_sibling()) n = n.parent();
-    n = n == root ? pugi::xml_node() : n.next_sibling();
+  for (const Element& t : outermostByLocalName(scope, "t")) {
+    if (runs) runs->push_back(t.textContent());
+    if (texts) texts->push_back(t);
   }
 }
 
@@ -208,7 +197,7 @@ const PlaceholderGeoMap& placeholderGeoMap(DeckContext& context, const std::stri
   if (!text) return context.phCache[partName];
   const auto doc = xml::Document::parse(*text);
   std::vector<std::pair<std::string, std::optional<Frame>>> noted;
-  for (const Element& sp : findByLocalName(documentNode(doc), "sp")) {
+  for (const Element& sp : outermostByLocalName(documentNode(doc), "sp")) {
     const auto ph = firstByLocalName(sp, "ph");
     if (!ph) continue;
     noted.emplace_back(placeholderKey(*ph), frameOf(firstByLocalName(sp, "xfrm"), {}));
@@ -239,10 +228,11 @@ std::optional<Background> resolveBackground(DeckContext& context, const std::str
   if (!embed.empty()) {
     const auto rels = readRels(*context.zip, partName);
     if (auto rel = rels.byId.find(std::string(embed)); rel != rels.byId.end()) {
-      return Background{true, imageDataUrl(context, rel->second)};
+      return Background{true, pictureForRecord(context, rel->second)};
     }
   }
-  if (auto c = resolveColor(context, firstByLocalName(bg, "solidFill"))) return Background{false, *c};
+  if (auto c = resolveColor(context, firstByLocalName(bg, "solidFill")))
+    return Background{false, *c};
   if (auto c = resolveColor(context, firstByLocalName(firstByLocalName(bg, "gradFill"), "gs"))) {
     return Background{false, *c};
   }
@@ -296,7 +286,10 @@ SlideRecord assembleSlide(DeckContext& context, const std::string& slidePart) {
   if (bg && bg->isImage && !bg->value.empty()) slide.bgImg = bg->value;
   if (bg && !bg->isImage) slide.bgColor = bg->value;
 
-  if (!layout.empty()) slide.shapes = decorationLayer(context, layout, 0);
+  if (!layout.empty()) {
+    slide.shapes = decorationLayer(context, layout, 0);
+    chargeCopiedPictures(context, slide.shapes);
+  }
   if (const auto tree = firstByLocalName(firstByLocalName(documentNode(doc), "cSld"), "spTree")) {
     WalkTarget target{&slide.shapes, &slide.runs, nullptr, false};
     walkShapeTree(context, *tree, {}, rels.byId, placeholders, target);
@@ -307,8 +300,7 @@ SlideRecord assembleSlide(DeckContext& context, const std::string& slidePart) {
 std::vector<Element> selectEditableTexts(DeckContext& context, const xml::Document& slide,
                                          const PlaceholderGeoMap& layoutPlaceholders) {
   std::vector<Element> texts;
-  if (const auto tree =
-          firstByLocalName(firstByLocalName(documentNode(slide), "cSld"), "spTree")) {
+  if (const auto tree = firstByLocalName(firstByLocalName(documentNode(slide), "cSld"), "spTree")) {
     WalkTarget target{nullptr, nullptr, &texts, false};
     // Relationships only matter for pictures, which a text-only walk never reads.
     walkShapeTree(context, *tree, {}, {}, layoutPlaceholders, target);

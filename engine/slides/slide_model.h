@@ -3,6 +3,7 @@
 // shapes. Geometry in EMU (914400 per inch, 12700 per point; fractional after group
 // scaling), font sizes in hundredths of a point, colours as "#" and six hex digits,
 // pictures as data URIs (empty: none).
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -78,6 +79,10 @@ struct DeckContext {
   std::optional<std::map<std::string, std::string>> clrMap;    // "bg1" → "lt1"
   double W = 12192000, H = 6858000;
   const TextMeasurer* measurer = nullptr;  // none: the width estimate
+  // Pictures handed to slide records: a picture used again is copied again, so the
+  // bytes of such repeats are bounded.
+  std::map<std::string, bool> picturesHandedOut;
+  std::size_t repeatedPictureBytes = 0;
 };
 
 }  // namespace orvane::slides

@@ -35,6 +35,23 @@ std::vector<Element> findByLocalName(Element node, std::string_view localName) {
   return out;
 }
 
+std::vector<Element> outermostByLocalName(Element node, std::string_view localName) {
+  std::vector<Element> out;
+  const pugi::xml_node root = node.node();
+  pugi::xml_node n = root.first_child();
+  while (n) {
+    const bool match = n.type() == pugi::node_element && hasLocalName(n, localName);
+    if (match) out.emplace_back(n);
+    if (!match && n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != root && !n.next_sibling()) n = n.parent();
+    n = n == root ? pugi::xml_node() : n.next_sibling();
+  }
+  return out;
+}
+
 std::optional<Element> firstByLocalName(Element node, std::string_view localName) {
   const pugi::xml_node scope = node.node();
   for (auto n = nextInScope(scope, scope); n; n = nextInScope(n, scope)) {

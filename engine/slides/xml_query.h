@@ -13,6 +13,9 @@ using xml::Element;
 
 // Every descendant element (not the node itself) of that local name, document order.
 std::vector<Element> findByLocalName(Element node, std::string_view localName);
+// Those of them that are not inside another of the same name: each part of the tree is
+// then looked at once, however deeply a damaged part nests the name.
+std::vector<Element> outermostByLocalName(Element node, std::string_view localName);
 // The first of them, found without collecting the rest.
 std::optional<Element> firstByLocalName(Element node, std::string_view localName);
 std::optional<Element> firstByLocalName(const std::optional<Element>& node,

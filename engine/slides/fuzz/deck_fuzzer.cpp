@@ -16,7 +16,8 @@ namespace {
 
 constexpr std::string_view kRels =
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-constexpr std::string_view kType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+constexpr std::string_view kType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 std::string rel(std::string_view id, std::string_view type, std::string_view target) {
   return "<Relationship Id=\"" + std::string(id) + "\" Type=\"" + std::string(kType) +
@@ -34,7 +35,9 @@ std::vector<uint8_t> packageOf(std::string_view input) {
   parts.push_back(input);
   parts.resize(4);
   orvane::zip::Package package;
-  package.put("ppt/presentation.xml", "<p:presentation xmlns:p=\"p\"><p:sldSz cx=\"9144000\" cy=\"6858000\"/></p:presentation>");
+  package.put(
+      "ppt/presentation.xml",
+      "<p:presentation xmlns:p=\"p\"><p:sldSz cx=\"9144000\" cy=\"6858000\"/></p:presentation>");
   package.put("ppt/slides/slide1.xml", parts[0]);
   package.put("ppt/slides/_rels/slide1.xml.rels",
               std::string(kRels) + rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +

@@ -46,7 +46,8 @@ inline std::string slideXml(const std::string& shapes) {
 // A shape with a frame (or none when cx is negative) and one paragraph per text.
 inline std::string shapeXml(const std::vector<std::string>& texts, long x = 0, long y = 0,
                             long cx = 1270000, long cy = 635000) {
-  std::string out = "<p:sp><p:nvSpPr><p:cNvPr id=\"9\" name=\"s\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>";
+  std::string out =
+      "<p:sp><p:nvSpPr><p:cNvPr id=\"9\" name=\"s\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>";
   if (cx >= 0) {
     out += "<a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
            "\"/><a:ext cx=\"" + std::to_string(cx) + "\" cy=\"" + std::to_string(cy) +

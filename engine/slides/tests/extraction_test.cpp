@@ -33,12 +33,12 @@ void expectFrame(const ShapeRecord* s, double x, double y, double cx, double cy)
 // The single slide of the hand-made deck with slide 1 replaced and the others dropped
 // from the slide list.
 Deck deckWithSlide(const std::string& xml) {
-  auto deck = withParts(deckFixture("hand-features.pptx"),
-                        {{"ppt/slides/slide1.xml", xml},
-                         {"ppt/presentation.xml",
-                          std::string("<p:presentation ") + testing::kSlideNamespaces +
-                              "><p:sldIdLst><p:sldId id=\"256\" r:id=\"rId1\"/></p:sldIdLst>"
-                              "</p:presentation>"}});
+  auto deck = withParts(
+      deckFixture("hand-features.pptx"),
+      {{"ppt/slides/slide1.xml", xml},
+       {"ppt/presentation.xml", std::string("<p:presentation ") + testing::kSlideNamespaces +
+                                    "><p:sldIdLst><p:sldId id=\"256\" r:id=\"rId1\"/></p:sldIdLst>"
+                                    "</p:presentation>"}});
   return openDeck(deck);
 }
 
@@ -54,8 +54,8 @@ TEST(HandMadeDeck, SlidesInPresentationOrderWithTheirEditableTexts) {
   EXPECT_EQ(deck.slides[0].runs,
             (std::vector<std::string>{"Quarterly review", "First point", "Second point", "Accent",
                                       "Group A", "Group B", "Floating text"}));
-  EXPECT_EQ(deck.slides[1].runs, (std::vector<std::string>{"Name", "Q1", "Q2", "A", "B", "3", "4",
-                                                            "After table"}));
+  EXPECT_EQ(deck.slides[1].runs,
+            (std::vector<std::string>{"Name", "Q1", "Q2", "A", "B", "3", "4", "After table"}));
   EXPECT_EQ(deck.slides[2].runs, (std::vector<std::string>{"Chart slide"}));
   EXPECT_EQ(findShape(deck.slides[0], "Floating text"), nullptr);
   EXPECT_EQ(findShape(deck.slides[0], "Alternate text"), nullptr);
@@ -125,8 +125,9 @@ TEST(HandMadeDeck, TablePicturesChartDiagramAndObjectBox) {
   const ShapeRecord& chart = charts.shapes[2];
   ASSERT_TRUE(chart.table);
   EXPECT_EQ(chart.fontSize, 1200);
-  EXPECT_EQ(chart.table->rows, (std::vector<std::vector<std::string>>{
-                                   {"Revenue", ""}, {"类别", "Sales"}, {"Q1", "3"}, {"Q2", "4.5"}}));
+  EXPECT_EQ(chart.table->rows,
+            (std::vector<std::vector<std::string>>{
+                {"Revenue", ""}, {"类别", "Sales"}, {"Q1", "3"}, {"Q2", "4.5"}}));
   EXPECT_EQ(chart.table->cells[1][1].fill, "#2E5BF0");
   EXPECT_EQ(chart.table->cells[1][1].color, "#FFFFFF");
   EXPECT_TRUE(chart.table->rowHs.empty());
@@ -162,7 +163,8 @@ TEST(LibreOfficeDecks, SizesTextsTablesChartsAndPictures) {
       for (const auto& s : slide.shapes) {
         if (s.table && s.table->rows.size() == 2 && s.table->rows[1][0] == "A\nB") table = true;
         if (s.table && !s.table->rows.empty() && s.table->rows[0][0] == "Revenue") {
-          chart = s.table->rows.size() == 4 && s.table->rows[3] == std::vector<std::string>{"Q2", "4.5"};
+          chart = s.table->rows.size() == 4 &&
+                  s.table->rows[3] == std::vector<std::string>{"Q2", "4.5"};
         }
         if (s.isPic && s.img.starts_with("data:image/png;base64,")) picture = true;
       }
@@ -224,13 +226,15 @@ TEST(GroupTransform, DeepNestingFailsTheLoadInsteadOfRecursingOnAndOn) {
 }
 
 TEST(PlaceholderLookup, KeyFallbacks) {
-  const PlaceholderGeoMap map{{"title#", {1, 0, 0, 0}},  {"body#", {2, 0, 0, 0}},
-                              {"body#3", {3, 0, 0, 0}},  {"pic#2", {4, 0, 0, 0}},
+  const PlaceholderGeoMap map{{"title#", {1, 0, 0, 0}},
+                              {"body#", {2, 0, 0, 0}},
+                              {"body#3", {3, 0, 0, 0}},
+                              {"pic#2", {4, 0, 0, 0}},
                               {"chart#", {5, 0, 0, 0}}};
   const struct {
     const char* key;
     double x;  // 0: nothing found
-  } cases[] = {{"title#", 1}, {"title#7", 1}, {"body#3", 3}, {"body#4", 2},
+  } cases[] = {{"title#", 1}, {"title#7", 1}, {"body#3", 3},  {"body#4", 2},
                {"pic#2", 4},  {"pic#5", 0},   {"chart#3", 5}, {"dt#", 0}};
   for (const auto& c : cases) {
     const auto frame = lookupPlaceholderGeo(&map, c.key);
@@ -243,11 +247,14 @@ TEST(PlaceholderLookup, KeyFallbacks) {
 
 TEST(ShapeText, SizeColourAlignmentAutofitAndInsets) {
   const std::string shape =
-      "<p:sp><p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"12700000\" cy=\"6350000\"/></a:xfrm>"
-      "</p:spPr><p:txBody><a:bodyPr anchor=\"b\" lIns=\"0\"><a:normAutofit fontScale=\"62500\"/></a:bodyPr>"
+      "<p:sp><p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"12700000\" "
+      "cy=\"6350000\"/></a:xfrm>"
+      "</p:spPr><p:txBody><a:bodyPr anchor=\"b\" lIns=\"0\"><a:normAutofit "
+      "fontScale=\"62500\"/></a:bodyPr>"
       "<a:p><a:pPr algn=\"ctr\"/><a:r><a:rPr sz=\"2400\"><a:solidFill><a:srgbClr val=\"112233\"/>"
       "</a:solidFill></a:rPr><a:t>one</a:t></a:r></a:p>"
-      "<a:p><a:pPr algn=\"l\"/><a:r><a:rPr sz=\"1200\" b=\"1\"/><a:t>two</a:t></a:r><a:r><a:t>+</a:t></a:r></a:p>"
+      "<a:p><a:pPr algn=\"l\"/><a:r><a:rPr sz=\"1200\" "
+      "b=\"1\"/><a:t>two</a:t></a:r><a:r><a:t>+</a:t></a:r></a:p>"
       "<a:p><a:pPr algn=\"just\"/><a:fld><a:t>field</a:t></a:fld></a:p>"
       "</p:txBody></p:sp>";
   const auto slide = deckWithSlide(slideXml(shape)).slides[0];
@@ -265,8 +272,8 @@ TEST(ShapeText, SizeColourAlignmentAutofitAndInsets) {
 
 TEST(Backgrounds, SlideLayoutMasterAndMissingPicture) {
   const auto base = deckFixture("hand-features.pptx");
-  const std::string bgSlide =
-      std::string("<p:sld ") + testing::kSlideNamespaces + "><p:cSld>{BG}<p:spTree/></p:cSld></p:sld>";
+  const std::string bgSlide = std::string("<p:sld ") + testing::kSlideNamespaces +
+                              "><p:cSld>{BG}<p:spTree/></p:cSld></p:sld>";
   auto slideWith = [&](const std::string& bg) {
     std::string xml = bgSlide;
     xml.replace(xml.find("{BG}"), 4, bg);
@@ -274,8 +281,9 @@ TEST(Backgrounds, SlideLayoutMasterAndMissingPicture) {
   };
   const std::string layout = testing::partText(base, "ppt/slideLayouts/slideLayout1.xml");
   std::string greenLayout = layout;
-  greenLayout.replace(greenLayout.find("<p:cSld name=\"Title and Content\">") + 33, 0,
-                      "<p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"00AA00\"/></a:solidFill></p:bgPr></p:bg>");
+  greenLayout.replace(
+      greenLayout.find("<p:cSld name=\"Title and Content\">") + 33, 0,
+      "<p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"00AA00\"/></a:solidFill></p:bgPr></p:bg>");
   const struct {
     const char* what;
     std::map<std::string, std::string> parts;
@@ -283,21 +291,28 @@ TEST(Backgrounds, SlideLayoutMasterAndMissingPicture) {
     bool image;
   } cases[] = {
       {"master", {{"ppt/slides/slide1.xml", slideWith("")}}, "#F0F4FA", false},
-      {"layout", {{"ppt/slides/slide1.xml", slideWith("")}, {"ppt/slideLayouts/slideLayout1.xml", greenLayout}},
-       "#00AA00", false},
+      {"layout",
+       {{"ppt/slides/slide1.xml", slideWith("")},
+        {"ppt/slideLayouts/slideLayout1.xml", greenLayout}},
+       "#00AA00",
+       false},
       {"slide gradient",
-       {{"ppt/slides/slide1.xml",
-         slideWith("<p:bg><p:bgPr><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:schemeClr val=\"accent1\"/></a:gs>"
-                   "</a:gsLst></a:gradFill></p:bgPr></p:bg>")}},
-       "#4F81BD", false},
+       {{"ppt/slides/slide1.xml", slideWith("<p:bg><p:bgPr><a:gradFill><a:gsLst><a:gs "
+                                            "pos=\"0\"><a:schemeClr val=\"accent1\"/></a:gs>"
+                                            "</a:gsLst></a:gradFill></p:bgPr></p:bg>")}},
+       "#4F81BD",
+       false},
       {"picture whose part is missing",
        {{"ppt/slides/slide1.xml",
-         slideWith("<p:bg><p:bgPr><a:blipFill><a:blip r:embed=\"rId1\"/></a:blipFill></p:bgPr></p:bg>")},
+         slideWith(
+             "<p:bg><p:bgPr><a:blipFill><a:blip r:embed=\"rId1\"/></a:blipFill></p:bgPr></p:bg>")},
         {"ppt/slides/_rels/slide1.xml.rels",
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+         "<Relationship Id=\"rId1\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
          "Target=\"../media/gone.png\"/></Relationships>"}},
-       "#FFFFFF", false},
+       "#FFFFFF",
+       false},
   };
   for (const auto& c : cases) {
     const auto slide = openDeck(withParts(base, c.parts)).slides[0];
@@ -307,19 +322,20 @@ TEST(Backgrounds, SlideLayoutMasterAndMissingPicture) {
 }
 
 TEST(GraphicFrames, ChartSummaries) {
-  const std::string head = "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart>";
+  const std::string head =
+      "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart>";
   auto ser = [](const std::string& name, const std::string& points) {
-    return "<c:ser>" + (name.empty() ? "" : "<c:tx><c:v>" + name + "</c:v></c:tx>") + "<c:val>" + points +
-           "</c:val></c:ser>";
+    return "<c:ser>" + (name.empty() ? "" : "<c:tx><c:v>" + name + "</c:v></c:tx>") + "<c:val>" +
+           points + "</c:val></c:ser>";
   };
   auto pt = [](int idx, const std::string& v) {
     return "<c:pt idx=\"" + std::to_string(idx) + "\"><c:v>" + v + "</c:v></c:pt>";
   };
   // No categories: labels 1..n; an empty value is an empty cell; a series without
   // values is left out.
-  const auto summary = summarizeChart(head + ser("", pt(0, "1") + pt(1, "") + pt(2, "1e21") + pt(3, "0.1") +
-                                                         pt(4, "x")) +
-                                      "<c:ser><c:tx><c:v>none</c:v></c:tx></c:ser></c:chart></c:chartSpace>");
+  const auto summary = summarizeChart(
+      head + ser("", pt(0, "1") + pt(1, "") + pt(2, "1e21") + pt(3, "0.1") + pt(4, "x")) +
+      "<c:ser><c:tx><c:v>none</c:v></c:tx></c:ser></c:chart></c:chartSpace>");
   ASSERT_TRUE(summary);
   EXPECT_EQ(summary->cats, (std::vector<std::string>{"1", "2", "3", "4", "5"}));
   ASSERT_EQ(summary->series.size(), 1u);
@@ -335,14 +351,27 @@ TEST(GraphicFrames, ChartSummaries) {
   EXPECT_FALSE(summarizeChart(head + ser("s", pt(0, "1"))));  // not well formed
 }
 
+TEST(GraphicFrames, DiagramTextsAreDrawingMlTextsOnly) {
+  const std::string data =
+      "<dgm:dataModel xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\">"
+      "<dgm:pt><dgm:t>not drawing text</dgm:t></dgm:pt>"
+      "<dgm:pt><dgm:t><x:p xmlns:x=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+      "<x:t>  one\n\u3000 two </x:t></x:p></dgm:t></dgm:pt>"
+      "<t xmlns=\"http://schemas.openxmlformats.org/drawingml/2006/main\">three</t>"
+      "<t>four</t></dgm:dataModel>";
+  EXPECT_EQ(diagramTexts(data), (std::vector<std::string>{"one two", "three"}));
+  EXPECT_TRUE(diagramTexts(data.substr(0, data.size() - 3)).empty());
+}
+
 TEST(GraphicFrames, FramesWithoutPositionAreSkippedTextsIncluded) {
   const std::string table =
       "<a:graphic><a:graphicData><a:tbl><a:tr><a:tc><a:txBody><a:p><a:r><a:t>cell</a:t></a:r></a:p>"
       "</a:txBody></a:tc></a:tr></a:tbl></a:graphicData></a:graphic>";
-  const std::string withoutFrame = "<p:graphicFrame><p:nvGraphicFramePr/>" + table + "</p:graphicFrame>";
+  const std::string withoutFrame =
+      "<p:graphicFrame><p:nvGraphicFramePr/>" + table + "</p:graphicFrame>";
   const std::string withFrame =
-      "<p:graphicFrame><p:xfrm><a:off x=\"1\" y=\"2\"/><a:ext cx=\"3\" cy=\"4\"/></p:xfrm>" + table +
-      "</p:graphicFrame>";
+      "<p:graphicFrame><p:xfrm><a:off x=\"1\" y=\"2\"/><a:ext cx=\"3\" cy=\"4\"/></p:xfrm>" +
+      table + "</p:graphicFrame>";
   const auto slide = deckWithSlide(slideXml(withoutFrame + withFrame)).slides[0];
   EXPECT_EQ(slide.runs, std::vector<std::string>{"cell"});
   EXPECT_EQ(slide.shapes.size(), 2u + 1u);

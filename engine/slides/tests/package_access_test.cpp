@@ -1,10 +1,11 @@
 // Package access: targets, relationships, slide size and order, pictures, colours, fills,
 // and the text a saved slide may hold.
+#include "slides/package_access.h"
+
 #include <gtest/gtest.h>
 
 #include "deck_fixtures.h"
 #include "slides/colors.h"
-#include "slides/package_access.h"
 #include "slides/slide_text.h"
 
 namespace orvane::slides {
@@ -81,9 +82,10 @@ TEST(SlideSize, DefaultsForZeroOrMissingValues) {
 
 TEST(SlideList, NumericOrderAndExactNames) {
   zip::Package package;
-  for (const char* name : {"ppt/slides/slide10.xml", "ppt/slides/slide2.xml", "ppt/slides/slide1.xml",
-                           "ppt/slides/Slide3.xml", "ppt/slides/slide4.XML", "ppt/slides/slide.xml",
-                           "ppt/slides/slide5a.xml", "ppt/slides/slide007.xml"}) {
+  for (const char* name :
+       {"ppt/slides/slide10.xml", "ppt/slides/slide2.xml", "ppt/slides/slide1.xml",
+        "ppt/slides/Slide3.xml", "ppt/slides/slide4.XML", "ppt/slides/slide.xml",
+        "ppt/slides/slide5a.xml", "ppt/slides/slide007.xml"}) {
     package.put(name, "<x/>");
   }
   EXPECT_EQ(listSlideParts(package),
@@ -97,21 +99,25 @@ TEST(SlideList, PresentationOrderWithNumericFallbackWhenTheListIsBroken) {
                                          "ppt/slides/slide4.xml"};
   const std::string head = std::string("<p:presentation ") + testing::kSlideNamespaces + ">";
   auto list = [&](const std::string& ids) {
-    return head + "<p:sldIdLst>" + ids + "</p:sldIdLst><p:sldSz cx=\"9144000\" cy=\"6858000\"/></p:presentation>";
+    return head + "<p:sldIdLst>" + ids +
+           "</p:sldIdLst><p:sldSz cx=\"9144000\" cy=\"6858000\"/></p:presentation>";
   };
   const struct {
     const char* what;
     std::string presentation;
     std::vector<std::string> expected;
   } cases[] = {
-      {"the deck's own order", list("<p:sldId id=\"256\" r:id=\"rId1\"/><p:sldId id=\"257\" r:id=\"rId3\"/>"
-                                    "<p:sldId id=\"258\" r:id=\"rId2\"/>"),
+      {"the deck's own order",
+       list("<p:sldId id=\"256\" r:id=\"rId1\"/><p:sldId id=\"257\" r:id=\"rId3\"/>"
+            "<p:sldId id=\"258\" r:id=\"rId2\"/>"),
        {"ppt/slides/slide1.xml", "ppt/slides/slide4.xml", "ppt/slides/slide3.xml"}},
       {"a subset", list("<p:sldId id=\"257\" r:id=\"rId3\"/>"), {"ppt/slides/slide4.xml"}},
       {"no list", head + "</p:presentation>", numeric},
       {"an empty list", list(""), numeric},
-      {"an unknown id", list("<p:sldId id=\"256\" r:id=\"rId1\"/><p:sldId id=\"257\" r:id=\"rId77\"/>"), numeric},
-      {"a part listed twice", list("<p:sldId id=\"256\" r:id=\"rId1\"/><p:sldId id=\"257\" r:id=\"rId1\"/>"), numeric},
+      {"an unknown id",
+       list("<p:sldId id=\"256\" r:id=\"rId1\"/><p:sldId id=\"257\" r:id=\"rId77\"/>"), numeric},
+      {"a part listed twice",
+       list("<p:sldId id=\"256\" r:id=\"rId1\"/><p:sldId id=\"257\" r:id=\"rId1\"/>"), numeric},
       {"a relationship that is not a slide", list("<p:sldId id=\"256\" r:id=\"rIdM\"/>"), numeric},
   };
   for (const auto& c : cases) {
@@ -121,10 +127,11 @@ TEST(SlideList, PresentationOrderWithNumericFallbackWhenTheListIsBroken) {
   }
   // A slide relationship whose part is missing.
   const auto missing = zip::Package::load(withParts(
-      base, {{"ppt/_rels/presentation.xml.rels",
-              relsXml(rel("rId1", "slide", "slides/slide1.xml") + rel("rId2", "slide", "slides/slide9.xml"))},
-             {"ppt/presentation.xml",
-              list("<p:sldId id=\"256\" r:id=\"rId1\"/><p:sldId id=\"257\" r:id=\"rId2\"/>")}}));
+      base,
+      {{"ppt/_rels/presentation.xml.rels", relsXml(rel("rId1", "slide", "slides/slide1.xml") +
+                                                   rel("rId2", "slide", "slides/slide9.xml"))},
+       {"ppt/presentation.xml",
+        list("<p:sldId id=\"256\" r:id=\"rId1\"/><p:sldId id=\"257\" r:id=\"rId2\"/>")}}));
   EXPECT_EQ(presentationSlideParts(missing), numeric);
 }
 
@@ -154,7 +161,8 @@ std::optional<std::string> colorOf(const DeckContext& context, const std::string
 
 TEST(ResolveColor, ExplicitSchemeAndBuiltInColours) {
   DeckContext bare;
-  EXPECT_EQ(colorOf(bare, "<a:srgbClr val=\"c0504d\"><a:lumMod val=\"50000\"/></a:srgbClr>"), "#C0504D");
+  EXPECT_EQ(colorOf(bare, "<a:srgbClr val=\"c0504d\"><a:lumMod val=\"50000\"/></a:srgbClr>"),
+            "#C0504D");
   EXPECT_EQ(colorOf(bare, "<a:sysClr val=\"windowText\" lastClr=\"000000\"/>"), "#000000");
   EXPECT_EQ(colorOf(bare, "<a:schemeClr val=\"tx1\"/>"), "#1A2233");
   EXPECT_EQ(colorOf(bare, "<a:schemeClr val=\"bg1\"/>"), "#FFFFFF");
@@ -189,11 +197,14 @@ TEST(ResolveFill, FirstFillChildDecides) {
         inner + "</p:spPr>");
     return resolveFill(context, doc.documentElement(), rels);
   };
-  EXPECT_EQ(fillOf("<a:ln><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln>").fill, std::nullopt);
-  EXPECT_EQ(fillOf("<a:noFill/><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>").fill, std::nullopt);
+  EXPECT_EQ(fillOf("<a:ln><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln>").fill,
+            std::nullopt);
+  EXPECT_EQ(fillOf("<a:noFill/><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>").fill,
+            std::nullopt);
   EXPECT_EQ(fillOf("<a:solidFill><a:srgbClr val=\"00ff00\"/></a:solidFill>").fill, "#00FF00");
   EXPECT_EQ(fillOf("<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"112233\"/></a:gs>"
-                   "<a:gs pos=\"1\"><a:srgbClr val=\"445566\"/></a:gs></a:gsLst></a:gradFill>").fill,
+                   "<a:gs pos=\"1\"><a:srgbClr val=\"445566\"/></a:gs></a:gsLst></a:gradFill>")
+                .fill,
             "#112233");
   const auto picture = fillOf("<a:blipFill><a:blip r:embed=\"rId5\"/></a:blipFill>");
   EXPECT_EQ(picture.fill, std::nullopt);
@@ -204,7 +215,9 @@ TEST(ResolveFill, FirstFillChildDecides) {
 TEST(SlideText, TrimCollapseAndXmlSafeText) {
   EXPECT_EQ(trimWhiteSpace("\u3000\u00a0 a b\t\n"), "a b");
   EXPECT_EQ(collapseWhiteSpace(" a \u3000\n b  "), "a b");
-  EXPECT_EQ(xmlSafeText("a\vb\x01" "c\x1f\t\n\r"), "a bc\t\n\r");
+  EXPECT_EQ(xmlSafeText("a\vb\x01"
+                        "c\x1f\t\n\r"),
+            "a bc\t\n\r");
   EXPECT_EQ(xmlSafeText("x\xEF\xBF\xBEy\xEF\xBF\xBFz\xEF\xBF\xBD"), "xyz\xEF\xBF\xBD");
   // An encoded lone surrogate and stray bytes are not UTF-8.
   EXPECT_EQ(xmlSafeText("\xED\xA0\x80ok\xFF\xC3"), "ok");

@@ -53,7 +53,8 @@ TEST(ReplaceTexts, EveryTextLandsInItsElementAndOtherPartsKeepTheirBytes) {
     std::erase_if(newFiles, [](const std::string& p) { return p.ends_with("/"); });
     EXPECT_EQ(newFiles, oldPackage.paths());
     for (const auto& path : oldPackage.paths()) {
-      const bool slide = std::find(before.parts.begin(), before.parts.end(), path) != before.parts.end();
+      const bool slide =
+          std::find(before.parts.begin(), before.parts.end(), path) != before.parts.end();
       if (!slide) EXPECT_EQ(newPackage.readBytes(path), oldPackage.readBytes(path)) << path;
     }
   }
@@ -66,13 +67,16 @@ TEST(ReplaceTexts, WritesIntoThePartEachSlideWasReadFrom) {
   runs[1].back() = "moved on";
   runs[2].back() = "chart caption";
   const auto saved = replaceSlideTexts(original, runs);
-  EXPECT_NE(partText(saved, "ppt/slides/slide4.xml").find("<a:t>moved on</a:t>"), std::string::npos);
-  EXPECT_NE(partText(saved, "ppt/slides/slide3.xml").find("<a:t>chart caption</a:t>"), std::string::npos);
+  EXPECT_NE(partText(saved, "ppt/slides/slide4.xml").find("<a:t>moved on</a:t>"),
+            std::string::npos);
+  EXPECT_NE(partText(saved, "ppt/slides/slide3.xml").find("<a:t>chart caption</a:t>"),
+            std::string::npos);
 
   // Without a usable slide list the numeric order holds: the third slide is part 4.
   const auto unlisted = withParts(
-      original, {{"ppt/presentation.xml", std::string("<p:presentation ") + testing::kSlideNamespaces +
-                                              "><p:sldSz cx=\"9144000\" cy=\"6858000\"/></p:presentation>"}});
+      original,
+      {{"ppt/presentation.xml", std::string("<p:presentation ") + testing::kSlideNamespaces +
+                                    "><p:sldSz cx=\"9144000\" cy=\"6858000\"/></p:presentation>"}});
   const Deck numeric = openDeck(unlisted);
   ASSERT_EQ(numeric.parts.back(), "ppt/slides/slide4.xml");
   RunsPerSlide numericRuns = runsOf(numeric);
@@ -103,7 +107,8 @@ TEST(ReplaceTexts, UnchangedSlidesKeepTheirBytesAndMissingEntriesKeepTheirText) 
   EXPECT_EQ(after.slides[0].runs[1], "");
   EXPECT_EQ(after.slides[0].runs[2], "Second point");
   for (const char* part : {"ppt/slides/slide2.xml", "ppt/slides/slide3.xml"}) {
-    EXPECT_EQ(zip::Package::load(saved).readBytes(part), zip::Package::load(original).readBytes(part));
+    EXPECT_EQ(zip::Package::load(saved).readBytes(part),
+              zip::Package::load(original).readBytes(part));
   }
 }
 
@@ -124,7 +129,8 @@ TEST(ReplaceTexts, TextIsEscapedAndCharactersXmlForbidsAreDropped) {
 
 TEST(ReplaceTexts, ASlideThatDidNotParseKeepsItsBytes) {
   const std::string broken = slideXml(shapeXml({"first"}) + shapeXml({"second"})) + "<trailing";
-  const auto original = withParts(deckFixture("hand-features.pptx"), {{"ppt/slides/slide1.xml", broken}});
+  const auto original =
+      withParts(deckFixture("hand-features.pptx"), {{"ppt/slides/slide1.xml", broken}});
   const Deck deck = openDeck(original);
   RunsPerSlide runs = runsOf(deck);
   for (auto& slide : runs) {
@@ -132,15 +138,16 @@ TEST(ReplaceTexts, ASlideThatDidNotParseKeepsItsBytes) {
   }
   const auto saved = replaceSlideTexts(original, runs);
   EXPECT_EQ(partText(saved, "ppt/slides/slide1.xml"), broken);
-  EXPECT_NE(partText(saved, "ppt/slides/slide4.xml").find("<a:t>replaced</a:t>"), std::string::npos);
+  EXPECT_NE(partText(saved, "ppt/slides/slide4.xml").find("<a:t>replaced</a:t>"),
+            std::string::npos);
 }
 
 TEST(ReplaceTexts, ATextInsideAnotherIsPartOfItAndNotAnElementOfItsOwn) {
-  const auto original = withParts(
-      deckFixture("hand-features.pptx"),
-      {{"ppt/slides/slide1.xml",
-        slideXml("<p:sp><p:txBody><a:p><a:r><a:t>outer <a:t>inner</a:t></a:t></a:r></a:p>"
-                 "<a:p><a:r><a:t>next</a:t></a:r></a:p></p:txBody></p:sp>")}});
+  const auto original =
+      withParts(deckFixture("hand-features.pptx"),
+                {{"ppt/slides/slide1.xml",
+                  slideXml("<p:sp><p:txBody><a:p><a:r><a:t>outer <a:t>inner</a:t></a:t></a:r></a:p>"
+                           "<a:p><a:r><a:t>next</a:t></a:r></a:p></p:txBody></p:sp>")}});
   EXPECT_EQ(openDeck(original).slides[0].runs, (std::vector<std::string>{"outer inner", "next"}));
   const auto saved = replaceSlideTexts(original, {{"one", "two"}});
   EXPECT_EQ(openDeck(saved).slides[0].runs, (std::vector<std::string>{"one", "two"}));
@@ -150,11 +157,13 @@ TEST(ReplaceTexts, EntriesAreStoredAfterTheSave) {
   const auto saved = replaceSlideTexts(deckFixture("lo-16x9.pptx"), {});
   // Stored entries: every local header's method field (offset 8) is zero.
   for (size_t at = 0; at + 30 <= saved.size();) {
-    if (!(saved[at] == 'P' && saved[at + 1] == 'K' && saved[at + 2] == 3 && saved[at + 3] == 4)) break;
+    if (!(saved[at] == 'P' && saved[at + 1] == 'K' && saved[at + 2] == 3 && saved[at + 3] == 4))
+      break;
     EXPECT_EQ(saved[at + 8] | (saved[at + 9] << 8), 0);
     const size_t compressed = saved[at + 18] | (saved[at + 19] << 8) | (saved[at + 20] << 16) |
                               (size_t(saved[at + 21]) << 24);
-    at += 30 + (saved[at + 26] | (saved[at + 27] << 8)) + (saved[at + 28] | (saved[at + 29] << 8)) + compressed;
+    at += 30 + (saved[at + 26] | (saved[at + 27] << 8)) + (saved[at + 28] | (saved[at + 29] << 8)) +
+          compressed;
   }
   EXPECT_EQ(openDeck(saved).slides.size(), 3u);
 }
