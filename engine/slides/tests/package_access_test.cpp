@@ -151,6 +151,22 @@ TEST(ImageDataUrl, PictureTypesOnlyAndMissingPartsCached) {
   EXPECT_TRUE(context.imgCache.contains("ppt/media/none.png"));
 }
 
+TEST(ImageDataUrl, RepeatedPicturesStopAtTheirBudget) {
+  const auto package = zip::Package::load(deckFixture("hand-features.pptx"));
+  DeckContext context;
+  context.zip = &package;
+  const std::string url = imageDataUrl(context, "ppt/media/image1.png");
+  context.repeatedPictureBytes = kRepeatedPictureBudget - url.size() - 1;
+  EXPECT_EQ(pictureForRecord(context, "ppt/media/image1.png"), url);  // first use: free
+  EXPECT_EQ(pictureForRecord(context, "ppt/media/image1.png"), url);  // charged
+  EXPECT_EQ(pictureForRecord(context, "ppt/media/image1.png"), "");   // over the budget
+  EXPECT_EQ(pictureForRecord(context, "ppt/media/image2.png").substr(0, 10), "data:image");
+  std::vector<ShapeRecord> copies(1);
+  copies[0].img = url;
+  chargeCopiedPictures(context, copies);
+  EXPECT_EQ(copies[0].img, "");
+}
+
 // A colour container parsed from text, resolved against a context.
 std::optional<std::string> colorOf(const DeckContext& context, const std::string& inner) {
   const auto doc = xml::Document::parse(
