@@ -2,8 +2,9 @@
 
 #include <array>
 #include <atomic>
-#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 
@@ -101,11 +102,15 @@ TextMeasurer::TextMeasurer() {
 }
 
 std::string cssFont(double sizePt, bool bold) {
-  // Shortest text that reads back as the same number: full precision without noise.
-  char number[32];
-  auto result = std::to_chars(number, number + sizeof number, sizePt);
+  // The shortest text that reads back as the same number: full precision without noise.
+  // (snprintf, as the WebAssembly build's library has no floating-point to_chars.)
+  char number[40];
+  for (int precision = 1; precision <= 17; ++precision) {
+    std::snprintf(number, sizeof number, "%.*g", precision, sizePt);
+    if (std::strtod(number, nullptr) == sizePt) break;
+  }
   std::string font = bold ? "bold " : "";
-  font.append(number, result.ptr);
+  font += number;
   font += "pt ";
   font += kSlideFontFamilies;
   return font;
