@@ -36,8 +36,8 @@ int text(std::span<const std::string> args) {
 }  // namespace
 
 std::vector<Command> pptCommands() {
-  return {{{"ppt", "text"}, "FILE", "slide size and text lines of a legacy .ppt presentation",
-           text}};
+  return {
+      {{"ppt", "text"}, "FILE", "slide size and text lines of a legacy .ppt presentation", text}};
 }
 
 }  // namespace orvane::cli

@@ -139,8 +139,8 @@ std::u32string decodeAtom(const Stream& s, const PptRecord& r) {
 
 bool isTrimSpace(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000 || c == 0xFEFF;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000 || c == 0xFEFF;
 }
 
 // Splits at CR, VT and BEL; drops control characters, turns no-break spaces into spaces,
@@ -184,9 +184,7 @@ void collectSlideText(const Stream& s, uint64_t start, uint64_t end, int depth,
 }
 
 // TextHeaderAtom kinds whose text belongs on the slide (title and body placeholders).
-bool isSlideTextKind(uint32_t kind) {
-  return kind == 0 || kind == 1 || (kind >= 5 && kind <= 8);
-}
+bool isSlideTextKind(uint32_t kind) { return kind == 0 || kind == 1 || (kind >= 5 && kind <= 8); }
 
 // ---- Persist objects and the live document -------------------------------------------
 
@@ -283,8 +281,7 @@ std::vector<SlideListEntry> readSlideList(const Stream& s, const std::vector<Ppt
   return out;
 }
 
-void readSlideSize(const Stream& s, const std::vector<PptRecord>& children, double& w,
-                   double& h) {
+void readSlideSize(const Stream& s, const std::vector<PptRecord>& children, double& w, double& h) {
   for (const PptRecord& r : children) {
     if (r.type != kDocumentAtom) continue;
     if (r.len >= 8) {
@@ -359,8 +356,8 @@ LegacyDeck scanStream(const Stream& s) {
 
   LegacyDeck deck;
   double w = 0, h = 0;
-  auto doc = std::find_if(top.begin(), top.end(),
-                          [](const PptRecord& r) { return r.type == kDocument; });
+  auto doc =
+      std::find_if(top.begin(), top.end(), [](const PptRecord& r) { return r.type == kDocument; });
   if (doc != top.end()) {
     const auto children = listRecords(s, doc->body, doc->end());
     readSlideSize(s, children, w, h);

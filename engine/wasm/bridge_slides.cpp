@@ -102,8 +102,7 @@ std::string slidesDrawing(int handle, int index) {
     return {};
   }
   try {
-    return orvane::slides::renderSlide(it->second->slides[index],
-                                       orvane::wasm::pageTextMeasurer());
+    return orvane::slides::renderSlide(it->second->slides[index], orvane::wasm::pageTextMeasurer());
   } catch (...) {
     return {};
   }
@@ -124,8 +123,9 @@ val slidesReplaceTexts(std::vector<uint8_t>& bytes, val runs) {
     }
     const auto out = orvane::slides::replaceSlideTexts(std::move(bytes), perSlide);
     val result = val::object();
-    result.set("bytes", val::global("Uint8Array")
-                            .new_(emscripten::typed_memory_view(out.size(), out.data())));
+    result.set(
+        "bytes",
+        val::global("Uint8Array").new_(emscripten::typed_memory_view(out.size(), out.data())));
     return result;
   } catch (const std::exception& e) {
     return errorResult(e.what());

@@ -79,8 +79,8 @@ TEST(LegacyPptReader, SlideListTextsComeFirstAndOnceInListOrder) {
   EXPECT_EQ(deck.W, 9144000);
   EXPECT_EQ(deck.H, 6858000);
   // The title the slide repeats in its own atoms appears once; the title master is no slide.
-  EXPECT_EQ(deck.slides, (Slides{{"Title B", "Point one", "Point two", "Box on B"},
-                                 {"Title A", "Box on A"}}));
+  EXPECT_EQ(deck.slides,
+            (Slides{{"Title B", "Point one", "Point two", "Box on B"}, {"Title A", "Box on A"}}));
 }
 
 TEST(LegacyPptReader, WithoutAnEditChainTheStreamIsScanned) {
@@ -145,7 +145,7 @@ TEST(LegacyPptReader, SlideSizeFromTheDocumentAtom) {
 TEST(LegacyPptReader, SplitsAndCleansTextAtoms) {
   StreamBuilder s;
   s.add(slide({textChars(u"Title\rFirst line\vSecond\u0007Third"),
-               textChars(u"  \u00a0\u3000 "),                   // blank: nothing
+               textChars(u"  \u00a0\u3000 "),                  // blank: nothing
                textChars(u"\u0001Con\u0002trol\tin\tside\t"),  // controls out, tabs inside stay
                textChars(u"a\u00a0b"),                         // no-break space → space
                textChars(std::u16string(u"lone ") + char16_t(0xD800) + u"x"),
@@ -186,8 +186,8 @@ TEST(LegacyPptReader, FailsWithFixedMessages) {
   StreamBuilder s{d.stream};
   const uint32_t edit = s.add(userEdit(0, 0, 1, 6));
   EXPECT_EQ(failureOf(pptFile(s.data, currentUser(edit))), kEncryptedPpt);
-  EXPECT_EQ(failureOf(compoundFile({{u"EncryptionInfo", Bytes(200, 1)},
-                                    {u"EncryptedPackage", Bytes(900, 2)}})),
+  EXPECT_EQ(failureOf(compoundFile(
+                {{u"EncryptionInfo", Bytes(200, 1)}, {u"EncryptedPackage", Bytes(900, 2)}})),
             kEncryptedPpt);
   EXPECT_THROW(readLegacyPpt(Bytes{'P', 'K', 3, 4, 0, 0, 0, 0, 0}), ContainerError);
 }

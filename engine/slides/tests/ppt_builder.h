@@ -123,7 +123,9 @@ inline Bytes compoundFile(std::initializer_list<std::pair<std::u16string, Bytes>
   return cfb::testing::buildCompoundFile(512, nodes).bytes;
 }
 
-inline Bytes pptFile(const Bytes& stream) { return compoundFile({{u"PowerPoint Document", stream}}); }
+inline Bytes pptFile(const Bytes& stream) {
+  return compoundFile({{u"PowerPoint Document", stream}});
+}
 inline Bytes pptFile(const Bytes& stream, const Bytes& user) {
   return compoundFile({{u"PowerPoint Document", stream}, {u"Current User", user}});
 }
