@@ -91,3 +91,15 @@ test("a note pinned with a press on the slide stays on that slide", async ({ pag
   await page.getByTitle("上一页").click();
   await expect(pill).toHaveCount(1);
 });
+
+test("the bytes decide the reader, whatever the extension says", async ({ page }) => {
+  await openDeck(page, "misnamed.ppt", fixture("slides/lo-16x9.pptx"));
+  await expect(textFields(page).first()).toHaveValue("Quarterly review");
+  const download = page.waitForEvent("download");
+  await saveButton(page).click();
+  expect((await download).suggestedFilename()).toBe("misnamed.ppt");
+
+  await openDeck(page, "misnamed.pptx", fixture("ppt/one-box.ppt"));
+  await expect(saveButton(page)).toBeDisabled();
+  expect(await drawnSvg(page)).toContain("Only box");
+});
