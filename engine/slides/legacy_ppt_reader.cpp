@@ -237,10 +237,11 @@ std::optional<LiveDocument> findLiveDocument(const Stream& s,
   if (newest.len >= 32 && s.u32(newest.body + 28) != 0) throw LegacyPptError(kEncryptedPpt);
 
   LiveDocument live;
+  std::set<uint64_t> applied;  // edits sharing a directory would only repeat its entries
   for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
     auto dir = s.recordOfType(s.u32(it->body + 12), kPersistDirectoryAtom);
     if (!dir) return std::nullopt;
-    readPersistDirectory(s, *dir, live.persist);
+    if (applied.insert(dir->off).second) readPersistDirectory(s, *dir, live.persist);
   }
   auto doc = live.persist.find(s.u32(newest.body + 16));  // docPersistIdRef
   if (doc == live.persist.end()) return std::nullopt;
