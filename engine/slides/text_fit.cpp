@@ -102,12 +102,15 @@ TextMeasurer::TextMeasurer() {
 }
 
 std::string cssFont(double sizePt, bool bold) {
-  // The shortest text that reads back as the same number: full precision without noise.
-  // (snprintf, as the WebAssembly build's library has no floating-point to_chars.)
-  char number[40];
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(number, sizeof number, "%.*g", precision, sizePt);
-    if (std::strtod(number, nullptr) == sizePt) break;
+  // The shortest decimal text that reads back as the same number (no exponent, which a
+  // font shorthand need not accept). snprintf, as the WebAssembly build's library has no
+  // floating-point to_chars.
+  char number[64] = "0";
+  if (std::isfinite(sizePt) && std::abs(sizePt) < 1e15) {
+    for (int decimals = 0; decimals <= 20; ++decimals) {
+      std::snprintf(number, sizeof number, "%.*f", decimals, sizePt);
+      if (std::strtod(number, nullptr) == sizePt) break;
+    }
   }
   std::string font = bold ? "bold " : "";
   font += number;

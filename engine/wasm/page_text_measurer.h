@@ -6,7 +6,8 @@
 //   bold 10.5pt "PingFang SC", "Microsoft YaHei", sans-serif
 // The engine asks it once per distinct (weight, size, text), behind the process-wide width
 // cache, so a deck costs about one call per distinct character and size. A function that
-// fails (-1, NaN, not a number) is not asked again: the width estimate serves from then on.
+// fails (-1, NaN, not a number) is not asked again: the width estimate serves from then on
+// (until another function is registered; anything but a function unregisters).
 #include "slides/text_fit.h"
 
 namespace orvane::wasm {

@@ -155,6 +155,8 @@ TEST_F(TextFitTest, CssFontNamesWeightSizeAndFamilies) {
   EXPECT_EQ(cssFont(10.5, true), "bold 10.5pt \"PingFang SC\", \"Microsoft YaHei\", sans-serif");
   EXPECT_EQ(cssFont(18 * 0.92, false),
             "16.560000000000002pt \"PingFang SC\", \"Microsoft YaHei\", sans-serif");
+  EXPECT_EQ(cssFont(10, false).substr(0, 5), "10pt ");  // never "1e+01pt"
+  EXPECT_EQ(cssFont(0.0001, false).substr(0, 9), "0.0001pt ");
 }
 
 }  // namespace
