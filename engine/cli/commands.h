@@ -19,5 +19,7 @@ struct Command {
 std::vector<Command> containersCommands();
 std::vector<Command> sheetCommands();
 std::vector<Command> wordCommands();
+std::vector<Command> slidesCommands();
+std::vector<Command> pptCommands();
 
 }  // namespace orvane::cli

@@ -12,7 +12,8 @@ namespace {
 std::vector<orvane::cli::Command> allCommands() {
   std::vector<orvane::cli::Command> all;
   for (auto group : {orvane::cli::containersCommands(), orvane::cli::sheetCommands(),
-                     orvane::cli::wordCommands()}) {
+                     orvane::cli::wordCommands(), orvane::cli::slidesCommands(),
+                     orvane::cli::pptCommands()}) {
     for (auto& c : group) all.push_back(std::move(c));
   }
   return all;

@@ -2,6 +2,7 @@ import type { ComponentType } from "preact";
 import { PdfView } from "../pdf/PdfView";
 import { WorkbookGridView } from "../sheet/WorkbookGridView";
 import { WordEditView } from "../word/WordEditView";
+import { PresentationView } from "../slides/PresentationView";
 import type { DocumentViewProps, OpenedFile } from "./types";
 
 type DocumentView = ComponentType<DocumentViewProps>;
@@ -19,6 +20,8 @@ const VIEWS: Record<string, DocumentView> = {
   doc: named("WordEditView", WordEditView),
   xlsx: named("WorkbookGridView", WorkbookGridView),
   xls: named("WorkbookGridView", WorkbookGridView),
+  pptx: named("PresentationView", PresentationView),
+  ppt: named("PresentationView", PresentationView),
 };
 
 export function UnsupportedNotice({ file }: DocumentViewProps) {

@@ -1,0 +1,80 @@
+// The engine as WebAssembly in Debian's Chromium, through the page's own wrapper
+// (ui/src/engine/slides.ts) with the canvas measurer installed, as the view uses it. Each
+// measurement in a fresh browser; the engine module is instantiated before the clock
+// starts (the page loads it once for every view). "first": `openPresentation` and the
+// first drawing put into the page; "all": the same, then every other drawing too. Both
+// end after one animation frame. Also counts the canvas measurements the engine asked for.
+// Usage (from ui/, with SLIDES_JS_DIR and ORVANE_WASM_DIR set as run.sh sets them):
+//   node ../bench/slides/ours-chromium.mjs DECK.pptx
+import { createServer } from "node:http";
+import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { extname, join, resolve } from "node:path";
+
+const require = createRequire(resolve(process.cwd(), "package.json"));
+const { chromium } = require("playwright-core");
+const deck = process.argv[2];
+const types = { ".mjs": "text/javascript", ".js": "text/javascript", ".wasm": "application/wasm" };
+
+const server = createServer((req, res) => {
+  const path = decodeURIComponent(new URL(req.url, "http://x").pathname);
+  let file;
+  if (path.startsWith("/engine/")) file = join(process.env.ORVANE_WASM_DIR, path.slice(8));
+  else if (path.startsWith("/js/")) file = join(process.env.SLIDES_JS_DIR, path.slice(4));
+  else if (path === "/deck.pptx") file = deck;
+  else if (path === "/") {
+    res.writeHead(200, { "content-type": "text/html" });
+    res.end('<!doctype html><meta charset="utf-8"><div id="host" style="width:960px"></div>');
+    return;
+  }
+  try {
+    let body = readFileSync(file);
+    if (path === "/js/bridge.js") {
+      body = body.toString().replace(/from "[^"]*orvane-engine\.mjs"/, 'from "/engine/orvane-engine.mjs"');
+    }
+    res.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" }).end(body);
+  } catch {
+    res.writeHead(404).end();
+  }
+});
+await new Promise((done) => server.listen(0, "127.0.0.1", done));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+async function measure(all) {
+  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox"] });
+  try {
+    const page = await browser.newPage();
+    await page.goto(origin + "/");
+    return await page.evaluate(async ({ origin, all }) => {
+      let measured = 0;
+      for (const proto of [globalThis.CanvasRenderingContext2D, globalThis.OffscreenCanvasRenderingContext2D]) {
+        if (!proto) continue;
+        const original = proto.prototype.measureText;
+        proto.prototype.measureText = function (text) {
+          measured++;
+          return original.call(this, text);
+        };
+      }
+      const { loadEngine } = await import(origin + "/js/bridge.js");
+      const { openPresentation } = await import(origin + "/js/slides.js");
+      await loadEngine();
+      const bytes = new Uint8Array(await (await fetch(origin + "/deck.pptx")).arrayBuffer());
+      const host = document.getElementById("host");
+      const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
+      const start = performance.now();
+      const deck = await openPresentation(bytes);
+      host.innerHTML = deck.drawing(0);
+      const slides = deck.runs.length;
+      if (all) for (let i = 1; i < slides; i++) host.insertAdjacentHTML("beforeend", deck.drawing(i));
+      await frame();
+      const ms = performance.now() - start;
+      deck.close();
+      return { all, ms: Math.round(ms), slides, measured, svgs: host.getElementsByTagName("svg").length };
+    }, { origin, all });
+  } finally {
+    await browser.close();
+  }
+}
+
+for (const all of [false, true]) console.log(JSON.stringify(await measure(all)));
+server.close();

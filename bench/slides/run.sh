@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Presentation engine against pptx-preview on the same generated 200-slide deck (written by
+# LibreOffice, never committed): load to the first slide drawn, and every slide drawn.
+# Ours natively (orvane-slides-bench) and as WebAssembly in Debian's Chromium through the
+# page's wrapper, pptx-preview in the same Chromium; three runs each, the median reported.
+# Usage: bench/slides/run.sh [BUILD_DIR] [SLIDES]   (needs orvane-slides-bench and
+# engine-wasm-out built there, or ORVANE_WASM_DIR set to a folder with orvane-engine.mjs;
+# soffice, and ui/node_modules)
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/../.." && pwd)"
+build="$(cd "${1:-$repo/build}" && pwd)"
+count="${2:-200}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export ORVANE_WASM_DIR="${ORVANE_WASM_DIR:-$build/engine-wasm-out}"
+
+# The page's wrapper compiled to plain JavaScript, importing the built engine module.
+(cd "$repo/ui" && npx tsc --outDir "$work/js" --module esnext --target es2022 --moduleResolution bundler \
+  --strict --skipLibCheck --types node src/engine/slides.ts src/engine/slides-measure.ts src/engine/bridge.ts \
+  src/engine/engine-module.d.ts)
+sed -i 's#from "\./\([a-z-]*\)"#from "./\1.js"#' "$work"/js/*.js
+export SLIDES_JS_DIR="$work/js"
+
+deck="$(python3 "$repo/bench/slides/make-deck.py" "$work" "$count" 2>/dev/null)"
+ls -l "$deck" | awk '{print "deck: " $5 " bytes"}'
+
+for i in 1 2 3; do "$build/engine/slides/orvane-slides-bench" "$deck"; done >"$work/ours.jsonl"
+(cd "$repo/ui" && for i in 1 2 3; do node "$repo/bench/slides/ours-chromium.mjs" "$deck"; done) >"$work/wasm.jsonl"
+(cd "$repo/ui" && for i in 1 2 3; do node "$repo/bench/slides/peer-chromium.mjs" "$deck"; done) >"$work/peer.jsonl"
+
+node -e '
+  const fs = require("fs");
+  const lines = (f) => fs.readFileSync(f, "utf8").trim().split("\n").map((l) => JSON.parse(l));
+  const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+  const [ours, wasm, peer] = process.argv.slice(1).map(lines);
+  const o1 = median(ours.map((m) => m.firstSlideMs)), oAll = median(ours.map((m) => m.allSlidesMs));
+  const w1 = median(wasm.filter((m) => !m.all).map((m) => m.ms)), wAll = median(wasm.filter((m) => m.all).map((m) => m.ms));
+  const p1 = median(peer.filter((m) => m.mode === "slide").map((m) => m.ms));
+  const pAll = median(peer.filter((m) => m.mode === "list").map((m) => m.ms));
+  const r = (a, b) => (a / b).toFixed(1) + "×";
+  console.log("| measure | ours (native) | ours (WebAssembly, Chromium) | pptx-preview (Chromium) | pptx-preview ÷ ours (native / WebAssembly) |");
+  console.log("|---|---|---|---|---|");
+  console.log(`| load to first slide drawn | ${o1.toFixed(0)} ms | ${w1} ms | ${p1} ms | ${r(p1, o1)} / ${r(p1, w1)} |`);
+  console.log(`| every slide extracted and drawn | ${oAll.toFixed(0)} ms | ${wAll} ms | ${pAll} ms | ${r(pAll, oAll)} / ${r(pAll, wAll)} |`);
+  const cpu1 = median(ours.map((m) => m.firstSlideCpuMs)), cpuAll = median(ours.map((m) => m.allSlidesCpuMs));
+  console.log(`\nours: ${ours[0].slides} slides, ${(ours[0].svgBytes / 1e6).toFixed(1)} MB of drawings, ` +
+    `native processor time ${cpu1.toFixed(0)} ms to the first slide and ${cpuAll.toFixed(0)} ms for all, ` +
+    `peak ${median(ours.map((m) => m.peakMB))} MB; canvas measurements in Chromium: ` +
+    `${wasm.find((m) => !m.all).measured} to the first slide, ${wasm.find((m) => m.all).measured} for all`);
+' "$work/ours.jsonl" "$work/wasm.jsonl" "$work/peer.jsonl"

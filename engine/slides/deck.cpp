@@ -1,0 +1,68 @@
+#include "slides/deck.h"
+
+#include "containers/zip_package.h"
+#include "slides/package_access.h"
+#include "slides/shape_tree.h"
+#include "slides/slide_text.h"
+
+namespace orvane::slides {
+namespace {
+
+// A ZIP package that holds a presentation; a renamed .docx or .xlsx is refused here
+// rather than shown as an empty deck.
+zip::Package openPresentationPackage(std::vector<uint8_t> bytes) {
+  zip::Package package = zip::Package::load(std::move(bytes));
+  if (!package.contains(kPresentationPart)) {
+    throw SlidesError("不是演示文稿（缺少 ppt/presentation.xml）");
+  }
+  return package;
+}
+
+}  // namespace
+
+Deck openDeck(std::vector<uint8_t> bytes, const TextMeasurer* measurer) {
+  const zip::Package package = openPresentationPackage(std::move(bytes));
+  Deck deck;
+  std::tie(deck.W, deck.H) = readSlideSize(package);
+  DeckContext context;
+  context.zip = &package;
+  context.W = deck.W;
+  context.H = deck.H;
+  context.measurer = measurer;
+  deck.parts = presentationSlideParts(package);
+  deck.slides.reserve(deck.parts.size());
+  for (const auto& part : deck.parts) deck.slides.push_back(assembleSlide(context, part));
+  return deck;
+}
+
+std::vector<uint8_t> replaceSlideTexts(std::vector<uint8_t> bytes,
+                                       const std::vector<std::vector<std::string>>& runsPerSlide) {
+  zip::Package package = openPresentationPackage(std::move(bytes));
+  DeckContext context;
+  context.zip = &package;
+  const auto parts = presentationSlideParts(package);
+  for (size_t i = 0; i < parts.size() && i < runsPerSlide.size(); ++i) {
+    const auto doc = xml::Document::parse(package.readText(parts[i]));
+    // A part that was only partly read keeps its bytes: writing back the partial tree
+    // would drop whatever followed the fault.
+    if (doc.hasParserError()) continue;
+    const auto layout = readRels(package, parts[i]).byType["slideLayout"];
+    static const PlaceholderGeoMap kNone;
+    const auto& placeholders = layout.empty() ? kNone : placeholderGeoMap(context, layout, true);
+    const auto texts = selectEditableTexts(context, doc, placeholders);
+    const auto& runs = runsPerSlide[i];
+    bool changed = false;
+    for (size_t k = 0; k < texts.size() && k < runs.size(); ++k) {
+      auto element = texts[k];
+      const std::string text = xmlSafeText(runs[k]);
+      if (element.textContent() == text) continue;
+      element.setTextContent(text);
+      changed = true;
+    }
+    // An unchanged slide keeps its exact bytes.
+    if (changed) package.put(parts[i], doc.serialize());
+  }
+  return package.generate(zip::Method::Stored);
+}
+
+}  // namespace orvane::slides

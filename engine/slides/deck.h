@@ -1,0 +1,36 @@
+#pragma once
+// Opening a .pptx package as slides, and writing replaced texts back into it.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "slides/slide_model.h"
+
+namespace orvane::slides {
+
+// A package that is not a readable presentation; the message is shown to the user
+// after "解析失败：". The ZIP reader's ContainerError may also reach the caller.
+class SlidesError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Deck {
+  double W = 12192000, H = 6858000;  // slide size, EMU
+  std::vector<std::string> parts;    // slide part names, presentation order
+  std::vector<SlideRecord> slides;   // parallel to parts
+};
+
+// Reads every slide in presentation order. `measurer` measures text for fitting;
+// none gives the width estimate. Throws SlidesError / ContainerError.
+Deck openDeck(std::vector<uint8_t> bytes, const TextMeasurer* measurer = nullptr);
+
+// The package with slide i's editable texts replaced by runsPerSlide[i] (entry k into
+// the k-th editable text element, the same elements openDeck read its runs from).
+// Slides beyond runsPerSlide, and slide parts that do not parse cleanly, keep their
+// bytes; every other part keeps its content. Entries are written stored.
+std::vector<uint8_t> replaceSlideTexts(std::vector<uint8_t> bytes,
+                                       const std::vector<std::vector<std::string>>& runsPerSlide);
+
+}  // namespace orvane::slides

@@ -1,0 +1,117 @@
+// Text fitting and slide drawing on arbitrary records. Checks that breaking loses and
+// adds no character (bad bytes become U+FFFD, line feeds become breaks), and that every
+// drawing is well-formed XML holding only the drawing's own elements, whatever the
+// texts, colours, picture strings and numbers.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "containers/xml_tree.h"
+#include "slides/slide_renderer.h"
+#include "slides/text_fit.h"
+#include "slides/utf8_walk.h"
+
+namespace {
+
+using namespace orvane::slides;
+
+// The text as breaking hands it on: U+FFFD for bad bytes, no line feeds.
+std::string expectedJoin(std::string_view text) {
+  std::string out;
+  forEachCodePoint(text, [&](char32_t c, std::string_view bytes) {
+    if (c != '\n') out += bytes;
+  });
+  return out;
+}
+
+double number(FuzzedDataProvider& in) {
+  switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+    case 0:
+      return in.ConsumeFloatingPoint<double>();  // any double, NaN and infinities too
+    case 1:
+      return in.ConsumeIntegralInRange<int>(-100, 2000);
+    default:
+      return in.ConsumeIntegralInRange<int>(0, 400) * 12700.0;
+  }
+}
+
+std::string pick(FuzzedDataProvider& in, std::initializer_list<const char*> choices) {
+  std::size_t i = in.ConsumeIntegralInRange<std::size_t>(0, choices.size());
+  return i < choices.size() ? *(choices.begin() + i) : in.ConsumeRandomLengthString(16);
+}
+
+std::string color(FuzzedDataProvider& in) { return pick(in, {"#1A2233", "#abcdef", "#fff"}); }
+std::string image(FuzzedDataProvider& in) {
+  return pick(in, {"", "data:image/png;base64,iVBORw0KGgo=", "data:image/svg+xml;base64,AA"});
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  const double sizePt = in.ConsumeIntegralInRange<int>(1, 4000) / 100.0;
+  const double maxWidth = in.ConsumeIntegralInRange<int>(-10, 2000) / 10.0;
+  const bool bold = in.ConsumeBool();
+  const std::string text = in.ConsumeRandomLengthString(400);
+
+  std::string joined;
+  for (const std::string& line : breakLines(text, maxWidth, sizePt, bold)) joined += line;
+  if (joined != expectedJoin(text)) __builtin_trap();
+  const FittedText fitted = fitText(text, maxWidth, number(in), sizePt, bold, in.ConsumeBool());
+  if (fitted.lines.empty() || !(fitted.sizePt >= sizePt * 0.6 - 1e-9)) __builtin_trap();
+
+  SlideRecord slide;
+  slide.W = number(in), slide.H = number(in);
+  slide.bgColor = color(in), slide.bgImg = image(in);
+  while (in.remaining_bytes() > 0 && slide.shapes.size() < 8) {
+    ShapeRecord& s = slide.shapes.emplace_back();
+    s.x = number(in), s.y = number(in), s.cx = number(in), s.cy = number(in);
+    s.isPic = in.ConsumeBool(), s.bold = in.ConsumeBool(), s.rounded = in.ConsumeBool();
+    s.fontSize = in.ConsumeIntegralInRange<int>(-100, 8000);
+    s.color = color(in), s.img = image(in);
+    if (in.ConsumeBool()) s.fill = color(in);
+    s.align = pick(in, {"left", "center", "right"});
+    if (in.ConsumeBool()) s.anchor = pick(in, {"t", "ctr", "b"});
+    for (int n = in.ConsumeIntegralInRange<int>(0, 3); n > 0; --n)
+      s.lines.push_back(in.ConsumeRandomLengthString(40));
+    switch (in.ConsumeIntegralInRange<int>(0, 2)) {
+      case 0:
+        s.placeholder = in.ConsumeRandomLengthString(40);
+        break;
+      case 1: {
+        TableData& t = s.table.emplace();
+        for (int n = in.ConsumeIntegralInRange<int>(0, 4); n > 0; --n) t.colW.push_back(number(in));
+        for (int n = in.ConsumeIntegralInRange<int>(0, 4); n > 0; --n)
+          t.rowHs.push_back(number(in));
+        for (int r = in.ConsumeIntegralInRange<int>(0, 4); r > 0; --r) {
+          auto& row = t.rows.emplace_back();
+          auto& styles = t.cells.emplace_back();
+          for (int c = in.ConsumeIntegralInRange<int>(0, 4); c > 0; --c) {
+            row.push_back(in.ConsumeRandomLengthString(60));
+            CellStyle& style = styles.emplace_back();
+            if (in.ConsumeBool()) style.fill = color(in);
+            if (in.ConsumeBool()) style.img = image(in);
+            if (in.ConsumeBool()) style.sz = number(in);
+            if (in.ConsumeBool()) style.align = pick(in, {"left", "center", "right"});
+            if (in.ConsumeBool()) style.color = color(in);
+          }
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  static const std::set<std::string_view> kElements = {"svg",  "rect",  "image",
+                                                       "text", "tspan", "line"};
+  const auto drawing = orvane::xml::Document::parse(renderSlide(slide));
+  if (drawing.hasParserError()) __builtin_trap();
+  for (const auto& element : drawing.descendants())
+    if (!kElements.count(element.localName())) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,46 @@
+// Legacy presentation reading. A compound file goes through the whole reader; anything
+// else is a presentation stream whose first four bytes name the newest edit, so that
+// mutations reach the record walks and the edit chain directly.
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "slides/legacy_ppt_reader.h"
+#include "slides/legacy_slides.h"
+
+namespace {
+
+std::vector<uint8_t> currentUserPointingAt(const uint8_t* offset) {
+  std::vector<uint8_t> user = {0, 0, 0xF6, 0x0F, 24, 0, 0, 0, 20, 0, 0, 0, 0x5F, 0xC0, 0x91, 0xE3};
+  user.insert(user.end(), offset, offset + 4);
+  user.resize(user.size() + 12, 0);
+  return user;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace orvane::slides;
+  try {
+    LegacyDeck deck;
+    if (size >= 8 && data[0] == 0xD0 && data[1] == 0xCF) {
+      deck = readLegacyPpt(std::vector<uint8_t>(data, data + size));
+    } else if (size >= 4) {
+      deck = readLegacyPptStreams(std::vector<uint8_t>(data + 4, data + size),
+                                  currentUserPointingAt(data));
+    } else {
+      return 0;
+    }
+    if (!(deck.W > 0 && deck.H > 0)) __builtin_trap();
+    for (const auto& slide : deck.slides) {
+      for (const auto& line : slide) {
+        if (line.empty()) __builtin_trap();
+      }
+    }
+    (void)legacySlideRecords(deck);
+  } catch (const std::exception&) {
+  }
+  return 0;
+}

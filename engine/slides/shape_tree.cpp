@@ -1,0 +1,311 @@
+#include "slides/shape_tree.h"
+
+#include <cmath>
+
+#include "slides/deck.h"
+#include "slides/graphic_frame.h"
+#include "slides/text_fit.h"
+
+namespace orvane::slides {
+namespace {
+
+const PlaceholderGeoMap kNoPlaceholders;
+
+std::string joinLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) out += '\n';
+    out += lines[i];
+  }
+  return out;
+}
+
+// Font sizes outside what DrawingML allows (1 pt to 4000 pt) are held to that range.
+double clampSize(double size) { return std::fmin(std::fmax(size, 100.0), 400000.0); }
+
+// An inset attribute: its default when absent, empty or not a number; zero stays zero.
+double insetAttr(const std::optional<Element>& bodyPr, std::string_view name, double fallback) {
+  const auto text = attrText(bodyPr, name);
+  if (text.empty()) return fallback;
+  return parseDecimal(text).value_or(fallback);
+}
+
+GroupTransform groupTransform(const Element& group, const GroupTransform& parent) {
+  const auto xfrm = firstByLocalName(firstByLocalName(group, "grpSpPr"), "xfrm");
+  const auto off = firstByLocalName(xfrm, "off"), ext = firstByLocalName(xfrm, "ext");
+  const auto chOff = firstByLocalName(xfrm, "chOff"), chExt = firstByLocalName(xfrm, "chExt");
+  if (!off || !ext || !chOff || !chExt) return parent;
+  const double chCx = numAttr(chExt, "cx"), chCy = numAttr(chExt, "cy");
+  if (chCx == 0 || chCy == 0) return parent;
+  const double scaleX = numAttr(ext, "cx") / chCx, scaleY = numAttr(ext, "cy") / chCy;
+  GroupTransform t;
+  t.dx = parent.dx + (numAttr(off, "x") - numAttr(chOff, "x") * scaleX) * parent.sx;
+  t.dy = parent.dy + (numAttr(off, "y") - numAttr(chOff, "y") * scaleY) * parent.sy;
+  t.sx = scaleX * parent.sx;
+  t.sy = scaleY * parent.sy;
+  return t;
+}
+
+void extractShape(DeckContext& context, const Element& element, bool isPicture,
+                  const GroupTransform& transform, const RelsById& rels,
+                  const PlaceholderGeoMap& placeholders, const WalkTarget& target) {
+  const auto ph = firstByLocalName(element, "ph");
+  if (target.skipPlaceholders && ph) return;
+  const auto spPr = firstByLocalName(element, "spPr");
+  const auto xfrm = firstByLocalName(spPr, "xfrm");
+  std::optional<Frame> frame;
+  if (xfrm) {
+    frame = frameOf(xfrm, transform);
+  } else if (ph) {
+    frame = lookupPlaceholderGeo(&placeholders, placeholderKey(*ph));
+  }
+
+  const auto body = firstByLocalName(element, "txBody");
+  if (body) target.addTextsIn(*body);
+  if (!target.shapes) return;
+
+  ShapeRecord shape;
+  shape.anchor = "ctr";
+  double size = 1800;
+  bool wrap = true;
+  double insetsX = 2 * 91440.0, insetsY = 2 * 45720.0;
+  if (body) {
+    for (const Element& p : outermostByLocalName(*body, "p")) {
+      const auto runs = outermostByLocalName(p, "r");
+      std::string text;
+      for (const Element& r : runs) {
+        if (auto t = firstByLocalName(r, "t")) text += t->textContent();
+      }
+      if (!runs.empty()) {
+        const auto rPr = firstByLocalName(runs.front(), "rPr");
+        if (auto sz = parseDecimal(attrText(rPr, "sz")); sz && *sz > 0) size = clampSize(*sz);
+        const auto b = attrText(rPr, "b");
+        if (b == "1" || b == "true") shape.bold = true;
+        if (auto color = resolveColor(context, firstByLocalName(rPr, "solidFill"))) {
+          shape.color = *color;
+        }
+      }
+      const auto algn = attrText(firstByLocalName(p, "pPr"), "algn");
+      if (algn == "ctr") shape.align = "center";
+      if (algn == "r") shape.align = "right";
+      shape.lines.push_back(std::move(text));
+    }
+    if (const auto bodyPr = firstByLocalName(*body, "bodyPr")) {
+      const auto anchor = attrText(bodyPr, "anchor");
+      if (anchor == "t" || anchor == "ctr" || anchor == "b") shape.anchor = std::string(anchor);
+      if (const auto autofit = firstByLocalName(bodyPr, "normAutofit")) {
+        const double factor = numAttr(autofit, "fontScale", 100000) / 100000;
+        if (factor > 0 && factor != 1) size = clampSize(std::round(size * factor));
+      }
+      if (attrText(bodyPr, "wrap") == "none") wrap = false;
+      insetsX = insetAttr(bodyPr, "lIns", 91440) + insetAttr(bodyPr, "rIns", 91440);
+      insetsY = insetAttr(bodyPr, "tIns", 45720) + insetAttr(bodyPr, "bIns", 45720);
+    }
+  }
+
+  if (isPicture) {
+    const auto embed = attrText(firstByLocalName(element, "blip"), "r:embed");
+    if (!embed.empty()) {
+      if (auto rel = rels.find(std::string(embed)); rel != rels.end()) {
+        shape.img = pictureForRecord(context, rel->second);
+      }
+    }
+  } else if (spPr) {
+    auto fill = resolveFill(context, spPr, rels);
+    shape.fill = std::move(fill.fill);
+    shape.img = fill.img.value_or("");
+    shape.rounded = attrText(firstByLocalName(spPr, "prstGeom"), "prst") == "roundRect";
+  }
+  if (!frame) return;
+
+  const double pt = size / 100;
+  const double width = std::fmax(pt * 2, frame->cx / 12700 - insetsX / 12700);
+  const double height = std::fmax(pt * kLineHeightFactor, frame->cy / 12700 - insetsY / 12700);
+  auto fitted =
+      fitText(joinLines(shape.lines), width, height, pt, shape.bold, !wrap, context.measurer);
+  shape.x = frame->x;
+  shape.y = frame->y;
+  shape.cx = frame->cx;
+  shape.cy = frame->cy;
+  shape.isPic = isPicture;
+  shape.lines = std::move(fitted.lines);
+  shape.fontSize = static_cast<int>(std::lround(fitted.sizePt * 100));
+  target.shapes->push_back(std::move(shape));
+}
+
+}  // namespace
+
+// A `t` inside another `t` is part of the outer one's text, and writing the outer one
+// replaces it: only the outermost ones are editable elements.
+void WalkTarget::addTextsIn(const Element& scope) const {
+  if (!runs && !texts) return;
+  for (const Element& t : outermostByLocalName(scope, "t")) {
+    if (runs) runs->push_back(t.textContent());
+    if (texts) texts->push_back(t);
+  }
+}
+
+void walkShapeTree(DeckContext& context, const Element& container, const GroupTransform& transform,
+                   const RelsById& rels, const PlaceholderGeoMap& placeholders,
+                   const WalkTarget& target, int depth) {
+  if (depth > kMaxGroupDepth) throw SlidesError("形状分组嵌套过深");
+  for (const Element& child : container.children()) {
+    const auto name = child.localName();
+    if (name == "sp") {
+      extractShape(context, child, false, transform, rels, placeholders, target);
+    } else if (name == "pic") {
+      extractShape(context, child, true, transform, rels, placeholders, target);
+    } else if (name == "grpSp") {
+      walkShapeTree(context, child, groupTransform(child, transform), rels, placeholders, target,
+                    depth + 1);
+    } else if (name == "graphicFrame") {
+      extractGraphicFrame(context, child, transform, rels, placeholders, target);
+    }
+  }
+}
+
+std::optional<Frame> frameOf(const std::optional<Element>& xfrm, const GroupTransform& t) {
+  const auto off = firstByLocalName(xfrm, "off"), ext = firstByLocalName(xfrm, "ext");
+  if (!off || !ext) return std::nullopt;
+  return Frame{t.dx + numAttr(off, "x") * t.sx, t.dy + numAttr(off, "y") * t.sy,
+               numAttr(ext, "cx") * t.sx, numAttr(ext, "cy") * t.sy};
+}
+
+std::string placeholderKey(const Element& ph) {
+  const auto type = ph.attribute("type");
+  return std::string(type ? *type : "body") + "#" + std::string(attrText(ph, "idx"));
+}
+
+std::optional<Frame> lookupPlaceholderGeo(const PlaceholderGeoMap* map, const std::string& key) {
+  if (!map) return std::nullopt;
+  const auto hash = key.find('#');
+  const std::string type = key.substr(0, hash);
+  const std::string index = hash == std::string::npos ? "" : key.substr(hash + 1);
+  for (const std::string& candidate :
+       {key, type + "#", index.empty() ? std::string() : "body#" + index}) {
+    if (candidate.empty()) continue;
+    if (auto hit = map->find(candidate); hit != map->end()) return hit->second;
+  }
+  return std::nullopt;
+}
+
+const PlaceholderGeoMap& placeholderGeoMap(DeckContext& context, const std::string& partName,
+                                           bool isLayout) {
+  if (auto hit = context.phCache.find(partName); hit != context.phCache.end()) return hit->second;
+  context.phCache.emplace(partName, PlaceholderGeoMap{});  // stored first: never built twice
+  const auto text = context.zip ? readPart(*context.zip, partName) : std::nullopt;
+  if (!text) return context.phCache[partName];
+  const auto doc = xml::Document::parse(*text);
+  std::vector<std::pair<std::string, std::optional<Frame>>> noted;
+  for (const Element& sp : outermostByLocalName(documentNode(doc), "sp")) {
+    const auto ph = firstByLocalName(sp, "ph");
+    if (!ph) continue;
+    noted.emplace_back(placeholderKey(*ph), frameOf(firstByLocalName(sp, "xfrm"), {}));
+  }
+  PlaceholderGeoMap map;
+  const PlaceholderGeoMap* masterMap = nullptr;
+  if (isLayout) {
+    const auto master = readRels(*context.zip, partName).byType["slideMaster"];
+    if (!master.empty()) masterMap = &placeholderGeoMap(context, master, false);
+  }
+  for (auto& [key, frame] : noted) {
+    if (frame) {
+      map[key] = *frame;
+    } else if (masterMap) {
+      if (auto inherited = lookupPlaceholderGeo(masterMap, key)) map[key] = *inherited;
+    }
+  }
+  return context.phCache[partName] = std::move(map);
+}
+
+std::optional<Background> resolveBackground(DeckContext& context, const std::string& partName) {
+  const auto text = context.zip ? readPart(*context.zip, partName) : std::nullopt;
+  if (!text) return std::nullopt;
+  const auto doc = xml::Document::parse(*text);
+  const auto bg = firstByLocalName(documentNode(doc), "bg");
+  if (!bg) return std::nullopt;
+  const auto embed = attrText(firstByLocalName(bg, "blip"), "r:embed");
+  if (!embed.empty()) {
+    const auto rels = readRels(*context.zip, partName);
+    if (auto rel = rels.byId.find(std::string(embed)); rel != rels.byId.end()) {
+      return Background{true, pictureForRecord(context, rel->second)};
+    }
+  }
+  if (auto c = resolveColor(context, firstByLocalName(bg, "solidFill")))
+    return Background{false, *c};
+  if (auto c = resolveColor(context, firstByLocalName(firstByLocalName(bg, "gradFill"), "gs"))) {
+    return Background{false, *c};
+  }
+  if (auto c = resolveColor(context, firstByLocalName(bg, "bgRef"))) return Background{false, *c};
+  return std::nullopt;
+}
+
+const std::vector<ShapeRecord>& decorationLayer(DeckContext& context, const std::string& partName,
+                                                int depth) {
+  static const std::vector<ShapeRecord> kNone;
+  if (partName.empty() || depth > 1) return kNone;
+  if (auto hit = context.shapeCache.find(partName); hit != context.shapeCache.end()) {
+    return hit->second;
+  }
+  context.shapeCache.emplace(partName, std::vector<ShapeRecord>{});
+  const auto text = context.zip ? readPart(*context.zip, partName) : std::nullopt;
+  if (!text) return context.shapeCache[partName];
+  const auto doc = xml::Document::parse(*text);
+  const auto rels = readRels(*context.zip, partName);
+  std::vector<ShapeRecord> shapes;
+  if (depth == 0) {
+    if (auto master = rels.byType.find("slideMaster"); master != rels.byType.end()) {
+      shapes = decorationLayer(context, master->second, 1);
+    }
+  }
+  if (const auto tree = firstByLocalName(firstByLocalName(documentNode(doc), "cSld"), "spTree")) {
+    WalkTarget target{&shapes, nullptr, nullptr, true};
+    walkShapeTree(context, *tree, {}, rels.byId, kNoPlaceholders, target);
+  }
+  return context.shapeCache[partName] = std::move(shapes);
+}
+
+SlideRecord assembleSlide(DeckContext& context, const std::string& slidePart) {
+  const auto text = readPart(*context.zip, slidePart).value_or("");
+  const auto doc = xml::Document::parse(text);
+  const auto rels = readRels(*context.zip, slidePart);
+  const auto layoutIt = rels.byType.find("slideLayout");
+  const std::string layout = layoutIt == rels.byType.end() ? "" : layoutIt->second;
+  std::string master;
+  if (!layout.empty()) master = readRels(*context.zip, layout).byType["slideMaster"];
+  loadThemeColors(context, master);
+  const PlaceholderGeoMap& placeholders =
+      layout.empty() ? kNoPlaceholders : placeholderGeoMap(context, layout, true);
+
+  SlideRecord slide;
+  slide.W = context.W;
+  slide.H = context.H;
+  std::optional<Background> bg = resolveBackground(context, slidePart);
+  if (!bg && !layout.empty()) bg = resolveBackground(context, layout);
+  if (!bg && !master.empty()) bg = resolveBackground(context, master);
+  if (bg && bg->isImage && !bg->value.empty()) slide.bgImg = bg->value;
+  if (bg && !bg->isImage) slide.bgColor = bg->value;
+
+  if (!layout.empty()) {
+    slide.shapes = decorationLayer(context, layout, 0);
+    chargeCopiedPictures(context, slide.shapes);
+  }
+  if (const auto tree = firstByLocalName(firstByLocalName(documentNode(doc), "cSld"), "spTree")) {
+    WalkTarget target{&slide.shapes, &slide.runs, nullptr, false};
+    walkShapeTree(context, *tree, {}, rels.byId, placeholders, target);
+  }
+  return slide;
+}
+
+std::vector<Element> selectEditableTexts(DeckContext& context, const xml::Document& slide,
+                                         const PlaceholderGeoMap& layoutPlaceholders) {
+  std::vector<Element> texts;
+  if (const auto tree = firstByLocalName(firstByLocalName(documentNode(slide), "cSld"), "spTree")) {
+    WalkTarget target{nullptr, nullptr, &texts, false};
+    // Relationships only matter for pictures, which a text-only walk never reads.
+    walkShapeTree(context, *tree, {}, {}, layoutPlaceholders, target);
+  }
+  return texts;
+}
+
+}  // namespace orvane::slides

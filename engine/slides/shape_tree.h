@@ -1,0 +1,64 @@
+#pragma once
+// Slide assembly: the shape tree of a slide part with its groups, placeholders inherited
+// from layout and master, decoration layers, backgrounds and editable texts.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "slides/colors.h"
+#include "slides/package_access.h"
+#include "slides/slide_model.h"
+#include "slides/xml_query.h"
+
+namespace orvane::slides {
+
+// Offset and scale of coordinates inside a group: (x, y) → (dx + sx·x, dy + sy·y).
+struct GroupTransform {
+  double dx = 0, dy = 0, sx = 1, sy = 1;
+};
+
+// Groups nested deeper than this end the load as a failure.
+inline constexpr int kMaxGroupDepth = 64;
+
+// Where a walk puts what it finds. Without `shapes` the walk only selects texts (the
+// save), doing no fitting and reading no pictures; its decisions stay the same, so the
+// texts come out in the same order as at load.
+struct WalkTarget {
+  std::vector<ShapeRecord>* shapes = nullptr;
+  std::vector<std::string>* runs = nullptr;  // text of each editable element
+  std::vector<Element>* texts = nullptr;     // the editable elements themselves
+  bool skipPlaceholders = false;
+
+  void addTextsIn(const Element& scope) const;
+};
+
+using RelsById = std::map<std::string, std::string>;
+
+void walkShapeTree(DeckContext& context, const Element& container, const GroupTransform& transform,
+                   const RelsById& rels, const PlaceholderGeoMap& placeholders,
+                   const WalkTarget& target, int depth = 0);
+
+std::optional<Frame> frameOf(const std::optional<Element>& xfrm, const GroupTransform& transform);
+
+std::string placeholderKey(const Element& ph);
+std::optional<Frame> lookupPlaceholderGeo(const PlaceholderGeoMap* map, const std::string& key);
+const PlaceholderGeoMap& placeholderGeoMap(DeckContext& context, const std::string& partName,
+                                           bool isLayout);
+
+struct Background {
+  bool isImage = false;
+  std::string value;  // data URI (possibly empty) or colour
+};
+std::optional<Background> resolveBackground(DeckContext& context, const std::string& partName);
+
+const std::vector<ShapeRecord>& decorationLayer(DeckContext& context, const std::string& partName,
+                                                int depth);
+
+// One slide as drawn. Throws SlidesError for groups nested too deeply.
+SlideRecord assembleSlide(DeckContext& context, const std::string& slidePart);
+
+// The editable text elements of a parsed slide part, in the order of its runs.
+std::vector<Element> selectEditableTexts(DeckContext& context, const xml::Document& slide,
+                                         const PlaceholderGeoMap& layoutPlaceholders);
+
+}  // namespace orvane::slides

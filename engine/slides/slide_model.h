@@ -1,0 +1,88 @@
+#pragma once
+// The in-memory model of a presentation as it is drawn: slides made of positioned
+// shapes. Geometry in EMU (914400 per inch, 12700 per point; fractional after group
+// scaling), font sizes in hundredths of a point, colours as "#" and six hex digits,
+// pictures as data URIs (empty: none).
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::zip {
+class Package;
+}
+
+namespace orvane::slides {
+
+class TextMeasurer;
+
+// Per-cell overrides of a table or chart grid; an empty field falls back to the frame.
+struct CellStyle {
+  std::optional<std::string> fill;   // cell background colour
+  std::optional<std::string> img;    // cell picture fill, data URI
+  std::optional<double> sz;          // text size, hundredths of a point
+  std::optional<std::string> align;  // "left", "center" or "right"
+  std::optional<std::string> color;  // text colour
+};
+
+// The grid of a table frame or of a chart shown as a table. The number of columns
+// drawn is the number of cells in the first row.
+struct TableData {
+  std::vector<double> colW;                    // only the ratios matter
+  std::vector<std::vector<std::string>> rows;  // cell paragraphs joined by "\n"
+  std::vector<std::vector<CellStyle>> cells;   // parallel to rows
+  std::vector<double> rowHs;                   // EMU, 0 where not given; may be empty
+};
+
+// One positioned thing on a slide.
+struct ShapeRecord {
+  double x = 0, y = 0, cx = 0, cy = 0;
+  bool isPic = false;
+  std::vector<std::string> lines;  // as drawn: already broken and fitted
+  std::string color = "#1A2233";
+  int fontSize = 1800;
+  bool bold = false;
+  std::string align = "left";         // "left", "center" or "right"
+  std::optional<std::string> anchor;  // "t", "ctr" or "b"; absent counts as "ctr"
+  std::string img;                    // picture or picture fill
+  std::optional<std::string> fill;    // solid fill of the box
+  bool rounded = false;
+  std::optional<TableData> table;          // table and chart frames
+  std::optional<std::string> placeholder;  // the box for an object that is not drawn
+};
+
+// One slide as drawn.
+struct SlideRecord {
+  double W = 12192000, H = 6858000;
+  std::string bgColor = "#FFFFFF";
+  std::string bgImg;
+  std::vector<ShapeRecord> shapes;  // drawing order: later ones lie on top
+  std::vector<std::string> runs;    // editable texts, in write-back order
+};
+
+// The box of a shape on a slide, EMU.
+struct Frame {
+  double x = 0, y = 0, cx = 0, cy = 0;
+};
+
+// Placeholder key ("title#", "body#1") → frame as written in a layout or master.
+using PlaceholderGeoMap = std::map<std::string, Frame>;
+
+// One per opened package; its caches only grow while the deck is open.
+struct DeckContext {
+  const zip::Package* zip = nullptr;
+  std::map<std::string, PlaceholderGeoMap> phCache;
+  std::map<std::string, std::string> imgCache;  // empty string: missing or refused part
+  std::map<std::string, std::vector<ShapeRecord>> shapeCache;  // decoration layers
+  std::optional<std::map<std::string, std::string>> themeMap;  // "accent1" → "4472C4"
+  std::optional<std::map<std::string, std::string>> clrMap;    // "bg1" → "lt1"
+  double W = 12192000, H = 6858000;
+  const TextMeasurer* measurer = nullptr;  // none: the width estimate
+  // Pictures handed to slide records: a picture used again is copied again, so the
+  // bytes of such repeats are bounded.
+  std::map<std::string, bool> picturesHandedOut;
+  std::size_t repeatedPictureBytes = 0;
+};
+
+}  // namespace orvane::slides

@@ -1,0 +1,310 @@
+#include "slides/slide_renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "containers/xml_tree.h"
+#include "slides/slide_text.h"
+#include "slides/text_fit.h"
+
+namespace orvane::slides {
+namespace {
+
+constexpr double kEmuPerPoint = 12700;
+constexpr std::string_view kDefaultTextColor = "#1A2233";
+constexpr std::string_view kFontFamilyAttr = "PingFang SC, Microsoft YaHei, sans-serif";
+
+// Three decimals are far below what a slide can show; the trimmed form keeps drawings
+// small and stable.
+std::string num(double v) {
+  if (!std::isfinite(v)) return "0";
+  v = std::clamp(v, -1e9, 1e9);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.3f", v);
+  std::string s = buffer;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  if (s == "-0") s = "0";
+  return s;
+}
+
+// Text as character data: only characters XML allows, then the five escapes.
+std::string text(std::string_view raw) { return xml::escape(xmlSafeText(raw)); }
+
+std::string_view colorOr(const std::optional<std::string>& color, std::string_view fallback) {
+  return color && isHexColor(*color) ? std::string_view(*color) : fallback;
+}
+
+struct Box {
+  double left, top, width, height;
+};
+
+struct TextStyle {
+  std::string_view color;
+  double size;
+  bool bold;
+};
+
+class SvgBuilder {
+ public:
+  std::string out;
+
+  void rect(const Box& b, std::string_view fill, double radius = 0) {
+    out += "<rect x=\"" + num(b.left) + "\" y=\"" + num(b.top) + "\" width=\"" + num(b.width) +
+           "\" height=\"" + num(b.height) + "\" fill=\"";
+    out += fill;
+    out += '"';
+    if (radius > 0) out += " rx=\"" + num(radius) + '"';
+    out += "/>";
+  }
+
+  void image(const Box& b, std::string_view dataUri) {
+    if (!isDrawableImage(dataUri)) return;
+    out += "<image x=\"" + num(b.left) + "\" y=\"" + num(b.top) + "\" width=\"" + num(b.width) +
+           "\" height=\"" + num(b.height) + "\" preserveAspectRatio=\"none\" href=\"";
+    out += dataUri;  // checked: base64 characters only
+    out += "\"/>";
+  }
+
+  // One text element, one span per line, each a line advance below the one before.
+  void textBlock(const std::vector<std::string>& lines, double x, double firstBaseline,
+                 std::string_view anchor, const TextStyle& style) {
+    out += "<text x=\"" + num(x) + "\" y=\"" + num(firstBaseline) + "\" fill=\"";
+    out += style.color;
+    out += "\" font-size=\"" + num(style.size) + "\" font-weight=\"" +
+           (style.bold ? "700" : "400") + "\" font-family=\"";
+    out += kFontFamilyAttr;
+    out += "\" text-anchor=\"";
+    out += anchor;
+    out += "\" xml:space=\"preserve\">";
+    double advance = style.size * kLineHeightFactor;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      out += "<tspan x=\"" + num(x) + "\" y=\"" + num(firstBaseline + advance * i) + "\">";
+      std::string drawn = text(lines[i]);
+      out += drawn.empty() ? " " : drawn;  // an empty line keeps its place
+      out += "</tspan>";
+    }
+    out += "</text>";
+  }
+};
+
+Box boxOf(const ShapeRecord& shape) {
+  return {shape.x / kEmuPerPoint, shape.y / kEmuPerPoint, shape.cx / kEmuPerPoint,
+          shape.cy / kEmuPerPoint};
+}
+
+void drawPlaceholderBox(SvgBuilder& svg, const Box& b, const ShapeRecord& shape,
+                        std::string_view color, double size) {
+  svg.out += "<rect x=\"" + num(b.left) + "\" y=\"" + num(b.top) + "\" width=\"" + num(b.width) +
+             "\" height=\"" + num(b.height) +
+             "\" fill=\"rgba(217,163,0,0.05)\" stroke=\"#d9a300\" stroke-opacity=\"0.55\" "
+             "stroke-width=\"2\" stroke-dasharray=\"8 6\" rx=\"6\"/>";
+  svg.textBlock({*shape.placeholder}, b.left + b.width / 2, b.top + b.height / 2 + 0.35 * size,
+                "middle", {color, size, false});
+}
+
+void drawTextShape(SvgBuilder& svg, const Box& b, const ShapeRecord& shape, std::string_view color,
+                   double size) {
+  if (shape.lines.empty()) return;
+  double x = b.left + b.width * 0.02;
+  std::string_view anchor = "start";
+  if (shape.align == "center") {
+    x = b.left + b.width / 2, anchor = "middle";
+  } else if (shape.align == "right") {
+    x = b.left + b.width * 0.98, anchor = "end";
+  }
+  double block = shape.lines.size() * size * kLineHeightFactor;
+  std::string_view vertical = shape.anchor ? std::string_view(*shape.anchor) : "ctr";
+  double baseline = b.top + b.height / 2 - block / 2 + 0.85 * size;
+  if (vertical == "b") {
+    baseline = b.top + b.height - block + 0.85 * size;
+  } else if (vertical == "t") {
+    baseline = b.top + 0.85 * size + 3.6;
+  }
+  svg.textBlock(shape.lines, x, baseline, anchor, {color, size, shape.bold});
+}
+
+// Row heights: given heights are weights, missing ones take the average of the given; with
+// none given, the rows share the height equally.
+std::vector<double> rowHeights(const TableData& table, double height) {
+  std::size_t rows = table.rows.size();
+  std::vector<double> heights(rows, rows ? height / rows : 0);
+  double given = 0;
+  int positive = 0;
+  for (double h : table.rowHs) {
+    if (!std::isfinite(h)) continue;
+    given += h;
+    positive += h > 0;
+  }
+  if (!(given > 0)) return heights;
+  double average = given / std::max(positive, 1);
+  std::vector<double> weights(rows);
+  double total = 0;
+  for (std::size_t i = 0; i < rows; ++i) {
+    double h = i < table.rowHs.size() ? table.rowHs[i] : 0;
+    weights[i] = h > 0 ? h : average;
+    total += weights[i];
+  }
+  for (std::size_t i = 0; i < rows; ++i) heights[i] = weights[i] / total * height;
+  return heights;
+}
+
+std::vector<double> columnWidths(const TableData& table, double width) {
+  std::size_t n = table.rows.empty() ? 0 : table.rows.front().size();
+  std::vector<double> widths(n, n ? width / n : 0);
+  double sum = 0;
+  for (double w : table.colW)
+    if (std::isfinite(w)) sum += w;
+  if (sum > 0) {
+    for (std::size_t i = 0; i < n; ++i) {
+      double w = i < table.colW.size() && std::isfinite(table.colW[i]) ? table.colW[i] : 0;
+      widths[i] = width * w / sum;
+    }
+  }
+  return widths;
+}
+
+void drawTable(SvgBuilder& svg, const Box& b, const ShapeRecord& shape, std::string_view color,
+               double size, const TextMeasurer* measurer) {
+  const TableData& table = *shape.table;
+  std::vector<double> colWidths = columnWidths(table, b.width);
+  std::vector<double> rowHs = rowHeights(table, b.height);
+
+  SvgBuilder fills, content;
+  double colX = b.left;
+  for (std::size_t c = 0; c < colWidths.size(); ++c) {
+    double rowTop = b.top;
+    for (std::size_t r = 0; r < rowHs.size(); ++r) {
+      Box cell{colX, rowTop, colWidths[c], rowHs[r]};
+      rowTop += rowHs[r];
+      const CellStyle* style =
+          r < table.cells.size() && c < table.cells[r].size() ? &table.cells[r][c] : nullptr;
+      if (style && style->fill && isHexColor(*style->fill)) fills.rect(cell, *style->fill);
+      bool hasImage = style && style->img && !style->img->empty();
+      if (hasImage) content.image(cell, *style->img);
+
+      std::string_view cellText =
+          c < table.rows[r].size() ? std::string_view(table.rows[r][c]) : std::string_view();
+      if (isBlankText(cellText) && !hasImage) continue;
+      double start = style && style->sz && std::isfinite(*style->sz) ? *style->sz / 100 : size;
+      FittedText fitted = fitText(cellText, std::max(6.0, cell.width - 8), cell.height - 3, start,
+                                  shape.bold, false, measurer);
+      double drawn = std::max(fitted.sizePt, 5.0);
+      std::string_view align =
+          style && style->align ? std::string_view(*style->align) : std::string_view(shape.align);
+      double x = cell.left + cell.width * 0.03;
+      std::string_view anchor = "start";
+      if (align == "center") {
+        x = cell.left + cell.width / 2, anchor = "middle";
+      } else if (align == "right") {
+        x = cell.left + cell.width * 0.98, anchor = "end";
+      }
+      double advance = drawn * kLineHeightFactor;
+      double baseline =
+          cell.top + cell.height / 2 - fitted.lines.size() * advance / 2 + 0.85 * drawn;
+      content.textBlock(fitted.lines, x, baseline, anchor,
+                        {style ? colorOr(style->color, color) : color, drawn, false});
+    }
+    colX += colWidths[c];
+  }
+
+  svg.out += fills.out;
+  std::string grid = "\" stroke=\"#808080\" stroke-opacity=\"0.55\" stroke-width=\"1\"/>";
+  svg.out += "<rect x=\"" + num(b.left) + "\" y=\"" + num(b.top) + "\" width=\"" + num(b.width) +
+             "\" height=\"" + num(b.height) + "\" fill=\"none" + grid;
+  double x = b.left;
+  for (std::size_t c = 0; c + 1 < colWidths.size(); ++c) {
+    x += colWidths[c];
+    svg.out += "<line x1=\"" + num(x) + "\" y1=\"" + num(b.top) + "\" x2=\"" + num(x) + "\" y2=\"" +
+               num(b.top + b.height) + grid;
+  }
+  double y = b.top;
+  for (std::size_t r = 0; r + 1 < rowHs.size(); ++r) {
+    y += rowHs[r];
+    svg.out += "<line x1=\"" + num(b.left) + "\" y1=\"" + num(y) + "\" x2=\"" +
+               num(b.left + b.width) + "\" y2=\"" + num(y) + grid;
+  }
+  svg.out += content.out;
+}
+
+void drawShape(SvgBuilder& svg, const ShapeRecord& shape, const TextMeasurer* measurer) {
+  Box b = boxOf(shape);
+  double size = shape.fontSize / 100.0;
+  std::string_view color =
+      isHexColor(shape.color) ? std::string_view(shape.color) : kDefaultTextColor;
+  if (shape.isPic) {
+    svg.image(b, shape.img);
+  } else if (shape.table) {
+    drawTable(svg, b, shape, color, size, measurer);
+  } else if (shape.placeholder) {
+    drawPlaceholderBox(svg, b, shape, color, size);
+  } else {
+    if (shape.fill && isHexColor(*shape.fill))
+      svg.rect(b, *shape.fill, shape.rounded ? std::min(b.width, b.height) * 0.06 : 0);
+    svg.image(b, shape.img);
+    drawTextShape(svg, b, shape, color, size);
+  }
+}
+
+bool isHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Pictures are tens of kilobytes of base64 each: checked through a table.
+constexpr std::array<bool, 256> kBase64Chars = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c :
+       std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="))
+    table[c] = true;
+  return table;
+}();
+
+}  // namespace
+
+bool isHexColor(std::string_view color) {
+  return color.size() == 7 && color[0] == '#' &&
+         std::all_of(color.begin() + 1, color.end(), isHexDigit);
+}
+
+bool isDrawableImage(std::string_view uri) {
+  // Formats every web view decodes as a picture. Vector formats are left out: an SVG
+  // picture is a document of its own.
+  static constexpr std::array<std::string_view, 6> kTypes = {"png", "jpeg", "jpg",
+                                                             "gif", "bmp",  "webp"};
+  constexpr std::string_view kPrefix = "data:image/";
+  constexpr std::string_view kBase64 = ";base64,";
+  if (!uri.starts_with(kPrefix)) return false;
+  uri.remove_prefix(kPrefix.size());
+  std::size_t semicolon = uri.find(';');
+  if (semicolon == std::string_view::npos) return false;
+  std::string_view type = uri.substr(0, semicolon);
+  if (std::find(kTypes.begin(), kTypes.end(), type) == kTypes.end()) return false;
+  uri.remove_prefix(semicolon);
+  if (!uri.starts_with(kBase64)) return false;
+  uri.remove_prefix(kBase64.size());
+  bool ok = true;
+  for (unsigned char c : uri) ok &= kBase64Chars[c];
+  return ok;
+}
+
+std::string renderSlide(const SlideRecord& slide, const TextMeasurer* measurer) {
+  auto usable = [](double emu, double fallback) {
+    return std::isfinite(emu) && emu > 0 ? emu : fallback;
+  };
+  double width = usable(slide.W, 12192000) / kEmuPerPoint;
+  double height = usable(slide.H, 6858000) / kEmuPerPoint;
+
+  SvgBuilder svg;
+  svg.out = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + num(width) + " " +
+            num(height) + "\" width=\"" + num(width) + "\" height=\"" + num(height) + "\">";
+  svg.rect({0, 0, width, height}, isHexColor(slide.bgColor) ? slide.bgColor : "#FFFFFF");
+  if (!slide.bgImg.empty()) svg.image({0, 0, width, height}, slide.bgImg);
+  for (const ShapeRecord& shape : slide.shapes) drawShape(svg, shape, measurer);
+  svg.out += "</svg>";
+  return std::move(svg.out);
+}
+
+}  // namespace orvane::slides

@@ -1,0 +1,47 @@
+# slides info, slides replace, and LibreOffice reading the saved deck's texts: the
+# replaced texts (Chinese, markup characters) come out of the PDF it prints, the others
+# stay. A workbook is refused with a message and a non-zero status.
+function(run)
+  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+  set(status "${status}" PARENT_SCOPE)
+endfunction()
+
+run("${CLI}" slides info "${DECK}")
+if(NOT status EQUAL 0 OR NOT out MATCHES "^{\"W\":12192000,\"H\":6858000,\"slides\":\\[{\"part\":\"ppt/slides/slide1.xml\",\"runs\":\\[\"Quarterly review\",")
+  message(FATAL_ERROR "slides info gave (${status}): ${out}${err}")
+endif()
+
+file(WRITE "${WORK}/replace.json" "{\"slides\":[{\"runs\":[\"季度回顾 <R&D>\",\"First point\"]},{\"runs\":[\"名称\"]}]}")
+run("${CLI}" slides replace "${DECK}" "${WORK}/replace.json" "${WORK}/replaced.pptx")
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "slides replace failed (${status}): ${err}")
+endif()
+run("${CLI}" slides info "${WORK}/replaced.pptx")
+if(NOT out MATCHES "\"runs\":\\[\"季度回顾 <R&D>\",\"First point\",\"Second point\"" OR NOT out MATCHES "\"runs\":\\[\"名称\",\"Q1\"")
+  message(FATAL_ERROR "the saved deck reads back as: ${out}")
+endif()
+
+if(SOFFICE AND PDFTOTEXT)
+  file(REMOVE_RECURSE "${WORK}/pdf")
+  string(RANDOM LENGTH 8 profile)
+  run("${SOFFICE}" "-env:UserInstallation=file://${WORK}/lo-profile-${profile}" --headless --norestore
+      --convert-to pdf --outdir "${WORK}/pdf" "${WORK}/replaced.pptx")
+  if(NOT EXISTS "${WORK}/pdf/replaced.pdf")
+    message(FATAL_ERROR "LibreOffice could not read the saved deck: ${out}${err}")
+  endif()
+  run("${PDFTOTEXT}" -enc UTF-8 "${WORK}/pdf/replaced.pdf" -)
+  foreach(text "季度回顾 <R&D>" "名称" "Second point" "Chart slide")
+    string(FIND "${out}" "${text}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "LibreOffice does not show \"${text}\" in the saved deck:\n${out}")
+    endif()
+  endforeach()
+  file(REMOVE_RECURSE "${WORK}/lo-profile-${profile}")
+endif()
+
+run("${CLI}" slides info "${WORKBOOK}")
+if(status EQUAL 0 OR NOT err MATCHES "ppt/presentation.xml")
+  message(FATAL_ERROR "a workbook should be refused: status ${status}, ${err}")
+endif()

@@ -1,0 +1,85 @@
+#pragma once
+// Text measurement, line breaking and fitting for slide text. Every width, height and size
+// here is in points; texts are UTF-8 and handled as sequences of code points.
+//
+// Widths come from a TextMeasurer (in the page: the web view's canvas) or, when none is
+// given or it cannot measure, from a fixed estimate. All widths go through one width
+// cache shared by the whole process, so a measurer is asked once per distinct
+// (weight, size to two decimals, text).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane::slides {
+
+// A block of n lines at size s is n * s * kLineHeightFactor points high.
+inline constexpr double kLineHeightFactor = 1.25;
+
+// The font list every slide text is measured and drawn with (CSS font-family syntax).
+inline constexpr std::string_view kSlideFontFamilies =
+    "\"PingFang SC\", \"Microsoft YaHei\", sans-serif";
+
+// The width cache is emptied whole when it holds more than this many entries.
+inline constexpr std::size_t kWidthCacheLimit = 30000;
+
+// Something that measures the advance width of a text in kSlideFontFamilies.
+class TextMeasurer {
+ public:
+  TextMeasurer();
+  virtual ~TextMeasurer() = default;
+  TextMeasurer(const TextMeasurer&) = delete;
+  TextMeasurer& operator=(const TextMeasurer&) = delete;
+
+  // Width in points of `text` at `sizePt` points, bold or normal; nullopt when it cannot
+  // measure (the estimate then serves).
+  virtual std::optional<double> measure(std::string_view text, double sizePt, bool bold) const = 0;
+
+  // Distinct for every measurer ever created, so the cache never mixes two measurers'
+  // widths even when a new one reuses an old one's address.
+  uint64_t serial() const { return serial_; }
+
+ private:
+  uint64_t serial_;
+};
+
+// The CSS font shorthand a canvas measures with: "bold " when bold, the size in points at
+// full precision followed by "pt", then kSlideFontFamilies. Example: "bold 10.5pt \"PingFang
+// SC\", \"Microsoft YaHei\", sans-serif".
+std::string cssFont(double sizePt, bool bold);
+
+// The estimate: a code point at U+2E80 or above counts 1, any other 0.56; the width is
+// that sum times the size. Invalid UTF-8 counts one U+FFFD per bad byte.
+double estimateTextWidth(std::string_view text, double sizePt);
+
+// Width of `text` through the process-wide cache; `measurer` may be null (estimate).
+double textWidth(std::string_view text, double sizePt, bool bold,
+                 const TextMeasurer* measurer = nullptr);
+
+// Breaks at line feeds, then wherever the next code point would overflow maxWidth, keeping
+// no-break-before characters off a line's start and no-break-after characters off its end
+// by carrying one character to the next line.
+std::vector<std::string> breakLines(std::string_view text, double maxWidth, double sizePt,
+                                    bool bold, const TextMeasurer* measurer = nullptr);
+
+struct FittedText {
+  std::vector<std::string> lines;
+  double sizePt = 0;
+};
+
+// Breaks the text and shrinks the size by 0.92 per pass (never below 0.6 of the start size)
+// until the lines fit maxHeight. No-wrap text and blank text are split at line feeds only;
+// a maxHeight of 0 or less never shrinks.
+FittedText fitText(std::string_view text, double maxWidth, double maxHeight, double startSizePt,
+                   bool bold, bool noWrap, const TextMeasurer* measurer = nullptr);
+
+// True when every code point of the text is white space (the shared trim set); true for
+// the empty text.
+bool isBlankText(std::string_view text);
+
+// Number of entries in the width cache, and emptying it (tests and benchmarks).
+std::size_t widthCacheSize();
+void clearWidthCache();
+
+}  // namespace orvane::slides

@@ -1,0 +1,144 @@
+// Presentations for the page. Opening takes over one copy of the file's bytes and keeps
+// the slides here under a handle, so that the page asks for one slide's drawing at a time;
+// the page closes the handle when its view goes. Saving takes a fresh copy of the package
+// and the texts, and hands back the new package as one Uint8Array. Failures come back as
+// messages.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "containers/compound_file.h"
+#include "slides/deck.h"
+#include "slides/legacy_ppt_reader.h"
+#include "slides/legacy_slides.h"
+#include "slides/slide_renderer.h"
+#include "wasm/page_text_measurer.h"
+
+namespace {
+
+using emscripten::val;
+
+struct OpenedDeck {
+  std::vector<orvane::slides::SlideRecord> slides;
+};
+
+std::map<int, std::unique_ptr<OpenedDeck>>& openDecks() {
+  static std::map<int, std::unique_ptr<OpenedDeck>> decks;
+  return decks;
+}
+
+val errorResult(const char* message) {
+  val result = val::object();
+  result.set("error", std::string(message));
+  return result;
+}
+
+bool isCompoundFile(const std::vector<uint8_t>& bytes) {
+  const auto& sig = orvane::cfb::kSignature;
+  return bytes.size() >= sig.size() && std::equal(sig.begin(), sig.end(), bytes.begin());
+}
+
+val stringArray(const std::vector<std::string>& texts) {
+  val out = val::array();
+  for (const auto& t : texts) out.call<void>("push", t);
+  return out;
+}
+
+// Opens a presentation, taking over the buffer's content: a compound file with the legacy
+// reader, anything else as a package. {handle, W, H, legacy, runs: [[…]…], bgColors: […]}
+// or {error}.
+val slidesOpen(std::vector<uint8_t>& bytes) {
+  try {
+    auto deck = std::make_unique<OpenedDeck>();
+    double w = 0, h = 0;
+    const bool legacy = isCompoundFile(bytes);
+    if (legacy) {
+      const auto read = orvane::slides::readLegacyPpt(std::move(bytes));
+      w = read.W;
+      h = read.H;
+      deck->slides = orvane::slides::legacySlideRecords(read);
+    } else {
+      auto read = orvane::slides::openDeck(std::move(bytes), orvane::wasm::pageTextMeasurer());
+      w = read.W;
+      h = read.H;
+      deck->slides = std::move(read.slides);
+    }
+    val result = val::object();
+    val runs = val::array();
+    val bgColors = val::array();
+    for (const auto& s : deck->slides) {
+      runs.call<void>("push", stringArray(s.runs));
+      bgColors.call<void>("push", s.bgColor);
+    }
+    static int nextHandle = 1;
+    const int handle = nextHandle++;
+    openDecks()[handle] = std::move(deck);
+    result.set("handle", handle);
+    result.set("W", w);
+    result.set("H", h);
+    result.set("legacy", legacy);
+    result.set("runs", runs);
+    result.set("bgColors", bgColors);
+    return result;
+  } catch (const std::exception& e) {
+    return errorResult(e.what());
+  } catch (...) {
+    return errorResult("unexpected failure");
+  }
+}
+
+// The SVG drawing of slide `index` of an open deck; empty for an unknown handle or index.
+std::string slidesDrawing(int handle, int index) {
+  auto it = openDecks().find(handle);
+  if (it == openDecks().end() || index < 0 ||
+      static_cast<std::size_t>(index) >= it->second->slides.size()) {
+    return {};
+  }
+  try {
+    return orvane::slides::renderSlide(it->second->slides[index], orvane::wasm::pageTextMeasurer());
+  } catch (...) {
+    return {};
+  }
+}
+
+void slidesClose(int handle) { openDecks().erase(handle); }
+
+// The package in the buffer (taken over) with each slide's texts replaced by `runs`, an
+// array per slide of strings. {bytes} or {error}.
+val slidesReplaceTexts(std::vector<uint8_t>& bytes, val runs) {
+  try {
+    std::vector<std::vector<std::string>> perSlide(runs["length"].as<unsigned>());
+    for (std::size_t i = 0; i < perSlide.size(); ++i) {
+      val slide = runs[i];
+      const unsigned count = slide["length"].as<unsigned>();
+      perSlide[i].reserve(count);
+      for (unsigned k = 0; k < count; ++k) perSlide[i].push_back(slide[k].as<std::string>());
+    }
+    const auto out = orvane::slides::replaceSlideTexts(std::move(bytes), perSlide);
+    val result = val::object();
+    result.set(
+        "bytes",
+        val::global("Uint8Array").new_(emscripten::typed_memory_view(out.size(), out.data())));
+    return result;
+  } catch (const std::exception& e) {
+    return errorResult(e.what());
+  } catch (...) {
+    return errorResult("unexpected failure");
+  }
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(orvane_slides) {
+  emscripten::function("slidesOpen", &slidesOpen);
+  emscripten::function("slidesDrawing", &slidesDrawing);
+  emscripten::function("slidesClose", &slidesClose);
+  emscripten::function("slidesReplaceTexts", &slidesReplaceTexts);
+}

@@ -1,0 +1,90 @@
+// Presentations in the engine, as the page sees it. Opening copies the file into the
+// engine once; the slides stay there under a handle and each drawing is asked for when it
+// is shown. Saving copies the package in once and takes the new package out once.
+import { loadEngine, withEngineBytes, type EngineBytes, type EngineModule } from "./bridge";
+import { registerTextMeasurer } from "./slides-measure";
+
+type OpenResult =
+  | {
+      handle: number;
+      W: number;
+      H: number;
+      legacy: boolean;
+      runs: string[][];
+      bgColors: string[];
+      error?: undefined;
+    }
+  | { error: string };
+
+type BytesResult = { bytes: Uint8Array; error?: undefined } | { bytes?: undefined; error: string };
+
+interface SlidesExports extends EngineModule {
+  slidesOpen(bytes: EngineBytes): OpenResult;
+  slidesDrawing(handle: number, index: number): string;
+  slidesClose(handle: number): void;
+  slidesReplaceTexts(bytes: EngineBytes, runs: string[][]): BytesResult;
+}
+
+/** A presentation held by the engine until close(). */
+export interface OpenedPresentation {
+  /** Slide size in EMU. */
+  W: number;
+  H: number;
+  /** Read as a legacy .ppt: texts only, no editable texts, never saved. */
+  legacy: boolean;
+  /** Each slide's editable texts, in the order the save writes them back. */
+  runs: string[][];
+  /** Each slide's background colour. */
+  bgColors: string[];
+  /** SVG markup of one slide, "" for an index out of range or a closed presentation. */
+  drawing(index: number): string;
+  /** Lets the engine drop the slides. Further drawings are "". */
+  close(): void;
+}
+
+let measurerInstalled = false;
+
+async function slidesEngine(): Promise<SlidesExports> {
+  const engine = (await loadEngine()) as SlidesExports;
+  if (!measurerInstalled) {
+    measurerInstalled = true;
+    registerTextMeasurer(engine);
+  }
+  return engine;
+}
+
+/**
+ * Opens a presentation: a compound file as a legacy .ppt, anything else as a .pptx
+ * package. Rejects with the engine's message.
+ */
+export async function openPresentation(bytes: Uint8Array): Promise<OpenedPresentation> {
+  const engine = await slidesEngine();
+  const result = withEngineBytes(engine, bytes, (b) => engine.slidesOpen(b));
+  if (result.error !== undefined) throw new Error(result.error);
+  const { handle } = result;
+  let open = true;
+  return {
+    W: result.W,
+    H: result.H,
+    legacy: result.legacy,
+    runs: result.runs,
+    bgColors: result.bgColors,
+    drawing: (index) => (open ? engine.slidesDrawing(handle, index) : ""),
+    close: () => {
+      if (!open) return;
+      open = false;
+      engine.slidesClose(handle);
+    },
+  };
+}
+
+/**
+ * The package with slide i's editable texts replaced by runs[i]. Rejects with the
+ * engine's message.
+ */
+export async function replaceSlideTexts(bytes: Uint8Array, runs: string[][]): Promise<Uint8Array> {
+  const engine = await slidesEngine();
+  const result = withEngineBytes(engine, bytes, (b) => engine.slidesReplaceTexts(b, runs));
+  if (result.error !== undefined) throw new Error(result.error);
+  return result.bytes;
+}
