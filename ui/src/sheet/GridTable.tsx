@@ -2,7 +2,7 @@ import type { JSX } from "preact";
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import type { CellValue } from "../engine/sheet";
 import { cellDisplayText, typedCellValue } from "./cellValue";
-import { CELL_FIELD_STYLE, gridCellStyle } from "./gridCellStyle";
+import { GRID_CELL_CLASS, installGridStyleSheet } from "./gridCellStyle";
 import {
   drawsEveryCell,
   OVERSCAN_COLUMNS,
@@ -80,6 +80,7 @@ function windowsFor(
  * same kind of field, so they share one width.
  */
 export function GridTable({ rows, onCellChange }: GridTableProps) {
+  installGridStyleSheet();
   const areaRef = useRef<HTMLDivElement>(null);
   const tableRef = useRef<HTMLTableElement>(null);
   const columnCount = rows.reduce((widest, row) => Math.max(widest, row.length), 0);
@@ -191,15 +192,15 @@ export function GridTable({ rows, onCellChange }: GridTableProps) {
             const rowIndex = rowStart + offset;
             return (
               <tr key={rowIndex} data-row={rowIndex}>
-                <td style={gridCellStyle("rowNumber")}>{rowIndex + 1}</td>
+                <td class={GRID_CELL_CLASS.rowNumber}>{rowIndex + 1}</td>
                 {spacerCell(columnStart, "left")}
                 {row.slice(columnStart, columnEnd).map((value, k) => {
                   const columnIndex = columnStart + k;
                   return (
-                    <td key={columnIndex} data-col={columnIndex} style={gridCellStyle("data")}>
+                    <td key={columnIndex} data-col={columnIndex} class={GRID_CELL_CLASS.data}>
                       <input
                         type="text"
-                        style={CELL_FIELD_STYLE}
+                        class={GRID_CELL_CLASS.field}
                         value={cellDisplayText(value)}
                         onInput={(event) => {
                           const field = event.currentTarget;
