@@ -17,9 +17,10 @@ interface GridTableProps {
 }
 
 // First guesses until a drawn row and column have been measured. A wide table is squeezed
-// to the area's width, which leaves each data column at its minimum width (80 px and a border).
-const ESTIMATED_ROW_HEIGHT = 28;
-const ESTIMATED_COLUMN_WIDTH = 81;
+// to the area's width, which leaves each data column at its minimum width.
+const ESTIMATED_ROW_HEIGHT = 30;
+const ESTIMATED_COLUMN_WIDTH = 80;
+const NOTHING: GridWindow = { start: 0, end: 0 };
 
 const GRID_AREA_STYLE: JSX.CSSProperties = {
   flex: 1,
@@ -89,8 +90,12 @@ export function GridTable({ rows, onCellChange }: GridTableProps) {
     rowHeight: ESTIMATED_ROW_HEIGHT,
     columnWidth: ESTIMATED_COLUMN_WIDTH,
   });
+  // A large sheet is first drawn without rows: the area's size, measured then, decides how
+  // many fields the first drawing of the rows needs.
   const [windows, setWindows] = useState<Windows>(() =>
-    windowsFor(rows.length, columnCount, sizes, 0, 0, innerHeight, innerWidth),
+    windowed
+      ? { rows: NOTHING, columns: NOTHING }
+      : windowsFor(rows.length, columnCount, sizes, 0, 0, 0, 0),
   );
 
   // Measures the drawn rows and columns (the spacers must be as large as what they replace)
