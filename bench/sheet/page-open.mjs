@@ -207,6 +207,21 @@ function printTrace(events) {
     const last = tasks[tasks.length - 1];
     if (!last || e.ts >= last.ts + last.dur) tasks.push(e);
   }
+  // The long tasks one by one, with what ran inside them (self time by event name).
+  for (const task of tasks.filter((t) => t.dur > 20_000)) {
+    const inside = new Map();
+    for (const e of complete) {
+      if (e.ts >= task.ts && e.ts + e.dur <= task.ts + task.dur && e !== task) {
+        inside.set(e.name, (inside.get(e.name) ?? 0) + e.dur);
+      }
+    }
+    const top = [...inside]
+      .sort((a, b) => b[1] - a[1])
+      .slice(0, 6)
+      .map(([k, v]) => `${k} ${(v / 1000).toFixed(0)}`)
+      .join(", ");
+    console.error(`task at +${((task.ts - tasks[0].ts) / 1000).toFixed(0)} ms: ${(task.dur / 1000).toFixed(0)} ms (${top})`);
+  }
   console.error(
     [
       `main thread tasks: ${tasks.length}, longest ${(Math.max(0, ...tasks.map((t) => t.dur)) / 1000).toFixed(0)} ms`,

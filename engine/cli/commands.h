@@ -7,7 +7,7 @@
 
 namespace orvane::cli {
 
-// One subcommand of orvane-engine, such as "zip ls FILE". Handlers print JSON to
+// One subcommand of orvane-engine, such as "zip ls FILE". Handlers print JSON (cat: bytes) to
 // standard output and return the exit status; failures throw and main reports them.
 struct Command {
   std::vector<std::string_view> words;  // e.g. {"zip", "ls"}

@@ -57,6 +57,19 @@ test("an .xls workbook is saved as SpreadsheetML under its .xls name", async ({ 
   expect(book.Sheets["第二页"].A1.v).toBe("第二页内容");
 });
 
+test("an Excel 5/95 workbook shows its texts in the workbook's code page", async ({ page }) => {
+  const path = new URL("../../../fixtures/sheet/xls/biff5-cp936.xls", import.meta.url).pathname;
+  await openFile(page, "biff5-cp936.xls", path);
+  expect(await gridRows(page)).toEqual([
+    ["1", "简体中文 GBK 测试"],
+    ["2", "富文本 rich"],
+    ["3", "公式结果"],
+    ["4", "abc\uFFFD"],
+  ]);
+  const { book } = await readDownload(await saveWorkbook(page));
+  expect(book.SheetNames).toEqual(["数据表"]);
+});
+
 test("a damaged workbook shows the failure sheet, which saves like any other", async ({
   page,
 }) => {

@@ -2,7 +2,7 @@ import type { JSX } from "preact";
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import type { CellValue } from "../engine/sheet";
 import { cellDisplayText, typedCellValue } from "./cellValue";
-import { CELL_FIELD_STYLE, gridCellStyle } from "./gridCellStyle";
+import { GRID_CELL_CLASS, installGridStyleSheet } from "./gridCellStyle";
 import {
   drawsEveryCell,
   OVERSCAN_COLUMNS,
@@ -17,9 +17,10 @@ interface GridTableProps {
 }
 
 // First guesses until a drawn row and column have been measured. A wide table is squeezed
-// to the area's width, which leaves each data column at its minimum width (80 px and a border).
-const ESTIMATED_ROW_HEIGHT = 28;
-const ESTIMATED_COLUMN_WIDTH = 81;
+// to the area's width, which leaves each data column at its minimum width.
+const ESTIMATED_ROW_HEIGHT = 30;
+const ESTIMATED_COLUMN_WIDTH = 80;
+const NOTHING: GridWindow = { start: 0, end: 0 };
 
 const GRID_AREA_STYLE: JSX.CSSProperties = {
   flex: 1,
@@ -80,6 +81,7 @@ function windowsFor(
  * same kind of field, so they share one width.
  */
 export function GridTable({ rows, onCellChange }: GridTableProps) {
+  installGridStyleSheet();
   const areaRef = useRef<HTMLDivElement>(null);
   const tableRef = useRef<HTMLTableElement>(null);
   const columnCount = rows.reduce((widest, row) => Math.max(widest, row.length), 0);
@@ -88,8 +90,12 @@ export function GridTable({ rows, onCellChange }: GridTableProps) {
     rowHeight: ESTIMATED_ROW_HEIGHT,
     columnWidth: ESTIMATED_COLUMN_WIDTH,
   });
+  // A large sheet is first drawn without rows: the area's size, measured then, decides how
+  // many fields the first drawing of the rows needs.
   const [windows, setWindows] = useState<Windows>(() =>
-    windowsFor(rows.length, columnCount, sizes, 0, 0, innerHeight, innerWidth),
+    windowed
+      ? { rows: NOTHING, columns: NOTHING }
+      : windowsFor(rows.length, columnCount, sizes, 0, 0, 0, 0),
   );
 
   // Measures the drawn rows and columns (the spacers must be as large as what they replace)
@@ -191,15 +197,15 @@ export function GridTable({ rows, onCellChange }: GridTableProps) {
             const rowIndex = rowStart + offset;
             return (
               <tr key={rowIndex} data-row={rowIndex}>
-                <td style={gridCellStyle("rowNumber")}>{rowIndex + 1}</td>
+                <td class={GRID_CELL_CLASS.rowNumber}>{rowIndex + 1}</td>
                 {spacerCell(columnStart, "left")}
                 {row.slice(columnStart, columnEnd).map((value, k) => {
                   const columnIndex = columnStart + k;
                   return (
-                    <td key={columnIndex} data-col={columnIndex} style={gridCellStyle("data")}>
+                    <td key={columnIndex} data-col={columnIndex} class={GRID_CELL_CLASS.data}>
                       <input
                         type="text"
-                        style={CELL_FIELD_STYLE}
+                        class={GRID_CELL_CLASS.field}
                         value={cellDisplayText(value)}
                         onInput={(event) => {
                           const field = event.currentTarget;

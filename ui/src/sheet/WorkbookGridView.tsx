@@ -44,6 +44,8 @@ const EMPTY_AREA_STYLE: JSX.CSSProperties = {
   background: "var(--muted)",
 };
 
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
 /** The workbook as editable grids of values, one sheet at a time, saved as an .xlsx package. */
 export function WorkbookGridView({ file }: DocumentViewProps) {
   const [grids, setGrids] = useState<SheetGrid[]>([]);
@@ -62,7 +64,10 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
   useEffect(() => {
     let current = true;
     setLoading(true);
-    readSheetGrids(file.buffer.slice()).then((read) => {
+    readSheetGrids(file.buffer.slice()).then(async (read) => {
+      // Drawing the grid waits for a task of its own, so that reading and drawing a large
+      // workbook do not hold the page in one piece.
+      await nextTask();
       if (!current) return;
       setGrids(read);
       setCurrentSheet(0);

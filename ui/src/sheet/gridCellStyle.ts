@@ -40,3 +40,41 @@ export const CELL_FIELD_STYLE: Style = {
   padding: "4px 6px",
   display: "block",
 };
+
+/** Class names that carry the rules above, as the grid table applies them. */
+export const GRID_CELL_CLASS = {
+  rowNumber: "ov-grid-row-number",
+  data: "ov-grid-cell",
+  field: "ov-grid-field",
+} as const;
+
+function cssDeclarations(style: Style): string {
+  return Object.entries(style)
+    .map(([key, value]) => {
+      const name = key.replace(/[A-Z]/g, (c) => `-${c.toLowerCase()}`);
+      return `${name}:${typeof value === "number" && value !== 0 ? `${value}px` : String(value)}`;
+    })
+    .join(";");
+}
+
+/** The rules above as one style sheet for the grid's class names. */
+export function gridStyleSheet(): string {
+  return [
+    `.${GRID_CELL_CLASS.rowNumber}{${cssDeclarations(gridCellStyle("rowNumber"))}}`,
+    `.${GRID_CELL_CLASS.data}{${cssDeclarations(gridCellStyle("data"))}}`,
+    `.${GRID_CELL_CLASS.field}{${cssDeclarations(CELL_FIELD_STYLE)}}`,
+  ].join("\n");
+}
+
+let installed: HTMLStyleElement | undefined;
+
+/**
+ * Puts the grid's style sheet into the page once. A grid draws hundreds of fields at once; with
+ * shared class rules it spares the page a style attribute to set and parse on every cell.
+ */
+export function installGridStyleSheet(): void {
+  if (installed?.isConnected) return;
+  installed = document.createElement("style");
+  installed.textContent = gridStyleSheet();
+  document.head.append(installed);
+}

@@ -21,11 +21,18 @@ function sheet(name: string, rows: CellValue[][]): WorkbookSheet {
 let root: HTMLElement;
 const buffer = new Uint8Array([1, 2, 3]);
 
+/** Lets the view draw what it has read: drawing follows reading in a task of its own. */
+const drawn = async () => {
+  for (let i = 0; i < 3; i++) {
+    await act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
+  }
+};
+
 async function open(name = "book.xlsx") {
   await act(async () => {
     render(<WorkbookGridView file={{ name, ext: "xlsx", buffer }} />, root);
   });
-  await act(async () => {});
+  await drawn();
 }
 
 const fields = () => Array.from(root.querySelectorAll("input"));
@@ -66,7 +73,7 @@ describe("reading", () => {
     expect(passed).not.toBe(buffer);
     expect(Array.from(passed)).toEqual([1, 2, 3]);
     await act(async () => finish([sheet("S", [[1]])]));
-    await act(async () => {});
+    await drawn();
     expect(root.textContent).not.toContain("解析中…");
     expect(fields().map((f) => f.value)).toEqual(["1"]);
   });
@@ -160,7 +167,7 @@ describe("a large sheet", () => {
     await act(async () => saveButton().click());
     const saved = codec.writeWorkbook.mock.calls[0][0][0].rows;
     expect(saved[2].slice(0, 3)).toEqual([200, "x", 202]);
-  });
+  }, 30_000); // the test DOM draws a few hundred fields slowly
 });
 
 describe("saving", () => {
