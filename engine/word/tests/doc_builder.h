@@ -17,6 +17,7 @@ struct DocParagraph {
   std::u16string text;  // ends with its mark: CR, or U+0007 for a cell or row end
   bool fTtp = false;
   bool inTable = false;
+  std::vector<uint8_t> sprmsBefore;  // written ahead of the two table sprms (even length)
 };
 
 struct DocSpec {
@@ -112,10 +113,14 @@ inline std::vector<uint8_t> buildDoc(const DocSpec& spec) {
       put32(page, 4 * j, runStart);
       put32(page, 4 * (j + 1), r.fcB);
       runStart = r.fcB;
-      // cb = 0 form: cb' = 4 → 8 bytes: style 0, sprmPFInTable, sprmPFTtp.
-      papxAt -= 10;
+      // cb = 0 form: cb' = (8 + extra) / 2: style 0, the extra sprms, sprmPFInTable,
+      // sprmPFTtp.
+      const auto& extra = r.p->sprmsBefore;
+      papxAt -= 10 + extra.size();
       const uint8_t inTable = r.p->inTable, ttp = r.p->fTtp;
-      const std::vector<uint8_t> papx{0, 4, 0, 0, 0x16, 0x24, inTable, 0x17, 0x24, ttp};
+      std::vector<uint8_t> papx{0, static_cast<uint8_t>((8 + extra.size()) / 2), 0, 0};
+      papx.insert(papx.end(), extra.begin(), extra.end());
+      papx.insert(papx.end(), {0x16, 0x24, inTable, 0x17, 0x24, ttp});
       std::copy(papx.begin(), papx.end(), page.begin() + papxAt);
       page[4 * (count + 1) + 13 * j] = static_cast<uint8_t>(papxAt / 2);
     }

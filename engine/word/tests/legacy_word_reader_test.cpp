@@ -219,6 +219,22 @@ TEST(LegacyWordReader, TablesFromParagraphMarks) {
        {{u"a\x07", false, true}, {u"\r"}, ttp, {u"\r"}, {u"after\r"}},
        {"table:a", "p:after"}},
       {"a line break at the end of a cell", {{u"a\x0b\x07", false, true}, ttp}, {"table:a"}},
+      // The row ends are only recognised if the walk steps over every sprm before them.
+      {"sprms of every operand size before the row-end flag",
+       {{u"a\x07", false, true},
+        {u"\x07", true, true, {0x00, 0x00, 1,             // 1 byte (spra 0)
+                               0x00, 0x24, 1,             // 1 byte (spra 1)
+                               0x03, 0x44, 1,   0,        // 2 bytes (spra 2)
+                               0x24, 0x64, 1,   0, 0, 0,  // 4 bytes (spra 3)
+                               0x0E, 0x84, 1,   0,        // 2 bytes (spra 4)
+                               0x00, 0xE0, 1,   2, 3,     // 3 bytes (spra 7)
+                               0x08, 0xD6, 3,   0, 9, 9,  // sprmTDefTable: count, count - 1
+                               0x15, 0xC6, 255, 1, 1, 1,
+                               2,    2,    1,   3, 3, 3,  // sprmPChgTabs, long form
+                               0x15, 0xC6, 2,   9, 9}},   // sprmPChgTabs, short form
+        {u"b\x07", false, true},
+        ttp},
+       {"table:a/b"}},
       {"in-table paragraphs with no cell mark still form a cell",
        {{u"lost?\r", false, true}, {u"after\r"}},
        {"table:lost?", "p:after"}},
