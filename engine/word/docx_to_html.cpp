@@ -1046,7 +1046,9 @@ void Converter::reportUnconvertedParts(const RelMap& rels) {
 
 void Converter::writeNotes(std::string& out) {
   if (noteOrder_.empty()) return;
+  const std::size_t listStart = out.size();
   out += "<ol>";
+  bool anyNote = false;
   // Notes may refer to further notes: the list grows while it is written.
   for (std::size_t i = 0; i < noteOrder_.size(); ++i) {
     const NoteRef ref = noteOrder_[i];
@@ -1057,6 +1059,7 @@ void Converter::writeNotes(std::string& out) {
       continue;
     }
     const std::string kind = ref.endnote ? "endnote" : "footnote";
+    anyNote = true;
     out += "<li id=\"";
     appendEscaped(out, kind + "-" + ref.id, true);
     out += "\">";
@@ -1076,7 +1079,11 @@ void Converter::writeNotes(std::string& out) {
     closeLists(story);
     out += "</li>";
   }
-  out += "</ol>";
+  if (anyNote) {
+    out += "</ol>";
+  } else {
+    out.resize(listStart);  // every referenced note was missing
+  }
 }
 
 DocxHtml Converter::run() {

@@ -463,9 +463,12 @@ TEST(DocxToHtml, ReportsHeadersCommentsAndUnknownElements) {
   doc.rels["rId8"] = "oleObject|file:///C:/secret.xlsx|External";
   doc.parts["word/header1.xml"] = std::string("<w:hdr xmlns:w=\"") + kW +
                                   "\"><w:p><w:r><w:t>Running head</w:t></w:r></w:p></w:hdr>";
-  doc.body = para(run("x") + "<w:mystery/>") + "<w:altChunk r:id=\"rId9\"/>";
+  doc.body = para(run("x") + "<w:mystery/>" + "<w:r><w:footnoteReference w:id=\"7\"/></w:r>") +
+             "<w:altChunk r:id=\"rId9\"/>";
   const DocxHtml r = doc.convert();
-  EXPECT_EQ(r.html, "<p>x</p>");
+  // The reference stays; the note list does not, as the package has no notes.
+  EXPECT_EQ(r.html, "<p>x<sup><a href=\"#footnote-7\" id=\"footnote-ref-7\">[1]</a></sup></p>");
+  EXPECT_TRUE(hasMessageWith(r, "Footnote missing: 7"));
   EXPECT_TRUE(hasMessageWith(r, "Headers and footers"));
   EXPECT_TRUE(hasMessageWith(r, "External reference not read: oleObject"));
   EXPECT_TRUE(hasMessageWith(r, "Unsupported element w:mystery"));
