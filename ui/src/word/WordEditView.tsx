@@ -10,11 +10,8 @@ import { FAILURE_PREFIX, loadWordPage } from "./loadWordPage";
 
 const PAGE_CLASS = "ov-docx-editor";
 // Tables of converted documents carry no style of their own: give them visible cells.
-// Blocks far from view skip layout and painting until they come near, so a long document
-// shows its first screen without laying out every page first.
 const PAGE_RULES =
   `.${PAGE_CLASS} img{max-width:100%;height:auto;border-radius:4px;}` +
-  `.${PAGE_CLASS}>*{content-visibility:auto;contain-intrinsic-size:auto 1.8em;}` +
   `.${PAGE_CLASS}:focus{outline:none;}` +
   `.${PAGE_CLASS} table{border-collapse:collapse;margin:10px 0;}` +
   `.${PAGE_CLASS} td,.${PAGE_CLASS} th{border:1px solid var(--border);padding:6px 10px;vertical-align:top;}` +
