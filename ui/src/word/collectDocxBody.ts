@@ -97,7 +97,7 @@ function walkBlock(block: Element, level: 1 | 2 | 3 | undefined, sink: Sink): vo
   flush();
 }
 
-/** Direct children of `parent` with one of the tags, looking through row groups for rows. */
+/** The rows of this table itself (directly or in its row groups), not of tables nested in it. */
 function ownRows(table: Element): Element[] {
   const rows: Element[] = [];
   for (const child of Array.from(table.children)) {
