@@ -51,6 +51,18 @@ TEST(LegacyWordReader, ChineseDocumentFromLibreOffice) {
             }));
 }
 
+TEST(LegacyWordReader, NestedTableHeadersAndTextBoxesFromLibreOffice) {
+  EXPECT_EQ(read(fixture("doc/stories.doc")),
+            (Strings{
+                "p:Body one  end.",  // the text box's own text comes with the other stories
+                "table:outer\nin1\nin2|right",  // the nested table stays in its cell, once
+                "p:Body two.",
+                "p:Header text",
+                "p:Footer text",
+                "p:Box text",
+            }));
+}
+
 // The FIB of a LibreOffice file, changed in place to stand for other kinds of file.
 std::vector<uint8_t> withFib(std::size_t offset, uint16_t value, bool orFlag) {
   auto bytes = fixture("doc/english.doc");
