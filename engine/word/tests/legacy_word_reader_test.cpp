@@ -16,7 +16,7 @@ namespace {
 
 using testing::buildDoc;
 using testing::describe;
-using testing::DocSpec;
+using testing::DocLayout;
 using testing::fixture;
 using Strings = std::vector<std::string>;
 
@@ -104,15 +104,15 @@ TEST(LegacyWordReader, RefusesWhatItCannotRead) {
   EXPECT_THROW(readLegacyWord({}), ContainerError);
 }
 
-DocSpec spec(std::vector<testing::DocParagraph> paragraphs) {
-  DocSpec s;
+DocLayout layout(std::vector<testing::DocParagraph> paragraphs) {
+  DocLayout s;
   s.paragraphs = std::move(paragraphs);
   return s;
 }
 
 TEST(LegacyWordReader, ReadsTheRootStreamsNotAnEmbeddedDocument) {
   // The same file's streams, with an embedded object's WordDocument listed first.
-  const auto file = cfb::CompoundFile::open(buildDoc(spec({{u"Main text\r"}})));
+  const auto file = cfb::CompoundFile::open(buildDoc(layout({{u"Main text\r"}})));
   const auto stream = [&](const char* name) { return *file.findStream(name); };
   const auto bytes = cfb::testing::buildCompoundFile(
                          512, {{u"ObjectPool", true, -1, {}},
@@ -126,7 +126,7 @@ TEST(LegacyWordReader, ReadsTheRootStreamsNotAnEmbeddedDocument) {
 }
 
 TEST(LegacyWordReader, CompressedPiecesUseTheWordCodeTable) {
-  DocSpec s = spec({{u"\x93Quoted\x94 \x85 \x80 caf\xE9\r"}, {u"Second\r"}});
+  DocLayout s = layout({{u"\x93Quoted\x94 \x85 \x80 caf\xE9\r"}, {u"Second\r"}});
   s.cuts = {13};
   s.compressed = {true, false};
   // 0x80 has no entry in the compressed-text table and stays U+0080.
@@ -135,13 +135,13 @@ TEST(LegacyWordReader, CompressedPiecesUseTheWordCodeTable) {
 
 TEST(LegacyWordReader, FastSavedPiecesComeOutInDocumentOrder) {
   // "Hello big world." was edited: the inserted word lives at the end of the stream.
-  DocSpec s = spec({{u"Hello big world.\r"}, {u"Next one.\r"}});
+  DocLayout s = layout({{u"Hello big world.\r"}, {u"Next one.\r"}});
   s.cuts = {6, 10};
   s.streamOrder = {0, 2, 1};
   EXPECT_EQ(read(buildDoc(s)), (Strings{"p:Hello big world.", "p:Next one."}));
 
   // A paragraph mark in a piece stored before the piece that starts the paragraph.
-  s = spec({{u"One\r"}, {u"Two\r"}, {u"Three\r"}});
+  s = layout({{u"One\r"}, {u"Two\r"}, {u"Three\r"}});
   s.cuts = {4, 8};
   s.compressed = {true, false, true};
   s.streamOrder = {2, 1, 0};
@@ -150,12 +150,12 @@ TEST(LegacyWordReader, FastSavedPiecesComeOutInDocumentOrder) {
 
 TEST(LegacyWordReader, DamagedPieceTablesNeverMultiplyTheText) {
   const auto base = [] {
-    DocSpec s = spec({{u"Alpha\r"}, {u"Beta\r"}});
+    DocLayout s = layout({{u"Alpha\r"}, {u"Beta\r"}});
     s.cuts = {6};
     return s;
   };
   // Decreasing positions: the piece table is refused and the FIB's text range is read.
-  DocSpec s = base();
+  DocLayout s = base();
   s.editPieces = [](auto& cps, auto&) { cps[1] = 100, cps[2] = 3; };
   EXPECT_EQ(read(buildDoc(s)), (Strings{"p:Alpha", "p:Beta"}));
 
@@ -191,7 +191,7 @@ TEST(LegacyWordReader, DamagedPieceTablesNeverMultiplyTheText) {
 }
 
 TEST(LegacyWordReader, RepeatedOrOverlappingParagraphRunsGiveTheTextOnce) {
-  DocSpec s = spec({{u"Alpha\r"}, {u"Beta\r"}});
+  DocLayout s = layout({{u"Alpha\r"}, {u"Beta\r"}});
   s.editPages = [](auto& pages) { pages.assign(5000, pages[0]); };
   EXPECT_EQ(read(buildDoc(s)), (Strings{"p:Alpha", "p:Beta"}));
 }
@@ -252,16 +252,16 @@ TEST(LegacyWordReader, TablesFromParagraphMarks) {
        {"table:lost?", "p:after"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(read(buildDoc(spec(c.paragraphs))), c.expected) << c.what;
+    EXPECT_EQ(read(buildDoc(layout(c.paragraphs))), c.expected) << c.what;
   }
 }
 
 TEST(LegacyWordReader, WithoutRunsOrPiecesTheTextIsSplitAtLineEnds) {
-  DocSpec s = spec({{u"First\r"},
-                    {u"Sec\x13 PAGE \x14"
-                     u"ond\x15\n"},
-                    {u"  \r"},
-                    {u"Third\r"}});
+  DocLayout s = layout({{u"First\r"},
+                        {u"Sec\x13 PAGE \x14"
+                         u"ond\x15\n"},
+                        {u"  \r"},
+                        {u"Third\r"}});
   const Strings expected{"p:First", "p:Second", "p:Third"};
   s.papx = false;
   EXPECT_EQ(read(buildDoc(s)), expected);
