@@ -413,6 +413,8 @@ void Converter::table(pugi::xml_node tbl, Story& st) {
     int span = 1;
     int rowSpan = 1;
     bool continuation = false;  // part of a vertical merge started above
+    bool hMerge = false;        // starts or continues an old-style horizontal merge
+    std::vector<pugi::xml_node> absorbed;  // cells folded in by a horizontal merge
   };
   std::vector<std::vector<Cell>> grid(rows.size());
   for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -428,6 +430,17 @@ void Converter::table(pugi::xml_node tbl, Story& st) {
           cell.span =
               std::clamp(parseInt(childVal(tcPr, "w:gridSpan").value_or("1")).value_or(1), 1, 1000);
           column = std::min(column + cell.span, 1 << 24);  // no overflow on huge rows
+          // The old horizontal merge: a continuing cell widens the cell that started the
+          // merge; its content (normally empty) is kept there rather than lost.
+          const pugi::xml_node hMerge = tcPr.child("w:hMerge");
+          cell.hMerge = static_cast<bool>(hMerge);
+          if (hMerge && attr(hMerge, "w:val") != "restart" && !grid[r].empty() &&
+              grid[r].back().hMerge) {
+            Cell& start = grid[r].back();
+            start.span = std::min(start.span + cell.span, 1 << 24);
+            start.absorbed.push_back(n);
+            continue;
+          }
           grid[r].push_back(cell);
         } else if ((name == "w:sdt" || name == "w:customXml") && depth < 8) {
           self(self, name == "w:sdt" ? n.child("w:sdtContent") : n, depth + 1);
@@ -487,6 +500,7 @@ void Converter::table(pugi::xml_node tbl, Story& st) {
         if (cell.rowSpan > 1) out += " rowspan=\"" + std::to_string(cell.rowSpan) + "\"";
         out += '>';
         out += cellContent(cell.tc, st);
+        for (const pugi::xml_node tc : cell.absorbed) out += cellContent(tc, st);
         out += "</";
         out += cellTag;
         out += '>';
