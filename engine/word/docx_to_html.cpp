@@ -412,8 +412,8 @@ void Converter::table(pugi::xml_node tbl, Story& st) {
     int column = 0;
     int span = 1;
     int rowSpan = 1;
-    bool continuation = false;  // part of a vertical merge started above
-    bool hMerge = false;        // starts or continues an old-style horizontal merge
+    bool continuation = false;             // part of a vertical merge started above
+    bool hMerge = false;                   // starts or continues an old-style horizontal merge
     std::vector<pugi::xml_node> absorbed;  // cells folded in by a horizontal merge
   };
   std::vector<std::vector<Cell>> grid(rows.size());

@@ -362,14 +362,12 @@ TEST(DocxToHtml, OldHorizontalMergeWidensTheStartingCell) {
   const std::string restart = "<w:hMerge w:val=\"restart\"/>";
   const std::string cont = "<w:hMerge/>";
   HandMade doc;
-  doc.body = "<w:tbl><w:tr>" + cell("wide", restart) + cell("", cont) + cell("", cont) +
-             cell("x") +
+  doc.body = "<w:tbl><w:tr>" + cell("wide", restart) + cell("", cont) + cell("", cont) + cell("x") +
              "</w:tr><w:tr>"
              // text in a continuing cell stays; a vertical merge still lines up by grid column
              + cell("a") + cell("b", restart) + cell("kept", cont) +
-             cell("v", "<w:vMerge w:val=\"restart\"/>") +
-             "</w:tr><w:tr>" + cell("c", cont) + cell("d") + cell("e") +
-             cell("", "<w:vMerge/>") + "</w:tr></w:tbl>";
+             cell("v", "<w:vMerge w:val=\"restart\"/>") + "</w:tr><w:tr>" + cell("c", cont) +
+             cell("d") + cell("e") + cell("", "<w:vMerge/>") + "</w:tr></w:tbl>";
   EXPECT_EQ(doc.convert().html,
             "<table><tr><td colspan=\"3\"><p>wide</p></td><td><p>x</p></td></tr>"
             "<tr><td><p>a</p></td><td colspan=\"2\"><p>b</p><p>kept</p></td>"
