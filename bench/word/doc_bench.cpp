@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     const auto result = orvane::word::readLegacyWord(bytes);
     times.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
     blocks = result.size();
     textBytes = 0;
     for (const auto& b : result) {

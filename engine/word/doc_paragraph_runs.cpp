@@ -11,6 +11,7 @@ constexpr std::size_t kPage = 512;
 constexpr uint16_t kSprmPFInTable = 0x2416;
 constexpr uint16_t kSprmPFTtp = 0x2417;
 constexpr uint16_t kSprmTDefTable = 0xD608;
+constexpr uint16_t kSprmPChgTabs = 0xC615;
 
 // Walks the sprms of one property group (after its style index) for the two table flags.
 void readTableFlags(std::span<const uint8_t> group, ParagraphRun& run) {
@@ -39,6 +40,15 @@ void readTableFlags(std::span<const uint8_t> group, ParagraphRun& run) {
         if (code == kSprmTDefTable) {
           if (at + 2 > group.size()) return;
           size = std::size_t{le::u16(group, at)} + 1;
+        } else if (code == kSprmPChgTabs && at < group.size() && group[at] == 255) {
+          // Tab changes too long for a count byte: deletions with their close zones
+          // (4 bytes each), then additions with their descriptors (3 bytes each).
+          std::size_t end = at + 1;
+          if (end >= group.size()) return;
+          end += 1 + 4 * std::size_t{group[end]};
+          if (end >= group.size()) return;
+          end += 1 + 3 * std::size_t{group[end]};
+          size = end - at;
         } else {
           if (at >= group.size()) return;
           size = std::size_t{group[at]} + 1;

@@ -79,7 +79,7 @@ std::string bodyRoot(std::string_view name) {
   return "<" + std::string(name) + std::string(kBodyNamespaces) + std::string(kIgnorable) + ">";
 }
 
-struct StyleSpec {
+struct StyleEntry {
   std::string_view type, id, name, basedOn, next, link;
   bool qFormat;
   bool hiddenHelper;  // uiPriority 99, semiHidden, unhideWhenUsed
@@ -92,7 +92,7 @@ constexpr std::string_view kNoteSpacing =
 constexpr std::string_view kSize20 = "<w:sz w:val=\"20\"/><w:szCs w:val=\"20\"/>";
 constexpr std::string_view kSuperscript = "<w:vertAlign w:val=\"superscript\"/>";
 
-constexpr std::array<StyleSpec, 16> kStyles{{
+constexpr std::array<StyleEntry, 16> kStyles{{
     {"paragraph", "Title", "Title", "Normal", "Normal", "", true, false, false, "",
      "<w:sz w:val=\"56\"/><w:szCs w:val=\"56\"/>"},
     {"paragraph", "Heading1", "Heading 1", "Normal", "Normal", "", true, false, false, "",
@@ -129,7 +129,7 @@ std::string val(std::string_view element, std::string_view value) {
   return "<w:" + std::string(element) + " w:val=\"" + std::string(value) + "\"/>";
 }
 
-std::string style(const StyleSpec& s) {
+std::string style(const StyleEntry& s) {
   std::string out =
       "<w:style w:type=\"" + std::string(s.type) + "\" w:styleId=\"" + std::string(s.id) + "\">";
   out += val("name", s.name);

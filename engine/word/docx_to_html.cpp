@@ -82,7 +82,7 @@ void forEachDescendant(pugi::xml_node root, std::string_view name, Visit visit) 
 struct Field {
   std::string instruction;
   bool inResult = false;
-  std::string linkTag;  // the link its result carries (own or inherited)
+  const std::string* linkTag = nullptr;  // the link its result carries (own or inherited)
 };
 
 // A run of blocks written to one place: the body, a cell, a note, a text box.
@@ -126,10 +126,10 @@ class Converter {
   std::string cellContent(pugi::xml_node tc, const Story& outer);
 
   // Inline content
-  void inlineChildren(pugi::xml_node parent, Story& st, const std::string& linkTag);
-  void run(pugi::xml_node r, Story& st, const std::string& linkTag);
+  void inlineChildren(pugi::xml_node parent, Story& st, const std::string* linkTag);
+  void run(pugi::xml_node r, Story& st, const std::string* linkTag);
   void runContent(pugi::xml_node parent, Story& st, const InlineFormat& format,
-                  const std::string& elementLink);
+                  const std::string* elementLink);
   void fieldChar(pugi::xml_node fldChar, Story& st, const InlineFormat& format);
   void drawing(pugi::xml_node drawing, Story& st, const InlineFormat& format);
   void vmlPicture(pugi::xml_node pict, Story& st, const InlineFormat& format);
@@ -137,14 +137,14 @@ class Converter {
   void checkBox(bool checked, Story& st, const InlineFormat& format);
   std::optional<std::string> imageMarkup(const RelMap& rels, std::string_view relId,
                                          std::string_view alt);
-  std::string linkTag(std::string_view url, std::string_view anchor, std::string_view frame);
-  std::string hyperlinkTag(const std::string& instruction);
+  // Start tags of links, kept once per distinct tag: formats refer to them by address.
+  const std::string* linkTag(std::string_view url, std::string_view anchor, std::string_view frame);
+  const std::string* hyperlinkTag(const std::string& instruction);
   std::string bookmarkAnchor(std::string_view name);
-  InlineFormat runFormat(pugi::xml_node rPr, const std::string& linkTag);
+  InlineFormat runFormat(pugi::xml_node rPr, const std::string* linkTag);
   static bool visible(const Story& st) { return st.hiddenFields == 0; }
-  static const std::string& effectiveLink(const Story& st, const std::string& elementLink) {
-    return !st.fields.empty() && !st.fields.back().linkTag.empty() ? st.fields.back().linkTag
-                                                                   : elementLink;
+  static const std::string* effectiveLink(const Story& st, const std::string* elementLink) {
+    return !st.fields.empty() && st.fields.back().linkTag ? st.fields.back().linkTag : elementLink;
   }
   InlineWriter& writer(Story& st) {
     if (!st.paragraph) st.paragraph.emplace();
@@ -184,6 +184,7 @@ class Converter {
   std::vector<std::string> messages_;
   std::set<std::string, std::less<>> messageSet_;
   std::set<std::string, std::less<>> bookmarks_;
+  std::set<std::string, std::less<>> linkTags_;
   std::size_t imageText_ = 0;
   int depth_ = 0;
 };
@@ -411,7 +412,9 @@ void Converter::table(pugi::xml_node tbl, Story& st) {
     int column = 0;
     int span = 1;
     int rowSpan = 1;
-    bool continuation = false;  // part of a vertical merge started above
+    bool continuation = false;             // part of a vertical merge started above
+    bool hMerge = false;                   // starts or continues an old-style horizontal merge
+    std::vector<pugi::xml_node> absorbed;  // cells folded in by a horizontal merge
   };
   std::vector<std::vector<Cell>> grid(rows.size());
   for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -426,7 +429,18 @@ void Converter::table(pugi::xml_node tbl, Story& st) {
           Cell cell{n, column};
           cell.span =
               std::clamp(parseInt(childVal(tcPr, "w:gridSpan").value_or("1")).value_or(1), 1, 1000);
-          column += cell.span;
+          column = std::min(column + cell.span, 1 << 24);  // no overflow on huge rows
+          // The old horizontal merge: a continuing cell widens the cell that started the
+          // merge; its content (normally empty) is kept there rather than lost.
+          const pugi::xml_node hMerge = tcPr.child("w:hMerge");
+          cell.hMerge = static_cast<bool>(hMerge);
+          if (hMerge && attr(hMerge, "w:val") != "restart" && !grid[r].empty() &&
+              grid[r].back().hMerge) {
+            Cell& start = grid[r].back();
+            start.span = std::min(start.span + cell.span, 1 << 24);
+            start.absorbed.push_back(n);
+            continue;
+          }
           grid[r].push_back(cell);
         } else if ((name == "w:sdt" || name == "w:customXml") && depth < 8) {
           self(self, name == "w:sdt" ? n.child("w:sdtContent") : n, depth + 1);
@@ -486,6 +500,7 @@ void Converter::table(pugi::xml_node tbl, Story& st) {
         if (cell.rowSpan > 1) out += " rowspan=\"" + std::to_string(cell.rowSpan) + "\"";
         out += '>';
         out += cellContent(cell.tc, st);
+        for (const pugi::xml_node tc : cell.absorbed) out += cellContent(tc, st);
         out += "</";
         out += cellTag;
         out += '>';
@@ -513,15 +528,15 @@ void Converter::table(pugi::xml_node tbl, Story& st) {
 // ---------------------------------------------------------------------------------------
 // Inline content
 
-std::string Converter::linkTag(std::string_view url, std::string_view anchor,
-                               std::string_view frame) {
+const std::string* Converter::linkTag(std::string_view url, std::string_view anchor,
+                                      std::string_view frame) {
   std::string target(url);
   if (!anchor.empty()) target += "#" + std::string(anchor);
-  if (target.empty()) return {};
+  if (target.empty()) return nullptr;
   const auto href = safeHref(target);
   if (!href) {
     note("Link target not carried over (only http, https, mailto and bookmarks are kept)");
-    return {};
+    return nullptr;
   }
   std::string tag = "<a href=\"";
   appendEscaped(tag, *href, true);
@@ -532,10 +547,10 @@ std::string Converter::linkTag(std::string_view url, std::string_view anchor,
     tag += '"';
   }
   tag += '>';
-  return tag;
+  return &*linkTags_.insert(std::move(tag)).first;
 }
 
-void Converter::inlineChildren(pugi::xml_node parent, Story& st, const std::string& link) {
+void Converter::inlineChildren(pugi::xml_node parent, Story& st, const std::string* link) {
   DepthGuard guard(depth_);
   if (tooDeep()) return;
   for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
@@ -570,10 +585,10 @@ void Converter::inlineChildren(pugi::xml_node parent, Story& st, const std::stri
       }
     } else if (name == "w:fldSimple") {
       const std::string instruction(attr(n, "w:instr"));
-      std::string fieldLink = hyperlinkTag(instruction);
-      if (fieldLink.empty() && !st.fields.empty()) fieldLink = st.fields.back().linkTag;
+      const std::string* fieldLink = hyperlinkTag(instruction);
+      if (!fieldLink && !st.fields.empty()) fieldLink = st.fields.back().linkTag;
       const std::size_t depth = st.fields.size();
-      st.fields.push_back(Field{instruction, true, std::move(fieldLink)});
+      st.fields.push_back(Field{instruction, true, fieldLink});
       inlineChildren(n, st, link);
       // Fields left open inside the simple field end with it.
       while (st.fields.size() > depth) {
@@ -624,7 +639,7 @@ void Converter::inlineChildren(pugi::xml_node parent, Story& st, const std::stri
   }
 }
 
-InlineFormat Converter::runFormat(pugi::xml_node rPr, const std::string& link) {
+InlineFormat Converter::runFormat(pugi::xml_node rPr, const std::string* link) {
   InlineFormat f;
   f.linkTag = link;
   for (pugi::xml_node n = rPr.first_child(); n; n = n.next_sibling()) {
@@ -655,12 +670,12 @@ InlineFormat Converter::runFormat(pugi::xml_node rPr, const std::string& link) {
   return f;
 }
 
-void Converter::run(pugi::xml_node r, Story& st, const std::string& link) {
+void Converter::run(pugi::xml_node r, Story& st, const std::string* link) {
   runContent(r, st, runFormat(r.child("w:rPr"), {}), link);
 }
 
 void Converter::runContent(pugi::xml_node parent, Story& st, const InlineFormat& baseFormat,
-                           const std::string& elementLink) {
+                           const std::string* elementLink) {
   DepthGuard guard(depth_);
   if (tooDeep()) return;
   for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
@@ -762,10 +777,10 @@ void Converter::fieldChar(pugi::xml_node fldChar, Story& st, const InlineFormat&
     Field& field = st.fields.back();
     field.inResult = true;
     --st.hiddenFields;
-    const std::string inherited =
-        st.fields.size() >= 2 ? st.fields[st.fields.size() - 2].linkTag : std::string{};
-    const std::string own = hyperlinkTag(field.instruction);
-    field.linkTag = own.empty() ? inherited : own;
+    const std::string* inherited =
+        st.fields.size() >= 2 ? st.fields[st.fields.size() - 2].linkTag : nullptr;
+    const std::string* own = hyperlinkTag(field.instruction);
+    field.linkTag = own ? own : inherited;
   } else if (type == "end") {
     if (st.fields.empty()) {
       note("Field end without a field start");
@@ -776,7 +791,7 @@ void Converter::fieldChar(pugi::xml_node fldChar, Story& st, const InlineFormat&
   }
 }
 
-std::string Converter::hyperlinkTag(const std::string& instruction) {
+const std::string* Converter::hyperlinkTag(const std::string& instruction) {
   // HYPERLINK "url" \l "bookmark" \t "frame" \o "tip"; other switches take no argument.
   std::vector<std::string> words;
   const std::string& s = instruction;
@@ -795,7 +810,7 @@ std::string Converter::hyperlinkTag(const std::string& instruction) {
       i = j;
     }
   }
-  if (words.empty() || asciiLower(words[0]) != "hyperlink") return {};
+  if (words.empty() || asciiLower(words[0]) != "hyperlink") return nullptr;
   std::string url, anchor, frame;
   for (std::size_t i = 1; i < words.size(); ++i) {
     const std::string word = asciiLower(words[i]);
@@ -810,7 +825,7 @@ std::string Converter::hyperlinkTag(const std::string& instruction) {
       url = words[i];
     }
   }
-  if (url.empty() && anchor.empty()) return {};
+  if (url.empty() && anchor.empty()) return nullptr;
   return linkTag(url, anchor, frame);
 }
 
@@ -842,7 +857,7 @@ void Converter::noteReference(pugi::xml_node ref, bool endnote, Story& st,
   markup += "\">[" + std::to_string(number) + "]</a></sup>";
   // The reference is its own sup and a: not inside a link or another sup.
   InlineFormat plain = format;
-  plain.linkTag.clear();
+  plain.linkTag = nullptr;
   plain.vertical = 0;
   writer(st).element(plain, markup, true);
   const std::string key = kind + ":" + id;
@@ -1045,7 +1060,9 @@ void Converter::reportUnconvertedParts(const RelMap& rels) {
 
 void Converter::writeNotes(std::string& out) {
   if (noteOrder_.empty()) return;
+  const std::size_t listStart = out.size();
   out += "<ol>";
+  bool anyNote = false;
   // Notes may refer to further notes: the list grows while it is written.
   for (std::size_t i = 0; i < noteOrder_.size(); ++i) {
     const NoteRef ref = noteOrder_[i];
@@ -1056,6 +1073,7 @@ void Converter::writeNotes(std::string& out) {
       continue;
     }
     const std::string kind = ref.endnote ? "endnote" : "footnote";
+    anyNote = true;
     out += "<li id=\"";
     appendEscaped(out, kind + "-" + ref.id, true);
     out += "\">";
@@ -1075,7 +1093,11 @@ void Converter::writeNotes(std::string& out) {
     closeLists(story);
     out += "</li>";
   }
-  out += "</ol>";
+  if (anyNote) {
+    out += "</ol>";
+  } else {
+    out.resize(listStart);  // every referenced note was missing
+  }
 }
 
 DocxHtml Converter::run() {

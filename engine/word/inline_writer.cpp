@@ -10,7 +10,7 @@ constexpr int kLevels = 6;
 bool levelOn(const InlineFormat& f, int level) {
   switch (level) {
     case 0:
-      return !f.linkTag.empty();
+      return f.linkTag != nullptr;
     case 1:
       return f.styleStrong;
     case 2:
@@ -44,7 +44,7 @@ bool levelEqual(const InlineFormat& a, const InlineFormat& b, int level) {
 void writeOpen(std::string& out, const InlineFormat& f, int level) {
   switch (level) {
     case 0:
-      out += f.linkTag;
+      out += *f.linkTag;
       break;
     case 1:
     case 2:
@@ -111,7 +111,7 @@ void InlineWriter::element(const InlineFormat& format, std::string_view markup, 
 
 void InlineWriter::anchor(std::string_view markup) {
   InlineFormat outsideLink = open_;
-  outsideLink.linkTag.clear();
+  outsideLink.linkTag = nullptr;
   setFormat(outsideLink);
   html_ += markup;
   anchors_ += markup;

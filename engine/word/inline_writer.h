@@ -9,8 +9,8 @@ namespace orvane::word {
 
 // Formatting of a piece of inline content, outermost first.
 struct InlineFormat {
-  std::string linkTag;       // complete "<a ...>" start tag; empty: not in a link
-  bool styleStrong = false;  // the character style "Strong"
+  const std::string* linkTag = nullptr;  // complete "<a ...>" start tag; null: not in a link
+  bool styleStrong = false;              // the character style "Strong"
   bool strong = false;
   bool em = false;
   int vertical = 0;  // 1 superscript, 2 subscript

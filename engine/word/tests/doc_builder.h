@@ -17,9 +17,10 @@ struct DocParagraph {
   std::u16string text;  // ends with its mark: CR, or U+0007 for a cell or row end
   bool fTtp = false;
   bool inTable = false;
+  std::vector<uint8_t> sprmsBefore;  // written ahead of the two table sprms (even length)
 };
 
-struct DocSpec {
+struct DocLayout {
   std::vector<DocParagraph> paragraphs;  // document order
   std::vector<std::size_t> cuts;         // text positions where a new piece starts
   std::vector<bool> compressed;          // per piece; UTF-16 when absent
@@ -42,7 +43,7 @@ inline void put16(std::vector<uint8_t>& b, std::size_t at, uint16_t v) {
   b[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 
-inline std::vector<uint8_t> buildDoc(const DocSpec& spec) {
+inline std::vector<uint8_t> buildDoc(const DocLayout& layout) {
   constexpr std::size_t kTextStart = 1024;
   std::u16string text;
   struct Mark {
@@ -50,20 +51,20 @@ inline std::vector<uint8_t> buildDoc(const DocSpec& spec) {
     const DocParagraph* p;
   };
   std::vector<Mark> marks;
-  for (const auto& p : spec.paragraphs) {
+  for (const auto& p : layout.paragraphs) {
     text += p.text;
     marks.push_back({text.size() - 1, &p});
   }
   std::vector<std::size_t> starts{0};
-  for (std::size_t c : spec.cuts) starts.push_back(c);
+  for (std::size_t c : layout.cuts) starts.push_back(c);
   const std::size_t n = starts.size();
-  std::vector<std::size_t> order = spec.streamOrder;
+  std::vector<std::size_t> order = layout.streamOrder;
   if (order.empty()) {
     order.resize(n);
     std::iota(order.begin(), order.end(), 0);
   }
   auto isCompressed = [&](std::size_t i) {
-    return i < spec.compressed.size() && spec.compressed[i];
+    return i < layout.compressed.size() && layout.compressed[i];
   };
   auto pieceEnd = [&](std::size_t i) { return i + 1 < n ? starts[i + 1] : text.size(); };
 
@@ -112,10 +113,14 @@ inline std::vector<uint8_t> buildDoc(const DocSpec& spec) {
       put32(page, 4 * j, runStart);
       put32(page, 4 * (j + 1), r.fcB);
       runStart = r.fcB;
-      // cb = 0 form: cb' = 4 → 8 bytes: style 0, sprmPFInTable, sprmPFTtp.
-      papxAt -= 10;
+      // cb = 0 form: cb' = (8 + extra) / 2: style 0, the extra sprms, sprmPFInTable,
+      // sprmPFTtp.
+      const auto& extra = r.p->sprmsBefore;
+      papxAt -= 10 + extra.size();
       const uint8_t inTable = r.p->inTable, ttp = r.p->fTtp;
-      const std::vector<uint8_t> papx{0, 4, 0, 0, 0x16, 0x24, inTable, 0x17, 0x24, ttp};
+      std::vector<uint8_t> papx{0, static_cast<uint8_t>((8 + extra.size()) / 2), 0, 0};
+      papx.insert(papx.end(), extra.begin(), extra.end());
+      papx.insert(papx.end(), {0x16, 0x24, inTable, 0x17, 0x24, ttp});
       std::copy(papx.begin(), papx.end(), page.begin() + papxAt);
       page[4 * (count + 1) + 13 * j] = static_cast<uint8_t>(papxAt / 2);
     }
@@ -131,7 +136,7 @@ inline std::vector<uint8_t> buildDoc(const DocSpec& spec) {
   for (std::size_t i = 0; i < n; ++i) {
     fcs[i] = isCompressed(i) ? (pieceFc[i] * 2) | 0x40000000u : pieceFc[i];
   }
-  if (spec.editPieces) spec.editPieces(cps, fcs);
+  if (layout.editPieces) layout.editPieces(cps, fcs);
   table.push_back(0x02);
   le::put32(table, static_cast<uint32_t>(4 * cps.size() + 8 * fcs.size()));
   for (uint32_t cp : cps) le::put32(table, cp);
@@ -141,7 +146,7 @@ inline std::vector<uint8_t> buildDoc(const DocSpec& spec) {
     le::put16(table, 0);
   }
   const auto lcbClx = static_cast<uint32_t>(table.size());
-  if (spec.editPages) spec.editPages(pages);
+  if (layout.editPages) layout.editPages(pages);
   const auto fcBte = static_cast<uint32_t>(table.size());
   for (std::size_t i = 0; i < pages.size(); ++i) {
     le::put32(table, i < pageFirstFc.size() ? pageFirstFc[i] : runStart);
@@ -152,17 +157,17 @@ inline std::vector<uint8_t> buildDoc(const DocSpec& spec) {
 
   const bool utf16 = !isCompressed(0);
   put16(stream, 0, 0xA5EC);
-  put16(stream, 2, spec.nFib);
-  put16(stream, 10, static_cast<uint16_t>(0x0200 | (utf16 ? 0x1000 : 0) | spec.extraFlags));
+  put16(stream, 2, layout.nFib);
+  put16(stream, 10, static_cast<uint16_t>(0x0200 | (utf16 ? 0x1000 : 0) | layout.extraFlags));
   put32(stream, 24, kTextStart);
   put32(stream, 28, fcMac);
   put32(stream, 258, fcBte);
-  put32(stream, 262, spec.papx ? lcbBte : 0);
+  put32(stream, 262, layout.papx ? lcbBte : 0);
   put32(stream, 418, 0);
-  put32(stream, 422, spec.pieceTable ? lcbClx : 0);
+  put32(stream, 422, layout.pieceTable ? lcbClx : 0);
 
   std::vector<cfb::testing::Node> nodes{{u"WordDocument", false, -1, stream}};
-  if (spec.tableStream) nodes.push_back({u"1Table", false, -1, table});
+  if (layout.tableStream) nodes.push_back({u"1Table", false, -1, table});
   return cfb::testing::buildCompoundFile(512, nodes).bytes;
 }
 

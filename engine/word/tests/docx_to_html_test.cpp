@@ -354,6 +354,27 @@ TEST(DocxToHtml, VerticalMergeEdgeCases) {
   EXPECT_TRUE(hasMessageWith(r, "other than cells: w:unexpected"));
 }
 
+TEST(DocxToHtml, OldHorizontalMergeWidensTheStartingCell) {
+  auto cell = [](const std::string& text, const std::string& tcPr = "") {
+    return "<w:tc>" + (tcPr.empty() ? "" : "<w:tcPr>" + tcPr + "</w:tcPr>") +
+           (text.empty() ? para("") : para(run(text))) + "</w:tc>";
+  };
+  const std::string restart = "<w:hMerge w:val=\"restart\"/>";
+  const std::string cont = "<w:hMerge/>";
+  HandMade doc;
+  doc.body = "<w:tbl><w:tr>" + cell("wide", restart) + cell("", cont) + cell("", cont) + cell("x") +
+             "</w:tr><w:tr>"
+             // text in a continuing cell stays; a vertical merge still lines up by grid column
+             + cell("a") + cell("b", restart) + cell("kept", cont) +
+             cell("v", "<w:vMerge w:val=\"restart\"/>") + "</w:tr><w:tr>" + cell("c", cont) +
+             cell("d") + cell("e") + cell("", "<w:vMerge/>") + "</w:tr></w:tbl>";
+  EXPECT_EQ(doc.convert().html,
+            "<table><tr><td colspan=\"3\"><p>wide</p></td><td><p>x</p></td></tr>"
+            "<tr><td><p>a</p></td><td colspan=\"2\"><p>b</p><p>kept</p></td>"
+            "<td rowspan=\"2\"><p>v</p></td></tr>"
+            "<tr><td><p>c</p></td><td><p>d</p></td><td><p>e</p></td></tr></table>");
+}
+
 TEST(DocxToHtml, PictureTypesAndExternalPictures) {
   auto drawing = [](const std::string& blip) {
     return "<w:r><w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/"
@@ -463,9 +484,12 @@ TEST(DocxToHtml, ReportsHeadersCommentsAndUnknownElements) {
   doc.rels["rId8"] = "oleObject|file:///C:/secret.xlsx|External";
   doc.parts["word/header1.xml"] = std::string("<w:hdr xmlns:w=\"") + kW +
                                   "\"><w:p><w:r><w:t>Running head</w:t></w:r></w:p></w:hdr>";
-  doc.body = para(run("x") + "<w:mystery/>") + "<w:altChunk r:id=\"rId9\"/>";
+  doc.body = para(run("x") + "<w:mystery/>" + "<w:r><w:footnoteReference w:id=\"7\"/></w:r>") +
+             "<w:altChunk r:id=\"rId9\"/>";
   const DocxHtml r = doc.convert();
-  EXPECT_EQ(r.html, "<p>x</p>");
+  // The reference stays; the note list does not, as the package has no notes.
+  EXPECT_EQ(r.html, "<p>x<sup><a href=\"#footnote-7\" id=\"footnote-ref-7\">[1]</a></sup></p>");
+  EXPECT_TRUE(hasMessageWith(r, "Footnote missing: 7"));
   EXPECT_TRUE(hasMessageWith(r, "Headers and footers"));
   EXPECT_TRUE(hasMessageWith(r, "External reference not read: oleObject"));
   EXPECT_TRUE(hasMessageWith(r, "Unsupported element w:mystery"));

@@ -16,7 +16,7 @@ namespace {
 
 using testing::buildDoc;
 using testing::describe;
-using testing::DocSpec;
+using testing::DocLayout;
 using testing::fixture;
 using Strings = std::vector<std::string>;
 
@@ -48,6 +48,18 @@ TEST(LegacyWordReader, ChineseDocumentFromLibreOffice) {
                 "table:地区|一月|二月/华东|１２０|１３５",
                 "p:结束。",
                 "p:脚注内容。",
+            }));
+}
+
+TEST(LegacyWordReader, NestedTableHeadersAndTextBoxesFromLibreOffice) {
+  EXPECT_EQ(read(fixture("doc/stories.doc")),
+            (Strings{
+                "p:Body one  end.",  // the text box's own text comes with the other stories
+                "table:outer\nin1\nin2|right",  // the nested table stays in its cell, once
+                "p:Body two.",
+                "p:Header text",
+                "p:Footer text",
+                "p:Box text",
             }));
 }
 
@@ -92,15 +104,15 @@ TEST(LegacyWordReader, RefusesWhatItCannotRead) {
   EXPECT_THROW(readLegacyWord({}), ContainerError);
 }
 
-DocSpec spec(std::vector<testing::DocParagraph> paragraphs) {
-  DocSpec s;
+DocLayout layout(std::vector<testing::DocParagraph> paragraphs) {
+  DocLayout s;
   s.paragraphs = std::move(paragraphs);
   return s;
 }
 
 TEST(LegacyWordReader, ReadsTheRootStreamsNotAnEmbeddedDocument) {
   // The same file's streams, with an embedded object's WordDocument listed first.
-  const auto file = cfb::CompoundFile::open(buildDoc(spec({{u"Main text\r"}})));
+  const auto file = cfb::CompoundFile::open(buildDoc(layout({{u"Main text\r"}})));
   const auto stream = [&](const char* name) { return *file.findStream(name); };
   const auto bytes = cfb::testing::buildCompoundFile(
                          512, {{u"ObjectPool", true, -1, {}},
@@ -114,7 +126,7 @@ TEST(LegacyWordReader, ReadsTheRootStreamsNotAnEmbeddedDocument) {
 }
 
 TEST(LegacyWordReader, CompressedPiecesUseTheWordCodeTable) {
-  DocSpec s = spec({{u"\x93Quoted\x94 \x85 \x80 caf\xE9\r"}, {u"Second\r"}});
+  DocLayout s = layout({{u"\x93Quoted\x94 \x85 \x80 caf\xE9\r"}, {u"Second\r"}});
   s.cuts = {13};
   s.compressed = {true, false};
   // 0x80 has no entry in the compressed-text table and stays U+0080.
@@ -123,13 +135,13 @@ TEST(LegacyWordReader, CompressedPiecesUseTheWordCodeTable) {
 
 TEST(LegacyWordReader, FastSavedPiecesComeOutInDocumentOrder) {
   // "Hello big world." was edited: the inserted word lives at the end of the stream.
-  DocSpec s = spec({{u"Hello big world.\r"}, {u"Next one.\r"}});
+  DocLayout s = layout({{u"Hello big world.\r"}, {u"Next one.\r"}});
   s.cuts = {6, 10};
   s.streamOrder = {0, 2, 1};
   EXPECT_EQ(read(buildDoc(s)), (Strings{"p:Hello big world.", "p:Next one."}));
 
   // A paragraph mark in a piece stored before the piece that starts the paragraph.
-  s = spec({{u"One\r"}, {u"Two\r"}, {u"Three\r"}});
+  s = layout({{u"One\r"}, {u"Two\r"}, {u"Three\r"}});
   s.cuts = {4, 8};
   s.compressed = {true, false, true};
   s.streamOrder = {2, 1, 0};
@@ -138,12 +150,12 @@ TEST(LegacyWordReader, FastSavedPiecesComeOutInDocumentOrder) {
 
 TEST(LegacyWordReader, DamagedPieceTablesNeverMultiplyTheText) {
   const auto base = [] {
-    DocSpec s = spec({{u"Alpha\r"}, {u"Beta\r"}});
+    DocLayout s = layout({{u"Alpha\r"}, {u"Beta\r"}});
     s.cuts = {6};
     return s;
   };
   // Decreasing positions: the piece table is refused and the FIB's text range is read.
-  DocSpec s = base();
+  DocLayout s = base();
   s.editPieces = [](auto& cps, auto&) { cps[1] = 100, cps[2] = 3; };
   EXPECT_EQ(read(buildDoc(s)), (Strings{"p:Alpha", "p:Beta"}));
 
@@ -179,7 +191,7 @@ TEST(LegacyWordReader, DamagedPieceTablesNeverMultiplyTheText) {
 }
 
 TEST(LegacyWordReader, RepeatedOrOverlappingParagraphRunsGiveTheTextOnce) {
-  DocSpec s = spec({{u"Alpha\r"}, {u"Beta\r"}});
+  DocLayout s = layout({{u"Alpha\r"}, {u"Beta\r"}});
   s.editPages = [](auto& pages) { pages.assign(5000, pages[0]); };
   EXPECT_EQ(read(buildDoc(s)), (Strings{"p:Alpha", "p:Beta"}));
 }
@@ -219,21 +231,37 @@ TEST(LegacyWordReader, TablesFromParagraphMarks) {
        {{u"a\x07", false, true}, {u"\r"}, ttp, {u"\r"}, {u"after\r"}},
        {"table:a", "p:after"}},
       {"a line break at the end of a cell", {{u"a\x0b\x07", false, true}, ttp}, {"table:a"}},
+      // The row ends are only recognised if the walk steps over every sprm before them.
+      {"sprms of every operand size before the row-end flag",
+       {{u"a\x07", false, true},
+        {u"\x07", true, true, {0x00, 0x00, 1,             // 1 byte (spra 0)
+                               0x00, 0x24, 1,             // 1 byte (spra 1)
+                               0x03, 0x44, 1,   0,        // 2 bytes (spra 2)
+                               0x24, 0x64, 1,   0, 0, 0,  // 4 bytes (spra 3)
+                               0x0E, 0x84, 1,   0,        // 2 bytes (spra 4)
+                               0x00, 0xE0, 1,   2, 3,     // 3 bytes (spra 7)
+                               0x08, 0xD6, 3,   0, 9, 9,  // sprmTDefTable: count, count - 1
+                               0x15, 0xC6, 255, 1, 1, 1,
+                               2,    2,    1,   3, 3, 3,  // sprmPChgTabs, long form
+                               0x15, 0xC6, 2,   9, 9}},   // sprmPChgTabs, short form
+        {u"b\x07", false, true},
+        ttp},
+       {"table:a/b"}},
       {"in-table paragraphs with no cell mark still form a cell",
        {{u"lost?\r", false, true}, {u"after\r"}},
        {"table:lost?", "p:after"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(read(buildDoc(spec(c.paragraphs))), c.expected) << c.what;
+    EXPECT_EQ(read(buildDoc(layout(c.paragraphs))), c.expected) << c.what;
   }
 }
 
 TEST(LegacyWordReader, WithoutRunsOrPiecesTheTextIsSplitAtLineEnds) {
-  DocSpec s = spec({{u"First\r"},
-                    {u"Sec\x13 PAGE \x14"
-                     u"ond\x15\n"},
-                    {u"  \r"},
-                    {u"Third\r"}});
+  DocLayout s = layout({{u"First\r"},
+                        {u"Sec\x13 PAGE \x14"
+                         u"ond\x15\n"},
+                        {u"  \r"},
+                        {u"Third\r"}});
   const Strings expected{"p:First", "p:Second", "p:Third"};
   s.papx = false;
   EXPECT_EQ(read(buildDoc(s)), expected);

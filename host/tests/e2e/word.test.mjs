@@ -33,6 +33,8 @@ describe("Word view in the native host", () => {
 
   before(async () => {
     user = makeTestUser();
+    // The web view's GL shader cache goes on being written while the host exits.
+    user.env.MESA_SHADER_CACHE_DISABLE = "true";
     driver = await Driver.start(user.env);
     session = await driver.newSession(DRIVEN);
     await session.navigate("app://main/");

@@ -51,8 +51,9 @@ function inlineText(nodes: Node[]): string {
   let text = "";
   const add = (node: Node) => {
     if (node.nodeType === Node.TEXT_NODE || node.nodeType === Node.CDATA_SECTION_NODE) {
-      // Line ends in text show as spaces on the page; only `br` breaks a line.
-      text += (node as CharacterData).data.replace(/\r\n?|[\n\v\f]/g, " ");
+      // Line ends in text show as spaces on the page; vertical tab and form feed (as
+      // pasted from Word) break the line, as `br` does.
+      text += (node as CharacterData).data.replace(/\r\n?|\n/g, " ").replace(/[\v\f]/g, LINE_BREAK);
       return;
     }
     if (node.nodeType !== Node.ELEMENT_NODE) return;
@@ -97,7 +98,7 @@ function walkBlock(block: Element, level: 1 | 2 | 3 | undefined, sink: Sink): vo
   flush();
 }
 
-/** Direct children of `parent` with one of the tags, looking through row groups for rows. */
+/** The rows of this table itself (directly or in its row groups), not of tables nested in it. */
 function ownRows(table: Element): Element[] {
   const rows: Element[] = [];
   for (const child of Array.from(table.children)) {

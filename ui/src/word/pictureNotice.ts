@@ -23,9 +23,15 @@ export function createPictureNotice(doc: Document): HTMLElement {
  * elsewhere on the page keeps its text).
  */
 export function isPictureNotice(el: Element): boolean {
+  if (el.classList.contains(NOTICE_CLASS)) return true;
+  // Only a lone text child is compared: reading the text of every large block would be slow.
+  const only = el.firstChild;
   return (
-    el.classList.contains(NOTICE_CLASS) ||
-    (el.localName === "div" && el.textContent === PICTURE_NOTICE_TEXT)
+    el.localName === "div" &&
+    only !== null &&
+    only === el.lastChild &&
+    only.nodeType === Node.TEXT_NODE &&
+    (only as Text).data === PICTURE_NOTICE_TEXT
   );
 }
 

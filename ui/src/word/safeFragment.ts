@@ -36,37 +36,40 @@ function keepAttribute(tag: string, name: string, value: string): boolean {
   return true;
 }
 
-function clean(parent: ParentNode): void {
-  for (const node of Array.from(parent.childNodes)) {
-    if (node.nodeType === Node.TEXT_NODE) continue;
-    if (node.nodeType !== Node.ELEMENT_NODE) {
-      node.remove();
-      continue;
-    }
-    const el = node as Element;
-    const tag = el.localName.toLowerCase();
+// One pass over a flat list of every element (a long document holds hundreds of
+// thousands); comments stay, as inert as they are.
+function clean(root: DocumentFragment): void {
+  for (const el of Array.from(root.querySelectorAll("*"))) {
+    const tag = el.localName;
     if (DROPPED_TAGS.has(tag) || el.namespaceURI !== "http://www.w3.org/1999/xhtml") {
       el.remove();
       continue;
     }
-    clean(el);
     if (!ALLOWED_TAGS.has(tag)) {
       el.replaceWith(...Array.from(el.childNodes));
       continue;
     }
-    for (const { name, value } of Array.from(el.attributes)) {
-      if (!keepAttribute(tag, name.toLowerCase(), value)) el.removeAttribute(name);
+    if (el.attributes.length) {
+      for (const { name, value } of Array.from(el.attributes)) {
+        if (!keepAttribute(tag, name.toLowerCase(), value)) el.removeAttribute(name);
+      }
     }
     if (tag === "input" && el.getAttribute("type") !== "checkbox") el.remove();
-    if (tag === "img" && !el.hasAttribute("src")) el.replaceWith(createPictureNotice(el.ownerDocument));
-    if (tag === "a" && el.hasAttribute("target")) el.setAttribute("rel", "noopener noreferrer");
+    else if (tag === "img" && !el.hasAttribute("src")) {
+      el.replaceWith(createPictureNotice(el.ownerDocument));
+    } else if (tag === "a" && el.hasAttribute("target")) {
+      el.setAttribute("rel", "noopener noreferrer");
+    }
   }
 }
 
-/** The fragment as page content, ready to be appended to the page's document. */
+/**
+ * The fragment as page content. Its nodes belong to an inert document until they are
+ * appended to the page, which adopts them without a copy.
+ */
 export function safeFragment(doc: Document, html: string): DocumentFragment {
   const template = doc.createElement("template");
   template.innerHTML = html;
   clean(template.content);
-  return doc.importNode(template.content, true);
+  return template.content;
 }

@@ -47,9 +47,9 @@ describe("collectDocxBody: paragraphs", () => {
       [p("a b"), p("c"), p("d")],
     ],
     [
-      "br is a line break; line ends in text are spaces",
-      "<p>one<br>two<br><br>three<br></p><h2>x<br>y</h2><p>a\nb</p>",
-      [p("one\ntwo\n\nthree"), p("x\ny", 2), p("a b")],
+      "br, vertical tab and form feed are line breaks; line ends in text are spaces",
+      "<p>one<br>two<br><br>three<br></p><h2>x<br>y</h2><p>a\nb\r\nc\u000bd\u000ce</p>",
+      [p("one\ntwo\n\nthree"), p("x\ny", 2), p("a b c\nd\ne")],
     ],
     [
       "an li with a nested list gives its own paragraph and one per nested item",

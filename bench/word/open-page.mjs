@@ -1,0 +1,245 @@
+// Opening a large .docx in the real page, in Debian's Chromium, the way a user does:
+// "打开文件" and the file chooser, with the page served from the asset table by
+// orvane-asset-server. Measures the time from the file being handed to the page (the file
+// input's change event) to the first animation frame after the document's first heading
+// is laid out on the editable page (that frame follows the paint that showed it), and the
+// memory after opening.
+// The peer, in the same page of the same browser: mammoth's browser build converts the same
+// file from its own file input (convertToHtml, default options) and the HTML becomes the
+// content of an editable element over the page.
+// Each run gets a fresh browser, and the file is handed over once the page has loaded the
+// engine; ours and the peer alternate. Times are medians.
+// Usage: node bench/word/open-page.mjs BUILD_DIR [RUNS] [SECTIONS]   (needs
+// orvane-asset-server built in BUILD_DIR, soffice, and ui/node_modules)
+//   LARGE_DOCX=FILE   use an already written document (its first heading is read from it)
+//   ONLY=ours|peer    measure one side only
+//   PROFILE=1         print where the main thread's time went while opening
+import { execFileSync, spawn } from "node:child_process";
+import { mkdtempSync, readdirSync, readFileSync, rmSync, existsSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+
+const require = createRequire(new URL("../../ui/package.json", import.meta.url));
+const { chromium } = require("playwright-core");
+const build = resolve(process.argv[2] ?? new URL("../../build", import.meta.url).pathname);
+const runs = Number(process.argv[3] ?? 5);
+const sections = process.argv[4] ?? "200";
+const benchDir = new URL(".", import.meta.url).pathname;
+
+let work;
+let file = process.env.LARGE_DOCX;
+if (!file) {
+  work = mkdtempSync(join(tmpdir(), "open-docx-"));
+  execFileSync("node", [join(benchDir, "generate-large.mjs"), work, sections]);
+  execFileSync("soffice", [
+    `-env:UserInstallation=file://${work}/profile`, "--headless", "--norestore",
+    "--convert-to", "docx:MS Word 2007 XML", "--outdir", work, join(work, "bench.fodt"),
+  ], { stdio: "ignore" });
+  file = join(work, "bench.docx");
+  if (!existsSync(file)) throw new Error("LibreOffice did not write bench.docx");
+}
+const mammothHtml = await require("mammoth").convertToHtml({ path: file });
+const firstHeading = /<h1>(.*?)<\/h1>/.exec(mammothHtml.value)?.[1];
+console.error(`${file}: ${readFileSync(file).length} bytes, first heading "${firstHeading}"`);
+
+const server = spawn(join(build, "host/orvane-asset-server"), ["0"], {
+  stdio: ["ignore", "pipe", "inherit"],
+});
+const port = await new Promise((done, fail) => {
+  server.stdout.on("data", (chunk) => {
+    const m = /127\.0\.0\.1:(\d+)/.exec(chunk.toString());
+    if (m) done(Number(m[1]));
+  });
+  server.on("exit", () => fail(new Error("asset server exited")));
+});
+const origin = `http://127.0.0.1:${port}`;
+
+/** Proportional set size of the Chromium processes started by this script, in MB. */
+function chromiumPssMB() {
+  const children = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(entry));
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  let kB = 0;
+  const pending = [...(children.get(process.pid) ?? [])];
+  while (pending.length) {
+    const pid = pending.pop();
+    pending.push(...(children.get(pid) ?? []));
+    try {
+      if (!readFileSync(`/proc/${pid}/comm`, "utf8").startsWith("chrom")) continue;
+      const m = /^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
+      if (m) kB += Number(m[1]);
+    } catch {
+      // Ended, or not readable.
+    }
+  }
+  return kB / 1024;
+}
+
+// Runs in the page before the file is handed over: resolves with the milliseconds from the
+// change event to the first animation frame after the first heading was laid out on screen.
+function watchFirstHeading({ selector, expected }) {
+  window.__opened = new Promise((done) => {
+    let handedAt = 0;
+    const shown = () => {
+      const heading = document.querySelector(selector);
+      if (!heading || heading.textContent !== expected) return false;
+      const box = heading.getBoundingClientRect();
+      return box.width > 0 && box.height > 0 && box.top < innerHeight && box.bottom > 0;
+    };
+    const poll = () => {
+      if (shown()) requestAnimationFrame(() => done(performance.now() - handedAt));
+      else requestAnimationFrame(poll);
+    };
+    addEventListener(
+      "change",
+      () => {
+        handedAt = performance.now();
+        requestAnimationFrame(poll);
+      },
+      { capture: true, once: true },
+    );
+  });
+}
+
+// The peer's page part: its own file input; mammoth converts the file and its HTML becomes
+// an editable element over the page.
+function installPeer() {
+  const input = Object.assign(document.createElement("input"), { type: "file", id: "peer-input" });
+  input.addEventListener("change", async () => {
+    const arrayBuffer = await input.files[0].arrayBuffer();
+    const { value } = await mammoth.convertToHtml({ arrayBuffer });
+    const page = document.createElement("div");
+    page.id = "peer-page";
+    page.contentEditable = "true";
+    page.style.cssText = "position:fixed;inset:0;overflow:auto;background:#fff;z-index:1000;padding:48px 56px";
+    page.innerHTML = value;
+    document.body.append(page);
+  });
+  document.body.append(input);
+}
+
+/** Main-thread time of a CPU profile by kind of code, and its busiest functions. */
+function printProfile(profile) {
+  const byId = new Map(profile.nodes.map((n) => [n.id, n.callFrame]));
+  const kinds = new Map();
+  const functions = new Map();
+  const add = (map, key, ms) => map.set(key, (map.get(key) ?? 0) + ms);
+  profile.samples.forEach((id, i) => {
+    const frame = byId.get(id);
+    const ms = (profile.timeDeltas[i + 1] ?? 0) / 1000;
+    const url = frame.url.split("/").pop();
+    const kind = url.endsWith(".wasm")
+      ? "engine (WebAssembly)"
+      : url.endsWith(".js")
+        ? `page script ${url}`
+        : frame.functionName || "(other)";
+    add(kinds, kind, ms);
+    add(functions, `${frame.functionName || "(anonymous)"} ${url}:${frame.lineNumber}`, ms);
+  });
+  const list = (map, n) =>
+    [...map]
+      .sort((a, b) => b[1] - a[1])
+      .slice(0, n)
+      .map(([k, v]) => `${v.toFixed(0).padStart(7)} ms  ${k}`);
+  const lines = ["main thread by kind:", ...list(kinds, 12)];
+  console.error([...lines, "busiest functions:", ...list(functions, 25)].join("\n"));
+}
+
+async function openOnce(kind) {
+  const browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    args: ["--no-sandbox", "--enable-precise-memory-info", "--disable-gpu", "--no-first-run",
+      "--disable-background-networking"],
+  });
+  try {
+    // The page's policy refuses inline scripts; the peer's script is let in that way.
+    const page = await browser.newPage({
+      viewport: { width: 1280, height: 800 },
+      bypassCSP: kind === "peer",
+    });
+    await page.goto(origin + "/index.html");
+    await page.getByRole("button", { name: "打开文件" }).first().waitFor();
+    await page.locator("html[data-engine]").waitFor({ state: "attached" });
+    if (kind === "peer") {
+      await page.addScriptTag({ path: require.resolve("mammoth/mammoth.browser.min.js") });
+      await page.evaluate(installPeer);
+    }
+    const selector = kind === "peer" ? "#peer-page h1" : ".ov-docx-editor h1";
+    await page.evaluate(watchFirstHeading, { selector, expected: firstHeading });
+    const cdp = await page.context().newCDPSession(page);
+    const pssBefore = chromiumPssMB();
+    if (process.env.PROFILE) {
+      await cdp.send("Profiler.enable");
+      await cdp.send("Profiler.start");
+    }
+
+    if (kind === "peer") {
+      await page.setInputFiles("#peer-input", file);
+    } else {
+      const chooser = page.waitForEvent("filechooser");
+      await page.getByRole("button", { name: "打开文件" }).first().click();
+      await (await chooser).setFiles(file);
+    }
+    const ms = await page.evaluate(() => window.__opened);
+    if (process.env.PROFILE) printProfile((await cdp.send("Profiler.stop")).profile);
+
+    await cdp.send("HeapProfiler.collectGarbage");
+    const { usedSize } = await cdp.send("Runtime.getHeapUsage");
+    const pss = chromiumPssMB();
+    return { ms, heapMB: usedSize / 2 ** 20, pssMB: pss, pssGrowthMB: pss - pssBefore };
+  } finally {
+    await browser.close();
+  }
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+function printSummary(results) {
+  const summary = (list) => ({
+    ms: median(list.map((r) => r.ms)),
+    heapMB: median(list.map((r) => r.heapMB)),
+    pssMB: median(list.map((r) => r.pssMB)),
+    pssGrowthMB: median(list.map((r) => r.pssGrowthMB)),
+    all: list.map((r) => Math.round(r.ms)).join(" / "),
+  });
+  const ours = summary(results.ours);
+  const peer = summary(results.peer);
+  const mb = (v) => `${Math.round(v)} MB`;
+  console.log(`| large .docx (${runs} runs, fresh browser each) | ours: Word page | mammoth: convert + editable element |`);
+  console.log("|---|---|---|");
+  console.log(`| first heading on screen, median | ${Math.round(ours.ms)} ms | ${Math.round(peer.ms)} ms |`);
+  console.log(`| each run | ${ours.all} ms | ${peer.all} ms |`);
+  console.log(`| JavaScript heap after opening (after GC) | ${mb(ours.heapMB)} | ${mb(peer.heapMB)} |`);
+  console.log(`| Chromium processes, PSS after opening | ${mb(ours.pssMB)} | ${mb(peer.pssMB)} |`);
+  console.log(`| growth of that PSS while opening | ${mb(ours.pssGrowthMB)} | ${mb(peer.pssGrowthMB)} |`);
+  console.log(`\nmammoth time ÷ ours: ${(peer.ms / ours.ms).toFixed(1)}×`);
+}
+
+try {
+  const results = { ours: [], peer: [] };
+  for (let i = 0; i < runs; i++) {
+    for (const kind of process.env.ONLY ? [process.env.ONLY] : ["ours", "peer"]) {
+      const r = await openOnce(kind);
+      results[kind].push(r);
+      console.error(`run ${i + 1} ${kind}: ${Math.round(r.ms)} ms, heap ${Math.round(r.heapMB)} MB`);
+    }
+  }
+  if (!process.env.ONLY) printSummary(results);
+} finally {
+  server.kill();
+  if (work) rmSync(work, { recursive: true, force: true });
+}

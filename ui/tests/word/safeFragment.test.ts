@@ -1,0 +1,53 @@
+import { describe, expect, it } from "vitest";
+import { safeFragment } from "../../src/word/safeFragment";
+
+function cleaned(html: string): string {
+  const box = document.createElement("div");
+  box.append(safeFragment(document, html));
+  return box.innerHTML;
+}
+
+describe("safeFragment keeps only the mapping's elements and attributes", () => {
+  it.each([
+    ["event handlers and styles", "<p onclick='x()' style='color:red' class='c'>t</p>", "<p>t</p>"],
+    [
+      "links by scheme",
+      "<a href='javascript:alert(1)'>j</a><a href=' JAVASCRIPT:x'>J</a><a href='file:///etc/passwd'>f</a>" +
+        "<a href='data:text/html,x'>d</a><a href='vbscript:x'>v</a>" +
+        "<a href='https://e.com/' target='_blank'>h</a><a href='mailto:a@b.c'>m</a><a href='#n' id='r'>#</a>",
+      '<a>j</a><a>J</a><a>f</a><a>d</a><a>v</a><a href="https://e.com/" target="_blank" rel="noopener noreferrer">h</a>' +
+        '<a href="mailto:a@b.c">m</a><a href="#n" id="r">#</a>',
+    ],
+    [
+      "active and foreign elements go with their content; unknown ones give their content",
+      "<script>a()</script><style>p{}</style><iframe src='x'></iframe><svg><a href='#'>s</a></svg>" +
+        "<font color='red'>kept <span>text</span></font><object data='x'></object>",
+      "kept text",
+    ],
+    [
+      "form fields other than check boxes go",
+      "<input type='checkbox' checked name='n'><input type='text' value='v'><input>",
+      '<input type="checkbox" checked="">',
+    ],
+    [
+      "table spans are numbers",
+      "<table><tbody><tr><td colspan='2' rowspan='x' width='9'>a</td></tr></tbody></table>",
+      '<table><tbody><tr><td colspan="2">a</td></tr></tbody></table>',
+    ],
+  ])("%s", (_, html, expected) => {
+    expect(cleaned(html)).toBe(expected);
+  });
+
+  it("keeps image data URIs of shown types and turns any other picture into the notice box", () => {
+    const html = cleaned(
+      "<img src='data:image/png;base64,AAAA' alt='a' onerror='x()'>" +
+        "<img src='data:image/svg+xml;base64,PHN2Zz4='>" +
+        "<img src='https://e.com/x.png'><img src='data:image/x-emf;base64,AAAA'><img src='data:,'>",
+    );
+    expect(html.match(/<img [^>]*>/g)).toEqual([
+      '<img src="data:image/png;base64,AAAA" alt="a">',
+      '<img src="data:image/svg+xml;base64,PHN2Zz4=">',
+    ]);
+    expect(html.match(/该图片格式暂不支持预览/g)).toHaveLength(3);
+  });
+});
