@@ -2,7 +2,7 @@
 # Presentation engine against pptx-preview on the same generated 200-slide deck (written by
 # LibreOffice, never committed): load to the first slide drawn, and every slide drawn.
 # Ours natively (orvane-slides-bench) and as WebAssembly in Debian's Chromium through the
-# page's wrapper, pptx-preview in the same Chromium; three runs each, the median reported.
+# page's wrapper, pptx-preview in the same Chromium; five runs each, the median reported.
 # Usage: bench/slides/run.sh [BUILD_DIR] [SLIDES]   (needs orvane-slides-bench and
 # engine-wasm-out built there, or ORVANE_WASM_DIR set to a folder with orvane-engine.mjs;
 # soffice, and ui/node_modules)
@@ -24,9 +24,9 @@ export SLIDES_JS_DIR="$work/js"
 deck="$(python3 "$repo/bench/slides/make-deck.py" "$work" "$count" 2>/dev/null)"
 ls -l "$deck" | awk '{print "deck: " $5 " bytes"}'
 
-for i in 1 2 3; do "$build/engine/slides/orvane-slides-bench" "$deck"; done >"$work/ours.jsonl"
-(cd "$repo/ui" && for i in 1 2 3; do node "$repo/bench/slides/ours-chromium.mjs" "$deck"; done) >"$work/wasm.jsonl"
-(cd "$repo/ui" && for i in 1 2 3; do node "$repo/bench/slides/peer-chromium.mjs" "$deck"; done) >"$work/peer.jsonl"
+for i in 1 2 3 4 5; do "$build/engine/slides/orvane-slides-bench" "$deck"; done >"$work/ours.jsonl"
+(cd "$repo/ui" && for i in 1 2 3 4 5; do node "$repo/bench/slides/ours-chromium.mjs" "$deck"; done) >"$work/wasm.jsonl"
+(cd "$repo/ui" && for i in 1 2 3 4 5; do node "$repo/bench/slides/peer-chromium.mjs" "$deck"; done) >"$work/peer.jsonl"
 
 node -e '
   const fs = require("fs");

@@ -18,15 +18,22 @@ constexpr std::string_view kDefaultTextColor = "#1A2233";
 constexpr std::string_view kFontFamilyAttr = "PingFang SC, Microsoft YaHei, sans-serif";
 
 // Three decimals are far below what a slide can show; the trimmed form keeps drawings
-// small and stable.
+// small and stable. Written by hand: a drawing holds thousands of numbers, and printf is
+// a noticeable share of drawing time in the WebAssembly build.
 std::string num(double v) {
   if (!std::isfinite(v)) return "0";
-  v = std::clamp(v, -1e9, 1e9);
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.3f", v);
-  std::string s = buffer;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
+  long long thousandths = std::llround(std::clamp(v, -1e9, 1e9) * 1000);
+  std::string s;
+  if (thousandths < 0) s += '-', thousandths = -thousandths;
+  s += std::to_string(thousandths / 1000);
+  if (int frac = static_cast<int>(thousandths % 1000); frac != 0) {
+    char digits[4] = {static_cast<char>('0' + frac / 100), static_cast<char>('0' + frac / 10 % 10),
+                      static_cast<char>('0' + frac % 10), 0};
+    int len = 3;
+    while (digits[len - 1] == '0') --len;
+    s += '.';
+    s.append(digits, len);
+  }
   if (s == "-0") s = "0";
   return s;
 }

@@ -5,7 +5,8 @@
 // Widths come from a TextMeasurer (in the page: the web view's canvas) or, when none is
 // given or it cannot measure, from a fixed estimate. All widths go through one width
 // cache shared by the whole process, so a measurer is asked once per distinct
-// (weight, size to two decimals, text).
+// (weight, size to two decimals, text). The cache holds one measurer's widths at a time:
+// measuring with another (or with none) empties it first.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,7 +46,8 @@ class TextMeasurer {
 };
 
 // The CSS font shorthand a canvas measures with: "bold " when bold, the size in points at
-// full precision followed by "pt", then kSlideFontFamilies. Example: "bold 10.5pt \"PingFang
+// full precision (the shortest plain decimal that reads back as the same number) followed
+// by "pt", then kSlideFontFamilies. Example: "bold 10.5pt \"PingFang
 // SC\", \"Microsoft YaHei\", sans-serif".
 std::string cssFont(double sizePt, bool bold);
 

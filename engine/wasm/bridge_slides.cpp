@@ -95,7 +95,7 @@ val slidesOpen(std::vector<uint8_t>& bytes) {
 }
 
 // The SVG drawing of slide `index` of an open deck; empty for an unknown handle or index.
-std::string slidesDrawing(int handle, int index) {
+std::string drawing(int handle, int index) {
   auto it = openDecks().find(handle);
   if (it == openDecks().end() || index < 0 ||
       static_cast<std::size_t>(index) >= it->second->slides.size()) {
@@ -106,6 +106,18 @@ std::string slidesDrawing(int handle, int index) {
   } catch (...) {
     return {};
   }
+}
+
+std::string slidesDrawing(int handle, int index) { return drawing(handle, index); }
+
+// The same drawing as UTF-8 bytes: a view of the engine's memory, valid until the next
+// call into the engine. The page decodes it at once, in one native pass, where a returned
+// string would be walked several times in JavaScript.
+val slidesDrawingUtf8(int handle, int index) {
+  static std::string last;
+  last = drawing(handle, index);
+  return val(
+      emscripten::typed_memory_view(last.size(), reinterpret_cast<const uint8_t*>(last.data())));
 }
 
 void slidesClose(int handle) { openDecks().erase(handle); }
@@ -139,6 +151,7 @@ val slidesReplaceTexts(std::vector<uint8_t>& bytes, val runs) {
 EMSCRIPTEN_BINDINGS(orvane_slides) {
   emscripten::function("slidesOpen", &slidesOpen);
   emscripten::function("slidesDrawing", &slidesDrawing);
+  emscripten::function("slidesDrawingUtf8", &slidesDrawingUtf8);
   emscripten::function("slidesClose", &slidesClose);
   emscripten::function("slidesReplaceTexts", &slidesReplaceTexts);
 }

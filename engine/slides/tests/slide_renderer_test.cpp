@@ -309,7 +309,9 @@ void expectGolden(const std::string& name, const SlideRecord& slide) {
   ASSERT_TRUE(in) << path;
   std::stringstream expected;
   expected << in.rdbuf();
-  EXPECT_EQ(svg, expected.str()) << name;
+  EXPECT_EQ(svg, expected.str()) << name
+                                 << ": if the change is meant, run again with "
+                                    "ORVANE_UPDATE_GOLDEN=1 and check the new drawing";
 }
 
 const std::string kRedPixel =

@@ -74,7 +74,7 @@ test("a renamed .docx shows the failure slide and no save", async ({ page }) => 
   await expect(page.locator(".ov-slide-stage img")).toHaveCount(0);
 });
 
-test("a note pinned with a press on the slide stays on that slide", async ({ page }) => {
+test("a note pinned with a press on the slide stays on that slide while the view lives", async ({ page }) => {
   await openDeck(page, "review.pptx", fixture("slides/lo-16x9.pptx"));
   const stage = page.locator(".ov-slide-stage");
   const box = (await stage.boundingBox())!;
@@ -90,6 +90,13 @@ test("a note pinned with a press on the slide stays on that slide", async ({ pag
   await expect(pill).toHaveCount(0);
   await page.getByTitle("上一页").click();
   await expect(pill).toHaveCount(1);
+
+  // Another tab and back: the deck is read again, without the note or the edit.
+  await textFields(page).first().fill("unsaved edit");
+  await openDeck(page, "old.ppt", fixture("ppt/one-box.ppt"));
+  await page.locator(".ov-tab", { hasText: "review.pptx" }).click();
+  await expect(textFields(page).first()).toHaveValue("Quarterly review");
+  await expect(pill).toHaveCount(0);
 });
 
 test("the bytes decide the reader, whatever the extension says", async ({ page }) => {

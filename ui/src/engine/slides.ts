@@ -20,7 +20,7 @@ type BytesResult = { bytes: Uint8Array; error?: undefined } | { bytes?: undefine
 
 interface SlidesExports extends EngineModule {
   slidesOpen(bytes: EngineBytes): OpenResult;
-  slidesDrawing(handle: number, index: number): string;
+  slidesDrawingUtf8(handle: number, index: number): Uint8Array;
   slidesClose(handle: number): void;
   slidesReplaceTexts(bytes: EngineBytes, runs: string[][]): BytesResult;
 }
@@ -43,6 +43,7 @@ export interface OpenedPresentation {
 }
 
 let measurerInstalled = false;
+const utf8 = new TextDecoder();
 
 async function slidesEngine(): Promise<SlidesExports> {
   const engine = (await loadEngine()) as SlidesExports;
@@ -69,7 +70,8 @@ export async function openPresentation(bytes: Uint8Array): Promise<OpenedPresent
     legacy: result.legacy,
     runs: result.runs,
     bgColors: result.bgColors,
-    drawing: (index) => (open ? engine.slidesDrawing(handle, index) : ""),
+    // Decoded before anything else can call into the engine and move its memory.
+    drawing: (index) => (open ? utf8.decode(engine.slidesDrawingUtf8(handle, index)) : ""),
     close: () => {
       if (!open) return;
       open = false;
