@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "containers/xml_text.h"
 #include "containers/zip_package.h"
 #include "sheet/text_codec.h"
 
@@ -21,11 +22,6 @@ constexpr std::string_view kRelNs =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr std::string_view kPackageRelNs =
     "http://schemas.openxmlformats.org/package/2006/relationships";
-
-bool isXmlChar(uint32_t cp) {
-  return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
-         (cp >= 0xE000 && cp <= 0xFFFD) || cp >= 0x10000;
-}
 
 bool isHex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -90,6 +86,14 @@ size_t appendCellText(std::string& out, std::string_view s) {
 
 std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
+// A sheet name as a workbook can hold it: what XML cannot carry is dropped, and so are
+// tab and line breaks, which the name's attribute would fold into spaces.
+std::string sheetNameText(std::string_view name) {
+  std::string out = xml::safeText(name);
+  std::erase_if(out, [](char c) { return c == '\t' || c == '\n' || c == '\r'; });
+  return out;
+}
+
 void checkSheetName(std::string_view name, std::set<std::string_view>& seen) {
   if (name.empty()) throw SheetError("A sheet name cannot be empty");
   if (utf16Length(name) > kMaxNameLength)
@@ -97,14 +101,6 @@ void checkSheetName(std::string_view name, std::set<std::string_view>& seen) {
   if (name.find_first_of("\\/?*[]") != std::string_view::npos)
     throw SheetError("Sheet name " + quoted(name) +
                      " contains a character that is not allowed: \\ / ? * [ ]");
-  for (size_t pos = 0; pos < name.size();) {
-    size_t start = pos;
-    uint32_t cp = nextCodePoint(name, pos);
-    bool illFormed = cp == 0xFFFD && name.substr(start, pos - start) != "\xEF\xBF\xBD";
-    if (!isXmlChar(cp) || illFormed || cp == 0x9 || cp == 0xA || cp == 0xD)
-      throw SheetError("Sheet name " + quoted(name) +
-                       " contains a character a workbook cannot hold");
-  }
   if (!seen.insert(name).second)
     throw SheetError("Sheet name " + quoted(name) + " is already present");
 }
@@ -273,8 +269,10 @@ std::string worksheetXml(const Workbook& wb, const Sheet& sheet, SharedStrings& 
 
 std::vector<uint8_t> writeXlsx(const Workbook& wb) {
   if (wb.sheets.empty()) throw SheetError("A workbook needs at least one sheet");
+  std::vector<std::string> names;
+  for (const Sheet& s : wb.sheets) names.push_back(sheetNameText(s.name));
   std::set<std::string_view> seen;
-  for (const Sheet& s : wb.sheets) checkSheetName(s.name, seen);
+  for (const std::string& name : names) checkSheetName(name, seen);
 
   const size_t n = wb.sheets.size();
   std::string types =
@@ -317,7 +315,7 @@ std::vector<uint8_t> writeXlsx(const Workbook& wb) {
   for (size_t i = 1; i <= n; ++i) {
     std::string id = std::to_string(i);
     workbook += "<sheet name=\"";
-    appendAttributeValue(workbook, wb.sheets[i - 1].name);
+    appendAttributeValue(workbook, names[i - 1]);
     workbook += "\" sheetId=\"" + id + "\" r:id=\"rId" + id + "\"/>";
     workbookRels += "<Relationship Id=\"rId" + id + "\" Type=\"" + std::string(kRelNs) +
                     "/worksheet\" Target=\"worksheets/sheet" + id + ".xml\"/>";

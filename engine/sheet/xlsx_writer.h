@@ -8,9 +8,10 @@
 
 namespace orvane::sheet {
 
-// Cells are written at their own positions (recorded ranges are ignored). Refuses with
-// SheetError: no sheets; a sheet name that is empty, longer than 31 characters, holds
-// one of \ / ? * [ ] or a character XML cannot carry, or is already present (compared
+// Cells are written at their own positions (recorded ranges are ignored). Sheet names
+// lose the characters XML cannot carry, tab and line breaks; cell texts keep them as
+// _xHHHH_ escapes. Refuses with SheetError: no sheets; a sheet name that is then empty,
+// longer than 31 characters, holds one of \ / ? * [ ], or is already present (compared
 // with case); a text longer than 32767 characters. Numbers that are not finite have no
 // SpreadsheetML form and are written as the texts "Infinity", "-Infinity" and "NaN".
 std::vector<uint8_t> writeXlsx(const Workbook& workbook);

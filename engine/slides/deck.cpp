@@ -1,9 +1,9 @@
 #include "slides/deck.h"
 
+#include "containers/xml_text.h"
 #include "containers/zip_package.h"
 #include "slides/package_access.h"
 #include "slides/shape_tree.h"
-#include "slides/slide_text.h"
 
 namespace orvane::slides {
 namespace {
@@ -54,7 +54,7 @@ std::vector<uint8_t> replaceSlideTexts(std::vector<uint8_t> bytes,
     bool changed = false;
     for (size_t k = 0; k < texts.size() && k < runs.size(); ++k) {
       auto element = texts[k];
-      const std::string text = xmlSafeText(runs[k]);
+      const std::string text = xml::safeText(runs[k], {.verticalTab = " "});
       if (element.textContent() == text) continue;
       element.setTextContent(text);
       changed = true;

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "containers/xml_text.h"
 #include "containers/xml_tree.h"
-#include "slides/slide_text.h"
 #include "slides/text_fit.h"
 
 namespace orvane::slides {
@@ -39,7 +39,9 @@ std::string num(double v) {
 }
 
 // Text as character data: only characters XML allows, then the five escapes.
-std::string text(std::string_view raw) { return xml::escape(xmlSafeText(raw)); }
+std::string text(std::string_view raw) {
+  return xml::escape(xml::safeText(raw, {.verticalTab = " "}));
+}
 
 std::string_view colorOr(const std::optional<std::string>& color, std::string_view fallback) {
   return color && isHexColor(*color) ? std::string_view(*color) : fallback;

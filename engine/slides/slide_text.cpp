@@ -52,22 +52,4 @@ std::string collapseWhiteSpace(std::string_view text) {
   return out;
 }
 
-std::string xmlSafeText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t pos = 0; pos < text.size();) {
-    const size_t at = pos;
-    const uint32_t cp = decodeAt(text, pos);
-    if (cp == 0x0B) {
-      out += ' ';
-    } else if (cp == kBad || cp == 0xFFFE || cp == 0xFFFF ||
-               (cp < 0x20 && cp != 0x09 && cp != 0x0A && cp != 0x0D)) {
-      continue;
-    } else {
-      out.append(text.substr(at, pos - at));
-    }
-  }
-  return out;
-}
-
 }  // namespace orvane::slides

@@ -1,6 +1,5 @@
 #pragma once
-// Text helpers of the slide reader and writer: the shared white-space set, and the
-// characters a saved slide may hold.
+// Text helpers of the slide reader and writer: the shared white-space set.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,10 +15,5 @@ std::string trimWhiteSpace(std::string_view text);
 
 // Every run of white space becomes one space, and the ends are trimmed.
 std::string collapseWhiteSpace(std::string_view text);
-
-// The text as XML 1.0 allows it: U+000B becomes a space; other control characters
-// (except tab, line feed and carriage return), U+FFFE, U+FFFF, encoded surrogates and
-// bytes that are not UTF-8 are dropped.
-std::string xmlSafeText(std::string_view text);
 
 }  // namespace orvane::slides

@@ -1,8 +1,8 @@
 // The item list of the DOCX writer from JSON (the shape is documented in docx_writer.h).
 #include <nlohmann/json.hpp>
 
+#include "containers/utf8.h"
 #include "word/docx_writer.h"
-#include "word/xml_safe_text.h"
 
 namespace orvane::word {
 namespace {
@@ -36,7 +36,7 @@ std::string withoutLoneSurrogates(std::string_view text) {
     const char c = text[i];
     if (static_cast<unsigned char>(c) >= 0x80) {
       const std::size_t start = i;
-      if (nextUtf8CodePoint(text, i) >= 0) out.append(text.substr(start, i - start));
+      if (utf8::nextCodePoint(text, i) >= 0) out.append(text.substr(start, i - start));
       continue;
     }
     if (!inString) {

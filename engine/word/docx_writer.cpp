@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <ctime>
 
+#include "containers/xml_text.h"
 #include "containers/xml_tree.h"
 #include "containers/zip_package.h"
 #include "word/docx_package_parts.h"
-#include "word/xml_safe_text.h"
 
 namespace orvane::word {
 namespace {
@@ -23,7 +23,7 @@ std::string run(std::string_view text) {
   std::string out = "<w:r>";
   std::size_t start = 0;
   const auto flush = [&](std::size_t end) {
-    const std::string piece = xmlSafeText(text.substr(start, end - start));
+    const std::string piece = xml::safeText(text.substr(start, end - start));
     if (!piece.empty()) out += "<w:t xml:space=\"preserve\">" + xml::escape(piece) + "</w:t>";
   };
   for (std::size_t i = 0; i < text.size(); ++i) {

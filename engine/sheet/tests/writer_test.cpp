@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 
+#include "containers/xml_text.h"
 #include "containers/zip_package.h"
 #include "sheet/page_buffer.h"
 #include "sheet/read_workbook.h"
@@ -132,12 +133,40 @@ TEST(Writer, RefusesWhatAWorkbookCannotHold) {
   EXPECT_EQ(refusal({"Same", "same"}), "written");  // compared with case
   EXPECT_NE(refusal({}).find("at least one sheet"), std::string::npos);
   EXPECT_NE(refusal({""}).find("empty"), std::string::npos);
-  EXPECT_NE(refusal({"a\x01"}).find("cannot hold"), std::string::npos);
+  // A name is judged once the characters it cannot hold are dropped.
+  EXPECT_NE(refusal({"\x01\t"}).find("empty"), std::string::npos);
+  EXPECT_NE(refusal({"Same", "Sa\x01me"}).find("already present"), std::string::npos);
+  EXPECT_EQ(refusal({std::string(31, 'x') + "\x01"}), "written");
   EXPECT_EQ(refusal({"S"}, std::string(32767, 'y')), "written");
   EXPECT_NE(refusal({"S"}, std::string(32768, 'y')).find("longer than 32767"), std::string::npos);
   std::string emoji;  // 16384 characters outside the BMP: 32768 UTF-16 units
   for (int i = 0; i < 16384; ++i) emoji += "😀";
   EXPECT_NE(refusal({"S"}, emoji).find("longer than 32767"), std::string::npos);
+}
+
+// The characters XML cannot carry leave sheet names and stay in cell texts as escapes;
+// either way no part holds them and the package reads back.
+TEST(Writer, CharactersXmlCannotCarryAreNeverWritten) {
+  const std::string forbidden =
+      "\x01\x0B\x0C\x1F\xEF\xBF\xBE\xEF\xBF\xBF\xED\xA0\x80\xFF";  // C0, U+FFFE/F, surrogate, stray
+  Workbook wb;
+  Sheet s;
+  s.name = "Q" + forbidden + "1\t\r\n表";
+  s.cells = {Cell::makeText(0, 0, wb.addString("a" + forbidden + "b"))};
+  wb.sheets = {s};
+  const auto bytes = writeXlsx(wb);
+  auto pkg = zip::Package::load(bytes);
+  for (const char* part : {"xl/workbook.xml", "xl/sharedStrings.xml"}) {
+    const std::string text = pkg.readText(part);
+    EXPECT_EQ(xml::safeText(text), text) << part;
+  }
+  Workbook back = readWorkbook(bytes);
+  ASSERT_EQ(back.sheets.size(), 1u);
+  EXPECT_EQ(back.sheets[0].name, "Q1表");
+  // Each byte of the surrogate and the stray byte read back as U+FFFD.
+  const std::string bad = "\xEF\xBF\xBD";
+  EXPECT_EQ(textAt(back, back.sheets[0], 0, 0),
+            "a\x01\x0B\x0C\x1F\xEF\xBF\xBE\xEF\xBF\xBF" + bad + bad + bad + bad + "b");
 }
 
 TEST(NumberText, ShortestRoundTripForm) {

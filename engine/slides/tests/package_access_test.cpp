@@ -228,16 +228,9 @@ TEST(ResolveFill, FirstFillChildDecides) {
   EXPECT_EQ(fillOf("<a:blipFill><a:blip r:embed=\"rId9\"/></a:blipFill>").img, std::nullopt);
 }
 
-TEST(SlideText, TrimCollapseAndXmlSafeText) {
+TEST(SlideText, TrimAndCollapse) {
   EXPECT_EQ(trimWhiteSpace("\u3000\u00a0 a b\t\n"), "a b");
   EXPECT_EQ(collapseWhiteSpace(" a \u3000\n b  "), "a b");
-  EXPECT_EQ(xmlSafeText("a\vb\x01"
-                        "c\x1f\t\n\r"),
-            "a bc\t\n\r");
-  EXPECT_EQ(xmlSafeText("x\xEF\xBF\xBEy\xEF\xBF\xBFz\xEF\xBF\xBD"), "xyz\xEF\xBF\xBD");
-  // An encoded lone surrogate and stray bytes are not UTF-8.
-  EXPECT_EQ(xmlSafeText("\xED\xA0\x80ok\xFF\xC3"), "ok");
-  EXPECT_EQ(xmlSafeText("中文 <&> \xF0\x9F\x98\x80"), "中文 <&> \xF0\x9F\x98\x80");
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
-#include "word/xml_safe_text.h"
+#pragma once
+// UTF-8 decoding for the readers and writers.
+#include <cstddef>
+#include <string_view>
 
-namespace orvane::word {
+namespace orvane::utf8 {
 
-long nextUtf8CodePoint(std::string_view text, std::size_t& pos) {
+// Decodes one code point at `pos` and advances past it; -1 for an ill-formed sequence
+// (then `pos` advances by one byte). Overlong forms, surrogate code points and values
+// past U+10FFFF count as ill-formed.
+inline long nextCodePoint(std::string_view text, std::size_t& pos) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(pos);
   if (lead < 0x80) {
@@ -40,18 +46,4 @@ long nextUtf8CodePoint(std::string_view text, std::size_t& pos) {
   return cp;
 }
 
-std::string xmlSafeText(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    const std::size_t start = pos;
-    const long cp = nextUtf8CodePoint(utf8, pos);
-    const bool allowed =
-        cp == 0x09 || cp == 0x0A || cp == 0x0D || (cp >= 0x20 && cp != 0xFFFE && cp != 0xFFFF);
-    if (allowed) out.append(utf8.substr(start, pos - start));
-  }
-  return out;
-}
-
-}  // namespace orvane::word
+}  // namespace orvane::utf8
