@@ -1,9 +1,17 @@
 // A throw-away user for one test run: HOME and the XDG folders live in a temporary
 // directory, so the host never touches the real user's storage or downloads. Web
 // links go to a stand-in browser that only records the address it was given.
-import { mkdtempSync, mkdirSync, writeFileSync, chmodSync } from "node:fs";
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync, chmodSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+
+import { Driver } from "./webdriver.mjs";
+
+// Removes a test folder. The web view's helper processes can go on writing their caches
+// for a moment after the host has gone, so a folder that is not empty yet is retried.
+export function removeFolder(path) {
+  rmSync(path, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+}
 
 export function makeTestUser() {
   const root = mkdtempSync(join(tmpdir(), "orvane-host-"));
@@ -58,6 +66,30 @@ export function makeTestUser() {
     XDG_RUNTIME_DIR: root,
     GSETTINGS_BACKEND: "keyfile",
     LANG: "C.UTF-8",
+    // The GL shader cache would otherwise still be written while the host exits.
+    MESA_SHADER_CACHE_DISABLE: "true",
   };
-  return { dirs, env };
+  return { dirs, env, remove: () => removeFolder(root) };
+}
+
+// A test user, its WebDriver and one session of the host `binary`; `stop()` ends them
+// and removes the user's folders, as does a failed start.
+export async function startDrivenHost(binary) {
+  const host = { user: makeTestUser(), driver: undefined, session: undefined };
+  host.stop = async () => {
+    try {
+      await host.session?.close();
+    } finally {
+      await host.driver?.stop();
+      host.user.remove();
+    }
+  };
+  try {
+    host.driver = await Driver.start(host.user.env);
+    host.session = await host.driver.newSession(binary);
+  } catch (error) {
+    await host.stop();
+    throw error;
+  }
+  return host;
 }

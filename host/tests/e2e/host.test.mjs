@@ -5,7 +5,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, execFileSync } from "node:child_process";
 import { createServer } from "node:http";
-import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 
@@ -61,7 +61,7 @@ describe("native host", () => {
 
   after(async () => {
     await driver?.stop();
-    rmSync(user.dirs.root, { recursive: true, force: true });
+    user?.remove();
   });
 
   test("starts with the welcome view, serves the page under its policy and keeps its title and minimum size", async () => {

@@ -6,13 +6,13 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 
 import { Driver } from "./webdriver.mjs";
-import { makeTestUser } from "./environment.mjs";
+import { makeTestUser, removeFolder } from "./environment.mjs";
 import { waitForWindow } from "./x11.mjs";
 
 const BUILD_DIR = process.env.ORVANE_BUILD_DIR;
@@ -86,7 +86,7 @@ describe("installing into a prefix", () => {
     run(CMAKE, ["--install", BUILD_DIR, "--prefix", prefix]);
   });
 
-  after(() => rmSync(root, { recursive: true, force: true }));
+  after(() => removeFolder(root));
 
   test("puts the program, the tool, the menu entry and its icons in their usual places", () => {
     for (const path of INSTALLED) assert.ok(existsSync(join(prefix, path)), `${path} is installed`);
@@ -170,8 +170,7 @@ describe("installing into a prefix", () => {
         await exited;
       }
       await driver?.stop();
-      // The web view's helper processes may still be writing their caches for a moment.
-      rmSync(user.dirs.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      user.remove();
     }
   });
 

@@ -4,24 +4,14 @@
 // pixels are checked.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync, rmSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { Driver } from "./webdriver.mjs";
-import { makeTestUser } from "./environment.mjs";
+import { startDrivenHost } from "./environment.mjs";
+import { handFile, loadPage } from "./page.mjs";
 
 const DRIVEN = process.env.ORVANE_AUTOMATION_HOST;
 const FIXTURES = join(process.env.ORVANE_FIXTURES_DIR, "pdf");
-
-// Hands the file to the page's hidden file input, as the file dialog would.
-const OPEN = `
-  const [name, base64] = arguments;
-  const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-  const files = new DataTransfer();
-  files.items.add(new File([bytes], name, { type: "application/pdf" }));
-  const input = document.querySelector("input[type=file]");
-  input.files = files.files;
-  input.dispatchEvent(new Event("change", { bubbles: true }));`;
 
 // Once the first page is drawn: how many of its pixels are far from white, and the
 // RGB pixels at the given fractions of its width, halfway down.
@@ -43,26 +33,19 @@ const near = (actual, expected, tolerance) =>
   expected.every((v, i) => Math.abs(actual[i] - v) <= tolerance);
 
 describe("PDF renderer in the native host", () => {
-  let user;
-  let driver;
+  let host;
   let session;
 
   before(async () => {
-    user = makeTestUser();
-    driver = await Driver.start(user.env);
-    session = await driver.newSession(DRIVEN);
+    host = await startDrivenHost(DRIVEN);
+    ({ session } = host);
   });
 
-  after(async () => {
-    await session?.close();
-    await driver?.stop();
-    rmSync(user.dirs.root, { recursive: true, force: true });
-  });
+  after(() => host?.stop());
 
   async function firstPage(name, fractions = []) {
-    await session.navigate("app://main/");
-    await session.waitFor("return document.querySelector('input[type=file]')", "the page");
-    await session.execute(OPEN, name, readFileSync(join(FIXTURES, name)).toString("base64"));
+    await loadPage(session);
+    await handFile(session, name, readFileSync(join(FIXTURES, name)), "application/pdf");
     return session.waitFor(firstPageScript(fractions), `the first page of ${name}`, 30000);
   }
 

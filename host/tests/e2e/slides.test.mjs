@@ -4,25 +4,15 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 
-import { Driver } from "./webdriver.mjs";
-import { makeTestUser } from "./environment.mjs";
+import { startDrivenHost } from "./environment.mjs";
+import { handFile, loadPage } from "./page.mjs";
 
 const DRIVEN = process.env.ORVANE_AUTOMATION_HOST;
 const FIXTURES = process.env.ORVANE_FIXTURES_DIR;
-
-// Hands the file to the page's hidden file input, as the file dialog would.
-const OPEN = `
-  const [name, base64] = arguments;
-  const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-  const files = new DataTransfer();
-  files.items.add(new File([bytes], name));
-  const input = document.querySelector("input[type=file]");
-  input.files = files.files;
-  input.dispatchEvent(new Event("change", { bubbles: true }));`;
 
 // Once the deck of tab number `tabs` is shown: the counter, the side panel's texts and
 // the drawing's markup.
@@ -39,25 +29,20 @@ const SHOWN = `
   }), () => done(null));`;
 
 describe("presentations in the native host", () => {
+  let host;
   let user;
-  let driver;
   let session;
 
   before(async () => {
-    user = makeTestUser();
-    driver = await Driver.start(user.env);
-    session = await driver.newSession(DRIVEN);
+    host = await startDrivenHost(DRIVEN);
+    ({ user, session } = host);
   });
 
-  after(async () => {
-    await session?.close();
-    await driver?.stop();
-    rmSync(user.dirs.root, { recursive: true, force: true });
-  });
+  after(() => host?.stop());
 
   let tabs = 0;
   async function shown(name, bytes) {
-    await session.execute(OPEN, name, bytes.toString("base64"));
+    await handFile(session, name, bytes);
     tabs += 1;
     const end = Date.now() + 30000;
     while (Date.now() < end) {
@@ -69,8 +54,7 @@ describe("presentations in the native host", () => {
   }
 
   test("a .pptx text replaced and saved reopens with the new text", async () => {
-    await session.navigate("app://main/");
-    await session.waitFor("return document.querySelector('input[type=file]')", "the page");
+    await loadPage(session);
     const first = await shown("review.pptx", readFileSync(join(FIXTURES, "slides", "lo-16x9.pptx")));
     assert.equal(first.counter, "1 / 3");
     assert.equal(first.texts[0], "Quarterly review");

@@ -3,56 +3,37 @@
 // mammoth reads it, and the saved file opens again with the edit.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
 
-import { Driver } from "./webdriver.mjs";
-import { makeTestUser } from "./environment.mjs";
+import { startDrivenHost } from "./environment.mjs";
+import { handFile, loadPage } from "./page.mjs";
 
 const DRIVEN = process.env.ORVANE_AUTOMATION_HOST;
 const FIXTURES = join(process.env.ORVANE_FIXTURES_DIR, "word-view");
 const mammoth = createRequire(new URL("../../../ui/package.json", import.meta.url))("mammoth");
 
-// Hands the file to the page's hidden file input, as the file dialog would.
-const OPEN = `
-  const [name, base64] = arguments;
-  const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-  const files = new DataTransfer();
-  files.items.add(new File([bytes], name));
-  const input = document.querySelector("input[type=file]");
-  input.files = files.files;
-  input.dispatchEvent(new Event("change", { bubbles: true }));`;
-
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 describe("Word view in the native host", () => {
+  let host;
   let user;
-  let driver;
   let session;
 
   before(async () => {
-    user = makeTestUser();
-    // The web view's GL shader cache goes on being written while the host exits.
-    user.env.MESA_SHADER_CACHE_DISABLE = "true";
-    driver = await Driver.start(user.env);
-    session = await driver.newSession(DRIVEN);
-    await session.navigate("app://main/");
-    await session.waitFor("return document.querySelector('input[type=file]')", "the page");
+    host = await startDrivenHost(DRIVEN);
+    ({ user, session } = host);
+    await loadPage(session);
   });
 
-  after(async () => {
-    await session?.close();
-    await driver?.stop();
-    // The host may still be writing its caches while it exits.
-    rmSync(user.dirs.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
-  });
+  after(() => host?.stop());
 
   const downloads = () => (existsSync(user.dirs.downloads) ? readdirSync(user.dirs.downloads) : []);
 
   async function open(name, bytes, wanted) {
     const tabs = await session.execute("return document.querySelectorAll('.ov-tab').length");
-    await session.execute(OPEN, name, Buffer.from(bytes).toString("base64"));
+    await handFile(session, name, bytes);
     await session.waitFor(
       `return document.querySelectorAll('.ov-tab').length > ${tabs} &&
         !document.body.innerText.includes("正在解析文档…") &&
