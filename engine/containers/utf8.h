@@ -1,6 +1,8 @@
 #pragma once
-// UTF-8 decoding for the readers and writers.
+// UTF-8 decoding and encoding for the readers and writers.
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace orvane::utf8 {
@@ -44,6 +46,26 @@ inline long nextCodePoint(std::string_view text, std::size_t& pos) {
   }
   pos += extra + 1;
   return cp;
+}
+
+// Appends one code point; surrogates and values past U+10FFFF become U+FFFD.
+inline void append(std::string& out, uint32_t cp) {
+  if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
 }
 
 }  // namespace orvane::utf8

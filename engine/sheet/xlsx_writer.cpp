@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "containers/xml_text.h"
+#include "containers/xml_tree.h"
 #include "containers/zip_package.h"
 #include "sheet/text_codec.h"
 
@@ -103,27 +104,6 @@ void checkSheetName(std::string_view name, std::set<std::string_view>& seen) {
                      " contains a character that is not allowed: \\ / ? * [ ]");
   if (!seen.insert(name).second)
     throw SheetError("Sheet name " + quoted(name) + " is already present");
-}
-
-void appendAttributeValue(std::string& out, std::string_view s) {
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
 }
 
 // Cells in row-major order, one per position (the last one written wins).
@@ -315,7 +295,7 @@ std::vector<uint8_t> writeXlsx(const Workbook& wb) {
   for (size_t i = 1; i <= n; ++i) {
     std::string id = std::to_string(i);
     workbook += "<sheet name=\"";
-    appendAttributeValue(workbook, names[i - 1]);
+    workbook += xml::escape(names[i - 1]);
     workbook += "\" sheetId=\"" + id + "\" r:id=\"rId" + id + "\"/>";
     workbookRels += "<Relationship Id=\"rId" + id + "\" Type=\"" + std::string(kRelNs) +
                     "/worksheet\" Target=\"worksheets/sheet" + id + ".xml\"/>";
