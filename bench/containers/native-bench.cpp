@@ -1,25 +1,17 @@
 // The same ZIP and XML work as zip-bench.mjs and xml-bench.mjs, natively, for reference.
 // Built and run by run.sh against the engine library of a build tree.
-#include <sys/resource.h>
-
 #include <chrono>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "../native_bench.h"
 #include "containers/xml_tree.h"
 #include "containers/zip_package.h"
 
 namespace {
 
-double cpuMs() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
-         (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
+using orvane::bench::cpuMs;
 
 template <typename F>
 void measure(const char* label, F&& f) {
@@ -39,8 +31,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: native-bench PACKAGE XML_PART\n";
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  std::vector<uint8_t> bytes = orvane::bench::readFile(argv[1]);
   std::cout << "| Native step: wall time (CPU time) | |\n|---|---|\n";
   orvane::zip::Package package;
   measure("load + read every entry", [&] {
@@ -54,7 +45,6 @@ int main(int argc, char** argv) {
   const std::string text = package.readText(argv[2]);
   measure("XML parse + count elements",
           [&] { (void)orvane::xml::Document::parse(text).elementsByTagName("*").size(); });
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  std::cout << "| peak RSS of the process | " << u.ru_maxrss / 1024 << " MB |\n";
+  std::cout << "| peak RSS of the process | " << static_cast<long>(orvane::bench::peakMegabytes())
+            << " MB |\n";
 }

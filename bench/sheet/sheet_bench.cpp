@@ -1,29 +1,17 @@
 // Native timings of the workbook codec: `orvane-sheet-bench read FILE` reads a workbook;
 // `orvane-sheet-bench write FILE` reads it and times writing it as .xlsx. Prints one JSON
 // line with the time of the measured step and the process's peak resident memory.
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "../native_bench.h"
 #include "sheet/read_workbook.h"
 #include "sheet/xlsx_writer.h"
 
-namespace {
-std::vector<uint8_t> readFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-double peakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
-}
-}  // namespace
+using orvane::bench::peakMegabytes;
+using orvane::bench::readFile;
 
 int main(int argc, char** argv) {
   if (argc != 3) {

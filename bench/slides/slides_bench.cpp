@@ -3,37 +3,18 @@
 // drawn. Prints one JSON line; each time counts from the bytes in memory, as wall time and
 // as processor time.
 // Usage: orvane-slides-bench FILE
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "../native_bench.h"
 #include "slides/deck.h"
 #include "slides/slide_renderer.h"
 #include "slides/text_fit.h"
 
-namespace {
-std::vector<uint8_t> readFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-double peakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
-}
-// Processor time of the process so far (user + system): steadier than wall time on a
-// machine shared with other work.
-double cpuMs() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-  return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-}  // namespace
+using orvane::bench::cpuMs;
+using orvane::bench::peakMegabytes;
+using orvane::bench::readFile;
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -1,29 +1,17 @@
 // Native timing of the legacy .doc reader: `orvane-doc-bench FILE [RUNS]` reads the file
 // RUNS times (default 5) and prints one JSON line: the median time of one read, the
 // process's peak resident memory, and what was read (blocks, UTF-8 bytes of text).
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "../native_bench.h"
 #include "word/legacy_word_reader.h"
 
-namespace {
-std::vector<uint8_t> readFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-double peakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
-}
-}  // namespace
+using orvane::bench::peakMegabytes;
+using orvane::bench::readFile;
 
 int main(int argc, char** argv) {
   if (argc < 2) {
