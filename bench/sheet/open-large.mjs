@@ -12,7 +12,8 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { median, openOnce, startPageServer } from "./page-open.mjs";
+import { printOpeningSummary, startPageServer } from "../page-bench.mjs";
+import { openOnce } from "./page-open.mjs";
 
 const build = resolve(process.argv[2] ?? new URL("../../build", import.meta.url).pathname);
 const runs = Number(process.argv[3] ?? 5);
@@ -29,28 +30,6 @@ if (!file) {
 
 const server = await startPageServer(build);
 
-/** The results as a Markdown table, medians of the runs, and the ratio of the times. */
-function printSummary(results) {
-  const summary = (list) => ({
-    ms: median(list.map((r) => r.ms)),
-    heapMB: median(list.map((r) => r.heapMB)),
-    pssMB: median(list.map((r) => r.pssMB)),
-    pssGrowthMB: median(list.map((r) => r.pssGrowthMB)),
-    all: list.map((r) => Math.round(r.ms)).join(" / "),
-  });
-  const ours = summary(results.ours);
-  const peer = summary(results.peer);
-  const mb = (v) => `${Math.round(v)} MB`;
-  console.log(`| 100 000 × 20 .xlsx (${runs} runs, fresh browser each) | ours: grid | SheetJS: read + table of 50 rows |`);
-  console.log("|---|---|---|");
-  console.log(`| first rows on screen, median | ${Math.round(ours.ms)} ms | ${Math.round(peer.ms)} ms |`);
-  console.log(`| each run | ${ours.all} ms | ${peer.all} ms |`);
-  console.log(`| JavaScript heap after opening (after GC) | ${mb(ours.heapMB)} | ${mb(peer.heapMB)} |`);
-  console.log(`| Chromium processes, PSS after opening | ${mb(ours.pssMB)} | ${mb(peer.pssMB)} |`);
-  console.log(`| growth of that PSS while opening | ${mb(ours.pssGrowthMB)} | ${mb(peer.pssGrowthMB)} |`);
-  console.log(`\nSheetJS time ÷ ours: ${(peer.ms / ours.ms).toFixed(1)}×`);
-}
-
 try {
   const results = { ours: [], peer: [] };
   for (let i = 0; i < runs; i++) {
@@ -61,7 +40,15 @@ try {
       console.error(`run ${i + 1} ${kind}: ${Math.round(ms)} ms, heap ${Math.round(heapMB)} MB`);
     }
   }
-  if (!process.env.ONLY) printSummary(results);
+  if (!process.env.ONLY) {
+    printOpeningSummary(results, {
+      heading: `100 000 × 20 .xlsx (${runs} runs, fresh browser each)`,
+      ours: "ours: grid",
+      peer: "SheetJS: read + table of 50 rows",
+      shown: "first rows on screen",
+      peerName: "SheetJS",
+    });
+  }
 } finally {
   server.stop();
   if (work) rmSync(work, { recursive: true, force: true });

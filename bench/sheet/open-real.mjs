@@ -13,7 +13,8 @@ import { mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { basename, join, resolve } from "node:path";
-import { median, openOnce, startPageServer } from "./page-open.mjs";
+import { median, startPageServer } from "../page-bench.mjs";
+import { openOnce } from "./page-open.mjs";
 
 const require = createRequire(new URL("../../ui/package.json", import.meta.url));
 const XLSX = require("xlsx");

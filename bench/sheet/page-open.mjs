@@ -6,58 +6,12 @@
 // The peer, in the same page of the same browser: SheetJS reads the same file from its own
 // file input (XLSX.read of the whole workbook, default options) and builds a table of the
 // first rows with a text field per cell, as the grid shows them.
-import { spawn } from "node:child_process";
-import { readdirSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { join } from "node:path";
+
+import { chromiumPssMB } from "../page-bench.mjs";
 
 const require = createRequire(new URL("../../ui/package.json", import.meta.url));
 const { chromium } = require("playwright-core");
-
-/** Starts orvane-asset-server from BUILD_DIR; resolves with its origin and a stop function. */
-export async function startPageServer(build) {
-  const server = spawn(join(build, "host/orvane-asset-server"), ["0"], {
-    stdio: ["ignore", "pipe", "inherit"],
-  });
-  const port = await new Promise((done, fail) => {
-    server.stdout.on("data", (chunk) => {
-      const m = /127\.0\.0\.1:(\d+)/.exec(chunk.toString());
-      if (m) done(Number(m[1]));
-    });
-    server.on("exit", () => fail(new Error("asset server exited")));
-  });
-  return { origin: `http://127.0.0.1:${port}`, stop: () => server.kill() };
-}
-
-/** Proportional set size of the Chromium processes started by this process, in MB. */
-function chromiumPssMB() {
-  const children = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-    } catch {
-      // The process ended meanwhile.
-    }
-  }
-  let kB = 0;
-  const pending = [...(children.get(process.pid) ?? [])];
-  while (pending.length) {
-    const pid = pending.pop();
-    pending.push(...(children.get(pid) ?? []));
-    try {
-      if (!readFileSync(`/proc/${pid}/comm`, "utf8").startsWith("chrom")) continue;
-      const m = /^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
-      if (m) kB += Number(m[1]);
-    } catch {
-      // Ended, or not readable.
-    }
-  }
-  return kB / 1024;
-}
 
 // Runs in the page before the file is handed over: resolves with the milliseconds from the
 // change event to the first animation frame after row 1's first field was laid out on screen
@@ -324,9 +278,3 @@ export async function openOnce(
     await browser.close();
   }
 }
-
-export const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-};

@@ -14,11 +14,13 @@
 //   LARGE_DOCX=FILE   use an already written document (its first heading is read from it)
 //   ONLY=ours|peer    measure one side only
 //   PROFILE=1         print where the main thread's time went while opening
-import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync, readdirSync, readFileSync, rmSync, existsSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+
+import { chromiumPssMB, printOpeningSummary, startPageServer } from "../page-bench.mjs";
 
 const require = createRequire(new URL("../../ui/package.json", import.meta.url));
 const { chromium } = require("playwright-core");
@@ -43,47 +45,8 @@ const mammothHtml = await require("mammoth").convertToHtml({ path: file });
 const firstHeading = /<h1>(.*?)<\/h1>/.exec(mammothHtml.value)?.[1];
 console.error(`${file}: ${readFileSync(file).length} bytes, first heading "${firstHeading}"`);
 
-const server = spawn(join(build, "host/orvane-asset-server"), ["0"], {
-  stdio: ["ignore", "pipe", "inherit"],
-});
-const port = await new Promise((done, fail) => {
-  server.stdout.on("data", (chunk) => {
-    const m = /127\.0\.0\.1:(\d+)/.exec(chunk.toString());
-    if (m) done(Number(m[1]));
-  });
-  server.on("exit", () => fail(new Error("asset server exited")));
-});
-const origin = `http://127.0.0.1:${port}`;
-
-/** Proportional set size of the Chromium processes started by this script, in MB. */
-function chromiumPssMB() {
-  const children = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-    } catch {
-      // The process ended meanwhile.
-    }
-  }
-  let kB = 0;
-  const pending = [...(children.get(process.pid) ?? [])];
-  while (pending.length) {
-    const pid = pending.pop();
-    pending.push(...(children.get(pid) ?? []));
-    try {
-      if (!readFileSync(`/proc/${pid}/comm`, "utf8").startsWith("chrom")) continue;
-      const m = /^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
-      if (m) kB += Number(m[1]);
-    } catch {
-      // Ended, or not readable.
-    }
-  }
-  return kB / 1024;
-}
+const server = await startPageServer(build);
+const origin = server.origin;
 
 // Runs in the page before the file is handed over: resolves with the milliseconds from the
 // change event to the first animation frame after the first heading was laid out on screen.
@@ -202,33 +165,6 @@ async function openOnce(kind) {
   }
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-};
-
-function printSummary(results) {
-  const summary = (list) => ({
-    ms: median(list.map((r) => r.ms)),
-    heapMB: median(list.map((r) => r.heapMB)),
-    pssMB: median(list.map((r) => r.pssMB)),
-    pssGrowthMB: median(list.map((r) => r.pssGrowthMB)),
-    all: list.map((r) => Math.round(r.ms)).join(" / "),
-  });
-  const ours = summary(results.ours);
-  const peer = summary(results.peer);
-  const mb = (v) => `${Math.round(v)} MB`;
-  console.log(`| large .docx (${runs} runs, fresh browser each) | ours: Word page | mammoth: convert + editable element |`);
-  console.log("|---|---|---|");
-  console.log(`| first heading on screen, median | ${Math.round(ours.ms)} ms | ${Math.round(peer.ms)} ms |`);
-  console.log(`| each run | ${ours.all} ms | ${peer.all} ms |`);
-  console.log(`| JavaScript heap after opening (after GC) | ${mb(ours.heapMB)} | ${mb(peer.heapMB)} |`);
-  console.log(`| Chromium processes, PSS after opening | ${mb(ours.pssMB)} | ${mb(peer.pssMB)} |`);
-  console.log(`| growth of that PSS while opening | ${mb(ours.pssGrowthMB)} | ${mb(peer.pssGrowthMB)} |`);
-  console.log(`\nmammoth time ÷ ours: ${(peer.ms / ours.ms).toFixed(1)}×`);
-}
-
 try {
   const results = { ours: [], peer: [] };
   for (let i = 0; i < runs; i++) {
@@ -238,8 +174,16 @@ try {
       console.error(`run ${i + 1} ${kind}: ${Math.round(r.ms)} ms, heap ${Math.round(r.heapMB)} MB`);
     }
   }
-  if (!process.env.ONLY) printSummary(results);
+  if (!process.env.ONLY) {
+    printOpeningSummary(results, {
+      heading: `large .docx (${runs} runs, fresh browser each)`,
+      ours: "ours: Word page",
+      peer: "mammoth: convert + editable element",
+      shown: "first heading on screen",
+      peerName: "mammoth",
+    });
+  }
 } finally {
-  server.kill();
+  server.stop();
   if (work) rmSync(work, { recursive: true, force: true });
 }

@@ -1,0 +1,82 @@
+// What the page-opening benchmarks share: the page served from the asset table, the
+// memory of the browser they started, and the Markdown summary of ours against a peer.
+import { spawn } from "node:child_process";
+import { readdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+
+/** Starts orvane-asset-server from BUILD_DIR; resolves with its origin and a stop function. */
+export async function startPageServer(build) {
+  const server = spawn(join(build, "host/orvane-asset-server"), ["0"], {
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  const port = await new Promise((done, fail) => {
+    server.stdout.on("data", (chunk) => {
+      const m = /127\.0\.0\.1:(\d+)/.exec(chunk.toString());
+      if (m) done(Number(m[1]));
+    });
+    server.on("exit", () => fail(new Error("asset server exited")));
+  });
+  return { origin: `http://127.0.0.1:${port}`, stop: () => server.kill() };
+}
+
+/** Proportional set size of the Chromium processes started by this process, in MB. */
+export function chromiumPssMB() {
+  const children = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(entry));
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  let kB = 0;
+  const pending = [...(children.get(process.pid) ?? [])];
+  while (pending.length) {
+    const pid = pending.pop();
+    pending.push(...(children.get(pid) ?? []));
+    try {
+      if (!readFileSync(`/proc/${pid}/comm`, "utf8").startsWith("chrom")) continue;
+      const m = /^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
+      if (m) kB += Number(m[1]);
+    } catch {
+      // Ended, or not readable.
+    }
+  }
+  return kB / 1024;
+}
+
+export const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+/**
+ * The results of both sides as a Markdown table, medians of the runs, and the ratio of the
+ * times. `labels`: heading (the first cell), ours and peer (the column heads), shown (what
+ * the time runs to) and peerName (for the ratio).
+ */
+export function printOpeningSummary(results, labels) {
+  const summary = (list) => ({
+    ms: median(list.map((r) => r.ms)),
+    heapMB: median(list.map((r) => r.heapMB)),
+    pssMB: median(list.map((r) => r.pssMB)),
+    pssGrowthMB: median(list.map((r) => r.pssGrowthMB)),
+    all: list.map((r) => Math.round(r.ms)).join(" / "),
+  });
+  const ours = summary(results.ours);
+  const peer = summary(results.peer);
+  const mb = (v) => `${Math.round(v)} MB`;
+  console.log(`| ${labels.heading} | ${labels.ours} | ${labels.peer} |`);
+  console.log("|---|---|---|");
+  console.log(`| ${labels.shown}, median | ${Math.round(ours.ms)} ms | ${Math.round(peer.ms)} ms |`);
+  console.log(`| each run | ${ours.all} ms | ${peer.all} ms |`);
+  console.log(`| JavaScript heap after opening (after GC) | ${mb(ours.heapMB)} | ${mb(peer.heapMB)} |`);
+  console.log(`| Chromium processes, PSS after opening | ${mb(ours.pssMB)} | ${mb(peer.pssMB)} |`);
+  console.log(`| growth of that PSS while opening | ${mb(ours.pssGrowthMB)} | ${mb(peer.pssGrowthMB)} |`);
+  console.log(`\n${labels.peerName} time ÷ ours: ${(peer.ms / ours.ms).toFixed(1)}×`);
+}
