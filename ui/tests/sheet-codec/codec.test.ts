@@ -202,6 +202,15 @@ describe("writeWorkbook", () => {
     expect(sheet.rows).toEqual([["Infinity", "-Infinity", "NaN"]]);
   });
 
+  it("drops from sheet names what XML cannot carry; texts keep it as the format's escapes", async () => {
+    const forbidden = "\u0001\u000b\ufffe\uffff";
+    const text = `a${forbidden}b`;
+    const bytes = await writeWorkbook([{ name: `Q${forbidden}1\t表`, rows: [[text]] }]);
+    const [seen] = oracle(bytes);
+    expect(seen).toEqual({ name: "Q1表", rows: [[text]] });
+    expect((await readWorkbook(bytes))[0]).toMatchObject({ name: "Q1表", rows: [[text]] });
+  });
+
   type Sheets = { name: string; rows: CellValue[][] }[];
   const refusals: [string, Sheets, RegExp][] = [
     ["a name longer than 31 characters", [{ name: "x".repeat(32), rows: [] }], /longer than 31/],
