@@ -4,42 +4,25 @@
 // JavaScript heap plus the engine's WebAssembly memory after the step.
 // Usage (from ui/, with SHEET_JS_DIR and ORVANE_WASM_DIR set as run.sh sets them):
 //   node ../bench/sheet/measure-chromium.mjs WORK_DIR
-import { createServer } from "node:http";
-import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { extname, join, resolve } from "node:path";
+import { join, resolve } from "node:path";
+
+import { serveEnginePage } from "../engine-page-server.mjs";
 
 const require = createRequire(resolve(process.cwd(), "package.json"));
 const { chromium } = require("playwright-core");
 const work = process.argv[2];
 const benchDir = new URL(".", import.meta.url).pathname;
-const types = { ".mjs": "text/javascript", ".js": "text/javascript", ".wasm": "application/wasm" };
 
-const server = createServer((req, res) => {
-  const path = decodeURIComponent(new URL(req.url, "http://x").pathname);
-  let file;
-  if (path.startsWith("/engine/")) file = join(process.env.ORVANE_WASM_DIR, path.slice(8));
-  else if (path.startsWith("/js/")) file = join(process.env.SHEET_JS_DIR, path.slice(4));
-  else if (path === "/rows.mjs") file = join(benchDir, "rows.mjs");
-  else if (path === "/xlsx.js") file = require.resolve("xlsx/dist/xlsx.full.min.js");
-  else if (path.startsWith("/data/")) file = join(work, path.slice(6));
-  else if (path === "/") {
-    res.writeHead(200, { "content-type": "text/html" }).end("<!doctype html><title>bench</title>");
-    return;
-  }
-  try {
-    let body = readFileSync(file);
-    if (path === "/js/bridge.js") {
-      body = body.toString().replace(/from "[^"]*orvane-engine\.mjs"/, 'from "/engine/orvane-engine.mjs"');
-    }
-    res.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
-    res.end(body);
-  } catch {
-    res.writeHead(404).end();
-  }
+const { server, origin } = await serveEnginePage({
+  jsDir: process.env.SHEET_JS_DIR,
+  html: "<!doctype html><title>bench</title>",
+  route: (path) => {
+    if (path === "/rows.mjs") return join(benchDir, "rows.mjs");
+    if (path === "/xlsx.js") return require.resolve("xlsx/dist/xlsx.full.min.js");
+    if (path.startsWith("/data/")) return join(work, path.slice(6));
+  },
 });
-await new Promise((done) => server.listen(0, "127.0.0.1", done));
-const origin = `http://127.0.0.1:${server.address().port}`;
 
 async function step(run, args) {
   const browser = await chromium.launch({

@@ -6,39 +6,20 @@
 // end after one animation frame. Also counts the canvas measurements the engine asked for.
 // Usage (from ui/, with SLIDES_JS_DIR and ORVANE_WASM_DIR set as run.sh sets them):
 //   node ../bench/slides/ours-chromium.mjs DECK.pptx
-import { createServer } from "node:http";
-import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { extname, join, resolve } from "node:path";
+import { resolve } from "node:path";
+
+import { serveEnginePage } from "../engine-page-server.mjs";
 
 const require = createRequire(resolve(process.cwd(), "package.json"));
 const { chromium } = require("playwright-core");
 const deck = process.argv[2];
-const types = { ".mjs": "text/javascript", ".js": "text/javascript", ".wasm": "application/wasm" };
 
-const server = createServer((req, res) => {
-  const path = decodeURIComponent(new URL(req.url, "http://x").pathname);
-  let file;
-  if (path.startsWith("/engine/")) file = join(process.env.ORVANE_WASM_DIR, path.slice(8));
-  else if (path.startsWith("/js/")) file = join(process.env.SLIDES_JS_DIR, path.slice(4));
-  else if (path === "/deck.pptx") file = deck;
-  else if (path === "/") {
-    res.writeHead(200, { "content-type": "text/html" });
-    res.end('<!doctype html><meta charset="utf-8"><div id="host" style="width:960px"></div>');
-    return;
-  }
-  try {
-    let body = readFileSync(file);
-    if (path === "/js/bridge.js") {
-      body = body.toString().replace(/from "[^"]*orvane-engine\.mjs"/, 'from "/engine/orvane-engine.mjs"');
-    }
-    res.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" }).end(body);
-  } catch {
-    res.writeHead(404).end();
-  }
+const { server, origin } = await serveEnginePage({
+  jsDir: process.env.SLIDES_JS_DIR,
+  html: '<!doctype html><meta charset="utf-8"><div id="host" style="width:960px"></div>',
+  route: (path) => (path === "/deck.pptx" ? deck : undefined),
 });
-await new Promise((done) => server.listen(0, "127.0.0.1", done));
-const origin = `http://127.0.0.1:${server.address().port}`;
 
 async function measure(all) {
   const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox"] });

@@ -4,41 +4,24 @@
 // after the conversion (WebAssembly memory never shrinks, so that is its peak).
 // Usage (from ui/, with WORD_JS_DIR and ORVANE_WASM_DIR set as run.sh sets them):
 //   node ../bench/word/measure-chromium.mjs FILE.docx [RUNS]
-import { createServer } from "node:http";
-import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { extname, join, resolve } from "node:path";
+import { resolve } from "node:path";
+
+import { serveEnginePage } from "../engine-page-server.mjs";
 
 const require = createRequire(resolve(process.cwd(), "package.json"));
 const { chromium } = require("playwright-core");
 const [file, runsArg] = process.argv.slice(2);
 const runs = Number(runsArg ?? 3);
-const types = { ".mjs": "text/javascript", ".js": "text/javascript", ".wasm": "application/wasm" };
 
-const server = createServer((req, res) => {
-  const path = decodeURIComponent(new URL(req.url, "http://x").pathname);
-  let target;
-  if (path.startsWith("/engine/")) target = join(process.env.ORVANE_WASM_DIR, path.slice(8));
-  else if (path.startsWith("/js/")) target = join(process.env.WORD_JS_DIR, path.slice(4));
-  else if (path === "/mammoth.js") target = require.resolve("mammoth/mammoth.browser.min.js");
-  else if (path === "/data.docx") target = file;
-  else if (path === "/") {
-    res.writeHead(200, { "content-type": "text/html" }).end("<!doctype html><title>bench</title>");
-    return;
-  }
-  try {
-    let body = readFileSync(target);
-    if (path === "/js/bridge.js") {
-      body = body.toString().replace(/from "[^"]*orvane-engine\.mjs"/, 'from "/engine/orvane-engine.mjs"');
-    }
-    res.writeHead(200, { "content-type": types[extname(target)] ?? "application/octet-stream" });
-    res.end(body);
-  } catch {
-    res.writeHead(404).end();
-  }
+const { server, origin } = await serveEnginePage({
+  jsDir: process.env.WORD_JS_DIR,
+  html: "<!doctype html><title>bench</title>",
+  route: (path) => {
+    if (path === "/mammoth.js") return require.resolve("mammoth/mammoth.browser.min.js");
+    if (path === "/data.docx") return file;
+  },
 });
-await new Promise((done) => server.listen(0, "127.0.0.1", done));
-const origin = `http://127.0.0.1:${server.address().port}`;
 
 async function measure(run) {
   const browser = await chromium.launch({
