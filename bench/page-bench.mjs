@@ -1,5 +1,6 @@
 // What the page-opening benchmarks share: the page served from the asset table, the
-// memory of the browser they started, and the Markdown summary of ours against a peer.
+// memory of the browser they started, where its main thread spent its time, and the
+// Markdown summary of ours against a peer.
 import { spawn } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -79,4 +80,31 @@ export function printOpeningSummary(results, labels) {
   console.log(`| Chromium processes, PSS after opening | ${mb(ours.pssMB)} | ${mb(peer.pssMB)} |`);
   console.log(`| growth of that PSS while opening | ${mb(ours.pssGrowthMB)} | ${mb(peer.pssGrowthMB)} |`);
   console.log(`\n${labels.peerName} time ÷ ours: ${(peer.ms / ours.ms).toFixed(1)}×`);
+}
+
+/** Main-thread time of a CPU profile by kind of code, and its busiest functions. */
+export function printProfile(profile) {
+  const byId = new Map(profile.nodes.map((n) => [n.id, n.callFrame]));
+  const kinds = new Map();
+  const functions = new Map();
+  const add = (map, key, ms) => map.set(key, (map.get(key) ?? 0) + ms);
+  profile.samples.forEach((id, i) => {
+    const frame = byId.get(id);
+    const ms = (profile.timeDeltas[i + 1] ?? 0) / 1000;
+    const url = frame.url.split("/").pop();
+    const kind = url.endsWith(".wasm")
+      ? "engine (WebAssembly)"
+      : url.endsWith(".js")
+        ? `page script ${url}`
+        : frame.functionName || "(other)";
+    add(kinds, kind, ms);
+    add(functions, `${frame.functionName || "(anonymous)"} ${url}:${frame.lineNumber}`, ms);
+  });
+  const list = (map, n) =>
+    [...map]
+      .sort((a, b) => b[1] - a[1])
+      .slice(0, n)
+      .map(([k, v]) => `${v.toFixed(0).padStart(7)} ms  ${k}`);
+  const lines = ["main thread by kind:", ...list(kinds, 12)];
+  console.error([...lines, "busiest functions:", ...list(functions, 25)].join("\n"));
 }

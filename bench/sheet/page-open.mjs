@@ -8,7 +8,7 @@
 // first rows with a text field per cell, as the grid shows them.
 import { createRequire } from "node:module";
 
-import { chromiumPssMB } from "../page-bench.mjs";
+import { chromiumPssMB, printProfile } from "../page-bench.mjs";
 
 const require = createRequire(new URL("../../ui/package.json", import.meta.url));
 const { chromium } = require("playwright-core");
@@ -84,33 +84,6 @@ function installPeer({ rowCount, columnCount }) {
     document.body.append(table);
   });
   document.body.append(input);
-}
-
-/** Main-thread time of a CPU profile by kind of code, and its busiest functions. */
-export function printProfile(profile) {
-  const byId = new Map(profile.nodes.map((n) => [n.id, n.callFrame]));
-  const kinds = new Map();
-  const functions = new Map();
-  const add = (map, key, ms) => map.set(key, (map.get(key) ?? 0) + ms);
-  profile.samples.forEach((id, i) => {
-    const frame = byId.get(id);
-    const ms = (profile.timeDeltas[i + 1] ?? 0) / 1000;
-    const url = frame.url.split("/").pop();
-    const kind = url.endsWith(".wasm")
-      ? "engine (WebAssembly)"
-      : url.endsWith(".js")
-        ? `page script ${url}`
-        : frame.functionName || "(other)";
-    add(kinds, kind, ms);
-    add(functions, `${frame.functionName || "(anonymous)"} ${url}:${frame.lineNumber}`, ms);
-  });
-  const list = (map, n) =>
-    [...map]
-      .sort((a, b) => b[1] - a[1])
-      .slice(0, n)
-      .map(([k, v]) => `${v.toFixed(0).padStart(7)} ms  ${k}`);
-  const lines = ["main thread by kind:", ...list(kinds, 12)];
-  console.error([...lines, "busiest functions:", ...list(functions, 25)].join("\n"));
 }
 
 /**

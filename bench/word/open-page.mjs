@@ -20,7 +20,7 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
-import { chromiumPssMB, printOpeningSummary, startPageServer } from "../page-bench.mjs";
+import { chromiumPssMB, printOpeningSummary, printProfile, startPageServer } from "../page-bench.mjs";
 
 const require = createRequire(new URL("../../ui/package.json", import.meta.url));
 const { chromium } = require("playwright-core");
@@ -89,33 +89,6 @@ function installPeer() {
     document.body.append(page);
   });
   document.body.append(input);
-}
-
-/** Main-thread time of a CPU profile by kind of code, and its busiest functions. */
-function printProfile(profile) {
-  const byId = new Map(profile.nodes.map((n) => [n.id, n.callFrame]));
-  const kinds = new Map();
-  const functions = new Map();
-  const add = (map, key, ms) => map.set(key, (map.get(key) ?? 0) + ms);
-  profile.samples.forEach((id, i) => {
-    const frame = byId.get(id);
-    const ms = (profile.timeDeltas[i + 1] ?? 0) / 1000;
-    const url = frame.url.split("/").pop();
-    const kind = url.endsWith(".wasm")
-      ? "engine (WebAssembly)"
-      : url.endsWith(".js")
-        ? `page script ${url}`
-        : frame.functionName || "(other)";
-    add(kinds, kind, ms);
-    add(functions, `${frame.functionName || "(anonymous)"} ${url}:${frame.lineNumber}`, ms);
-  });
-  const list = (map, n) =>
-    [...map]
-      .sort((a, b) => b[1] - a[1])
-      .slice(0, n)
-      .map(([k, v]) => `${v.toFixed(0).padStart(7)} ms  ${k}`);
-  const lines = ["main thread by kind:", ...list(kinds, 12)];
-  console.error([...lines, "busiest functions:", ...list(functions, 25)].join("\n"));
 }
 
 async function openOnce(kind) {
