@@ -475,6 +475,14 @@ TEST(DocxToHtml, EscapesTextAndDropsControlCharacters) {
   EXPECT_EQ(r.messages[0].find('\xff'), std::string::npos);
 }
 
+TEST(DocxToHtml, LineEndsInsideTextAreSpacesAndTabsStay) {
+  // The page keeps white space as it stands, so only w:br may break a line there.
+  HandMade doc;
+  doc.body =
+      para(run("one\ntwo&#13;three&#13;\nfour\tfive  six") + "<w:r><w:br/></w:r>" + run("x"));
+  EXPECT_EQ(doc.convert().html, "<p>one two three  four\tfive  six<br>x</p>");
+}
+
 TEST(DocxToHtml, NamespacePrefixesAreResolved) {
   HandMade renamed;  // WordprocessingML under another prefix
   renamed.rootAttributes = std::string("xmlns:x=\"") + kW + "\"";

@@ -63,6 +63,8 @@ const PAGE_STYLE: JSX.CSSProperties = {
   minHeight: "100%",
   outline: "none",
   lineHeight: 1.8,
+  // Tabs and runs of spaces show as the document has them, and as they are saved.
+  whiteSpace: "pre-wrap",
 };
 
 const OVERLAY_STYLE: JSX.CSSProperties = {
