@@ -1,10 +1,12 @@
 #include "word/docx_package.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
 #include "containers/container_error.h"
+#include "containers/utf16.h"
 
 namespace orvane::word {
 namespace {
@@ -225,9 +227,40 @@ std::string asciiLower(std::string_view s) {
   return out;
 }
 
+namespace {
+
+// XML parts may be stored as UTF-16 (packages allow it); the tree is built from UTF-8.
+// The part's declaration may still name UTF-16: the parser is told the encoding instead.
+std::string asUtf8(std::string text) {
+  if (text.size() < 2) return text;
+  const auto b0 = static_cast<uint8_t>(text[0]), b1 = static_cast<uint8_t>(text[1]);
+  bool little = true;
+  std::size_t start = 2;  // after the byte-order mark
+  if (b0 == 0xFF && b1 == 0xFE) {
+    little = true;
+  } else if (b0 == 0xFE && b1 == 0xFF) {
+    little = false;
+  } else if (b0 == '<' && b1 == 0) {
+    little = true, start = 0;
+  } else if (b0 == 0 && b1 == '<') {
+    little = false, start = 0;
+  } else {
+    return text;
+  }
+  std::u16string units((text.size() - start) / 2, u'\0');
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const auto a = static_cast<uint8_t>(text[start + 2 * i]);
+    const auto b = static_cast<uint8_t>(text[start + 2 * i + 1]);
+    units[i] = static_cast<char16_t>(little ? a | b << 8 : a << 8 | b);
+  }
+  return utf16::toUtf8(units);
+}
+
+}  // namespace
+
 std::unique_ptr<XmlPart> parseXmlPart(std::string text) {
   auto part = std::make_unique<XmlPart>();
-  part->text = std::move(text);
+  part->text = asUtf8(std::move(text));
   const bool simpleDeclarations = declarationsOnlyOnRoot(part->text);
   // Whitespace-only text is kept where it is an element's only content (<w:t> </w:t>).
   const auto result = part->doc.load_buffer_inplace(

@@ -700,7 +700,17 @@ void Converter::runContent(pugi::xml_node parent, Story& st, const InlineFormat&
     format.linkTag = effectiveLink(st, elementLink);
     if (name == "w:t") {
       for (pugi::xml_node t = n.first_child(); t; t = t.next_sibling()) {
-        writer(st).text(format, t.value());
+        std::string_view value = t.value();
+        // A line end inside text is a space in Word, while the page keeps white space as
+        // it stands: only a break element breaks the line.
+        std::string spaced;
+        if (value.find_first_of("\r\n") != std::string_view::npos) {
+          spaced = value;
+          std::replace_if(
+              spaced.begin(), spaced.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+          value = spaced;
+        }
+        writer(st).text(format, value);
       }
     } else if (name == "w:tab" || name == "w:ptab") {
       writer(st).text(format, "\t");

@@ -440,6 +440,25 @@ TEST(DocxToHtml, VmlPicturesAndTextBoxesFollowTheirParagraph) {
             "<p>in box</p><table><tr><td><p>box table</p></td></tr></table><p>next</p>");
 }
 
+TEST(DocxToHtml, PartsStoredAsUtf16AreRead) {
+  // UTF-16 with either byte order, with or without a byte-order mark.
+  auto utf16 = [](const std::string& ascii, bool little, bool bom) {
+    std::string out = bom ? (little ? "\xFF\xFE" : "\xFE\xFF") : "";
+    for (char c : ascii) out += little ? std::string{c, '\0'} : std::string{'\0', c};
+    return out;
+  };
+  HandMade plain;
+  plain.body = para(run("text"));
+  const std::string document = std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") +
+                               "<w:document xmlns:w=\"" + kW + "\"><w:body>" +
+                               para(run("wide text")) + "</w:body></w:document>";
+  for (const auto& [little, bom] : {std::pair{true, true}, {false, true}, {true, false}}) {
+    HandMade doc = plain;
+    doc.parts["word/document.xml"] = utf16(document, little, bom);
+    EXPECT_EQ(doc.convert().html, "<p>wide text</p>") << little << bom;
+  }
+}
+
 TEST(DocxToHtml, EscapesTextAndDropsControlCharacters) {
   HandMade doc;
   doc.body = para("<w:bookmarkStart w:id=\"1\" w:name=\"a&quot;&gt;&lt;b\"/>" +
@@ -454,6 +473,14 @@ TEST(DocxToHtml, EscapesTextAndDropsControlCharacters) {
   ASSERT_EQ(r.messages.size(), 1u);
   EXPECT_LE(r.messages[0].size(), 210u);
   EXPECT_EQ(r.messages[0].find('\xff'), std::string::npos);
+}
+
+TEST(DocxToHtml, LineEndsInsideTextAreSpacesAndTabsStay) {
+  // The page keeps white space as it stands, so only w:br may break a line there.
+  HandMade doc;
+  doc.body =
+      para(run("one\ntwo&#13;three&#13;\nfour\tfive  six") + "<w:r><w:br/></w:r>" + run("x"));
+  EXPECT_EQ(doc.convert().html, "<p>one two three  four\tfive  six<br>x</p>");
 }
 
 TEST(DocxToHtml, NamespacePrefixesAreResolved) {

@@ -14,7 +14,8 @@ const PAGE_RULES =
   `.${PAGE_CLASS} img{max-width:100%;height:auto;border-radius:4px;}` +
   `.${PAGE_CLASS}:focus{outline:none;}` +
   `.${PAGE_CLASS} table{border-collapse:collapse;margin:10px 0;}` +
-  `.${PAGE_CLASS} td,.${PAGE_CLASS} th{border:1px solid var(--border);padding:6px 10px;vertical-align:top;}` +
+  // Cells may break inside words, so a table with many columns stays within the page.
+  `.${PAGE_CLASS} td,.${PAGE_CLASS} th{border:1px solid var(--border);padding:6px 10px;vertical-align:top;overflow-wrap:anywhere;}` +
   `.${PAGE_CLASS} td>p,.${PAGE_CLASS} th>p{margin:0;}`;
 
 const VIEW_STYLE: JSX.CSSProperties = {
@@ -62,6 +63,8 @@ const PAGE_STYLE: JSX.CSSProperties = {
   minHeight: "100%",
   outline: "none",
   lineHeight: 1.8,
+  // Tabs and runs of spaces show as the document has them, and as they are saved.
+  whiteSpace: "pre-wrap",
 };
 
 const OVERLAY_STYLE: JSX.CSSProperties = {

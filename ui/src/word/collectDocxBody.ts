@@ -51,9 +51,10 @@ function inlineText(nodes: Node[]): string {
   let text = "";
   const add = (node: Node) => {
     if (node.nodeType === Node.TEXT_NODE || node.nodeType === Node.CDATA_SECTION_NODE) {
-      // Line ends in text show as spaces on the page; vertical tab and form feed (as
-      // pasted from Word) break the line, as `br` does.
-      text += (node as CharacterData).data.replace(/\r\n?|\n/g, " ").replace(/[\v\f]/g, LINE_BREAK);
+      // The page keeps white space as it stands, so a line end in text shows as a line
+      // break (Shift+Enter puts one there); vertical tab and form feed (as pasted from
+      // Word) break the line too, as `br` does.
+      text += (node as CharacterData).data.replace(/\r?\n|[\v\f]/g, LINE_BREAK).replace(/\r/g, " ");
       return;
     }
     if (node.nodeType !== Node.ELEMENT_NODE) return;

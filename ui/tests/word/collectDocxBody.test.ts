@@ -47,9 +47,9 @@ describe("collectDocxBody: paragraphs", () => {
       [p("a b"), p("c"), p("d")],
     ],
     [
-      "br, vertical tab and form feed are line breaks; line ends in text are spaces",
-      "<p>one<br>two<br><br>three<br></p><h2>x<br>y</h2><p>a\nb\r\nc\u000bd\u000ce</p>",
-      [p("one\ntwo\n\nthree"), p("x\ny", 2), p("a b c\nd\ne")],
+      "br, line ends in text (the page keeps white space), vertical tab and form feed are line breaks",
+      "<p>one<br>two<br><br>three<br></p><h2>x<br>y</h2><p>a\nb\r\nc\u000bd\u000ce\rf\tg  h</p>",
+      [p("one\ntwo\n\nthree"), p("x\ny", 2), p("a\nb\nc\nd\ne f\tg  h")],
     ],
     [
       "an li with a nested list gives its own paragraph and one per nested item",
