@@ -4,6 +4,8 @@
 // starts (the page loads it once for every view). "first": `openPresentation` and the
 // first drawing put into the page; "all": the same, then every other drawing too. Both
 // end after one animation frame. Also counts the canvas measurements the engine asked for.
+// "save": with the deck open, every editable text on every slide replaced and the package
+// regenerated through `replaceSlideTexts`, as the view's save does.
 // Usage (from ui/, with SLIDES_JS_DIR and ORVANE_WASM_DIR set as run.sh sets them):
 //   node ../bench/slides/ours-chromium.mjs DECK.pptx
 import { createRequire } from "node:module";
@@ -20,6 +22,29 @@ const { server, origin } = await serveEnginePage({
   html: '<!doctype html><meta charset="utf-8"><div id="host" style="width:960px"></div>',
   route: (path) => (path === "/deck.pptx" ? deck : undefined),
 });
+
+async function measureSave() {
+  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox"] });
+  try {
+    const page = await browser.newPage();
+    await page.goto(origin + "/");
+    return await page.evaluate(async ({ origin }) => {
+      const { loadEngine } = await import(origin + "/js/bridge.js");
+      const { openPresentation, replaceSlideTexts } = await import(origin + "/js/slides.js");
+      await loadEngine();
+      const bytes = new Uint8Array(await (await fetch(origin + "/deck.pptx")).arrayBuffer());
+      const deck = await openPresentation(bytes);
+      const runs = deck.runs.map((slide) => slide.map((run) => run + "（改）"));
+      deck.close();
+      const start = performance.now();
+      const saved = await replaceSlideTexts(bytes, runs);
+      const ms = performance.now() - start;
+      return { save: true, ms: Math.round(ms), bytes: saved.length };
+    }, { origin });
+  } finally {
+    await browser.close();
+  }
+}
 
 async function measure(all) {
   const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox"] });
@@ -58,4 +83,5 @@ async function measure(all) {
 }
 
 for (const all of [false, true]) console.log(JSON.stringify(await measure(all)));
+console.log(JSON.stringify(await measureSave()));
 server.close();

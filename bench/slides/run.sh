@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Presentation engine against pptx-preview on the same generated 200-slide deck (written by
-# LibreOffice, never committed): load to the first slide drawn, and every slide drawn.
+# LibreOffice, never committed): load to the first slide drawn, and every slide drawn; and
+# our save (every text replaced, the package regenerated; pptx-preview does not save).
 # Ours natively (orvane-slides-bench) and as WebAssembly in Debian's Chromium through the
 # page's wrapper, pptx-preview in the same Chromium; five runs each, the median reported.
 # Usage: bench/slides/run.sh [BUILD_DIR] [SLIDES]   (needs orvane-slides-bench and
@@ -24,9 +25,11 @@ export SLIDES_JS_DIR="$work/js"
 deck="$(python3 "$repo/bench/slides/make-deck.py" "$work" "$count" 2>/dev/null)"
 ls -l "$deck" | awk '{print "deck: " $5 " bytes"}'
 
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for i in 1 2 3 4 5; do "$build/engine/slides/orvane-slides-bench" "$deck"; done >"$work/ours.jsonl"
 (cd "$repo/ui" && for i in 1 2 3 4 5; do node "$repo/bench/slides/ours-chromium.mjs" "$deck"; done) >"$work/wasm.jsonl"
 (cd "$repo/ui" && for i in 1 2 3 4 5; do node "$repo/bench/slides/peer-chromium.mjs" "$deck"; done) >"$work/peer.jsonl"
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 node -e '
   const fs = require("fs");
@@ -34,7 +37,9 @@ node -e '
   const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
   const [ours, wasm, peer] = process.argv.slice(1).map(lines);
   const o1 = median(ours.map((m) => m.firstSlideMs)), oAll = median(ours.map((m) => m.allSlidesMs));
-  const w1 = median(wasm.filter((m) => !m.all).map((m) => m.ms)), wAll = median(wasm.filter((m) => m.all).map((m) => m.ms));
+  const w1 = median(wasm.filter((m) => m.all === false).map((m) => m.ms));
+  const wAll = median(wasm.filter((m) => m.all === true).map((m) => m.ms));
+  const wSave = median(wasm.filter((m) => m.save).map((m) => m.ms));
   const p1 = median(peer.filter((m) => m.mode === "slide").map((m) => m.ms));
   const pAll = median(peer.filter((m) => m.mode === "list").map((m) => m.ms));
   const r = (a, b) => (a / b).toFixed(1) + "×";
@@ -46,5 +51,8 @@ node -e '
   console.log(`\nours: ${ours[0].slides} slides, ${(ours[0].svgBytes / 1e6).toFixed(1)} MB of drawings, ` +
     `native processor time ${cpu1.toFixed(0)} ms to the first slide and ${cpuAll.toFixed(0)} ms for all, ` +
     `peak ${median(ours.map((m) => m.peakMB))} MB; canvas measurements in Chromium: ` +
-    `${wasm.find((m) => !m.all).measured} to the first slide, ${wasm.find((m) => m.all).measured} for all`);
+    `${wasm.find((m) => m.all === false).measured} to the first slide, ${wasm.find((m) => m.all === true).measured} for all`);
+  const save = median(ours.map((m) => m.saveMs)), saveCpu = median(ours.map((m) => m.saveCpuMs));
+  console.log(`save (every text on every slide replaced, package regenerated, ${(ours[0].savedBytes / 1e6).toFixed(1)} MB): ` +
+    `native ${save.toFixed(0)} ms (processor ${saveCpu.toFixed(0)} ms), WebAssembly in Chromium ${wSave} ms`);
 ' "$work/ours.jsonl" "$work/wasm.jsonl" "$work/peer.jsonl"

@@ -1,10 +1,12 @@
 // Native timings of the presentation engine on one .pptx: opening the deck (every slide
-// extracted and fitted, as the view loads it), the first slide drawn, and every slide
-// drawn. Prints one JSON line; each time counts from the bytes in memory, as wall time and
-// as processor time.
+// extracted and fitted, as the view loads it), the first slide drawn, every slide drawn,
+// and the save: every editable text on every slide replaced and the package regenerated.
+// Prints one JSON line; each time counts from the bytes in memory, as wall time and as
+// processor time.
 // Usage: orvane-slides-bench FILE
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "../native_bench.h"
@@ -22,6 +24,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   auto bytes = readFile(argv[1]);
+  const auto original = bytes;
   using Clock = std::chrono::steady_clock;
   auto ms = [](Clock::time_point from) {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
@@ -38,9 +41,24 @@ int main(int argc, char** argv) {
     svgBytes += orvane::slides::renderSlide(deck.slides[i]).size();
   double allMs = ms(start);
   double allCpuMs = cpuMs() - cpuStart;
+  const double peakMB = peakMegabytes();  // opening and drawing, before the save
+  // The save as the view makes it: a fresh copy of the file and every run, here each one
+  // changed, so that every slide part is parsed, rewritten and stored again.
+  std::vector<std::vector<std::string>> runs;
+  for (const auto& slide : deck.slides) {
+    auto& changed = runs.emplace_back();
+    for (const auto& run : slide.runs) changed.push_back(run + "（改）");
+  }
+  const double saveCpuStart = cpuMs();
+  start = Clock::now();
+  const size_t savedBytes = orvane::slides::replaceSlideTexts(original, runs).size();
+  double saveMs = ms(start);
+  double saveCpuMs = cpuMs() - saveCpuStart;
   std::printf(
       "{\"slides\":%zu,\"openMs\":%.1f,\"firstSlideMs\":%.1f,\"allSlidesMs\":%.1f,"
-      "\"firstSlideCpuMs\":%.1f,\"allSlidesCpuMs\":%.1f,\"svgBytes\":%zu,\"peakMB\":%.1f}\n",
-      deck.slides.size(), openMs, firstMs, allMs, firstCpuMs, allCpuMs, svgBytes, peakMegabytes());
+      "\"firstSlideCpuMs\":%.1f,\"allSlidesCpuMs\":%.1f,\"svgBytes\":%zu,\"peakMB\":%.1f,"
+      "\"saveMs\":%.1f,\"saveCpuMs\":%.1f,\"savedBytes\":%zu}\n",
+      deck.slides.size(), openMs, firstMs, allMs, firstCpuMs, allCpuMs, svgBytes, peakMB, saveMs,
+      saveCpuMs, savedBytes);
   return 0;
 }

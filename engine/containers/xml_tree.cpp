@@ -57,6 +57,7 @@ std::string checkNamespaces(const pugi::xml_document& doc) {
 
   std::vector<std::string_view> inScope;  // declared prefixes, innermost last
   std::vector<std::size_t> marks;         // inScope size at each open element
+  std::vector<std::string_view> names;    // attribute names of the current element
   auto declared = [&](std::string_view prefix) {
     return prefix == "xml" || prefix == "xmlns" ||
            std::find(inScope.rbegin(), inScope.rend(), prefix) != inScope.rend();
@@ -65,8 +66,11 @@ std::string checkNamespaces(const pugi::xml_document& doc) {
   while (n) {
     if (n.type() == pugi::node_element) {
       const std::size_t mark = inScope.size();
+      // Each attribute name is fetched and measured once for all the checks below.
+      names.clear();
       for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
         const std::string_view name = a.name();
+        names.push_back(name);
         if (name.size() > 6 && name.substr(0, 6) == "xmlns:") inScope.push_back(name.substr(6));
       }
       const std::string_view name = n.name();
@@ -75,15 +79,13 @@ std::string checkNamespaces(const pugi::xml_document& doc) {
         return "namespace prefix " + std::string(prefix) + " on " +
                std::string(name.substr(prefix.size() + 1)) + " is not defined";
       }
-      for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
-        for (auto b = a.next_attribute(); b; b = b.next_attribute()) {
-          if (std::strcmp(a.name(), b.name()) == 0) {
-            return "attribute " + std::string(a.name()) + " redefined";
-          }
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        for (std::size_t j = i + 1; j < names.size(); ++j) {
+          if (names[i] == names[j]) return "attribute " + std::string(names[i]) + " redefined";
         }
-        const auto ap = prefixOf(a.name());
+        const auto ap = prefixOf(names[i]);
         if (!ap.empty() && !declared(ap)) {
-          return "namespace prefix " + std::string(ap) + " for attribute " + a.name() +
+          return "namespace prefix " + std::string(ap) + " for attribute " + std::string(names[i]) +
                  " is not defined";
         }
       }

@@ -76,7 +76,12 @@ struct Package::Impl {
     return std::span<const uint8_t>(bytes).subspan(e.dataOffset, e.compressedSize);
   }
 
+  // Content of a loaded or written entry; each checks the entry as readable first.
+  void checkReadable(const Entry& e) const;
+  void inflate(const Entry& e, uint8_t* out) const;  // exactly e.size bytes into out
   std::vector<uint8_t> content(const Entry& e) const;
+  std::string text(const Entry& e) const;
+  std::string base64(const Entry& e) const;
   void readCentralDirectory();
   void add(Entry e) {
     index.emplace(e.path, entries.size());
@@ -84,31 +89,78 @@ struct Package::Impl {
   }
 };
 
-std::vector<uint8_t> Package::Impl::content(const Entry& e) const {
-  if (!e.loaded) return e.content;
+namespace {
+
+// One decompressor per thread, kept for the life of the thread: allocating one clears
+// several kilobytes, which added up over the hundreds of small parts a package is read as.
+libdeflate_decompressor* threadDecompressor() {
+  struct Holder {
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    ~Holder() {
+      if (d) libdeflate_free_decompressor(d);
+    }
+  };
+  thread_local Holder holder;
+  if (!holder.d) fail("out of memory");
+  return holder.d;
+}
+
+}  // namespace
+
+void Package::Impl::checkReadable(const Entry& e) const {
   if (e.flags & kFlagEncrypted) fail("entry \"" + e.path + "\" is encrypted");
-  const auto data = stored(e);
   if (e.method == 0) {
     if (e.compressedSize != e.size) fail("stored entry \"" + e.path + "\" has inconsistent sizes");
-    return {data.begin(), data.end()};
+    return;
   }
   if (e.method != 8) {
     fail("entry \"" + e.path + "\" uses unsupported compression method " +
          std::to_string(e.method));
   }
-  std::vector<uint8_t> out(e.size);
-  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-  if (!d) fail("out of memory");
+}
+
+void Package::Impl::inflate(const Entry& e, uint8_t* out) const {
+  const auto data = stored(e);
   std::size_t actual = 0;
-  const auto result =
-      libdeflate_deflate_decompress(d, data.data(), data.size(), out.data(), out.size(), &actual);
-  libdeflate_free_decompressor(d);
+  const auto result = libdeflate_deflate_decompress(threadDecompressor(), data.data(), data.size(),
+                                                    out, e.size, &actual);
   if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
     fail("entry \"" + e.path + "\" inflates past its declared size");
   }
   if (result != LIBDEFLATE_SUCCESS) fail("entry \"" + e.path + "\" holds damaged DEFLATE data");
-  if (actual != out.size()) fail("entry \"" + e.path + "\" is shorter than its declared size");
+  if (actual != e.size) fail("entry \"" + e.path + "\" is shorter than its declared size");
+}
+
+std::vector<uint8_t> Package::Impl::content(const Entry& e) const {
+  if (!e.loaded) return e.content;
+  checkReadable(e);
+  const auto data = stored(e);
+  if (e.method == 0) return {data.begin(), data.end()};
+  std::vector<uint8_t> out(e.size);
+  inflate(e, out.data());
   return out;
+}
+
+std::string Package::Impl::text(const Entry& e) const {
+  if (!e.loaded) return std::string(e.content.begin(), e.content.end());
+  checkReadable(e);
+  const auto data = stored(e);
+  if (e.method == 0) return std::string(data.begin(), data.end());
+  // Inflated straight into the string: no second buffer, no copy.
+  std::string out(e.size, '\0');
+  inflate(e, reinterpret_cast<uint8_t*>(out.data()));
+  return out;
+}
+
+std::string Package::Impl::base64(const Entry& e) const {
+  if (!e.loaded) return encodeBase64(e.content);
+  checkReadable(e);
+  const auto data = stored(e);
+  if (e.method == 0) return encodeBase64(data);  // encoded from the archive's own bytes
+  // Every byte is written by the inflater: no need to clear the buffer first.
+  std::unique_ptr<uint8_t[]> out(new uint8_t[e.size]);
+  inflate(e, out.get());
+  return encodeBase64(std::span<const uint8_t>(out.get(), e.size));
 }
 
 void Package::Impl::readCentralDirectory() {
@@ -267,12 +319,11 @@ std::vector<uint8_t> Package::readBytes(std::string_view path) const {
 }
 
 std::string Package::readText(std::string_view path) const {
-  const auto bytes = readBytes(path);
-  return std::string(bytes.begin(), bytes.end());
+  return impl_->text(impl_->find(path));
 }
 
 std::string Package::readBase64(std::string_view path) const {
-  return encodeBase64(readBytes(path));
+  return impl_->base64(impl_->find(path));
 }
 
 void Package::put(std::string_view path, std::string_view text) {

@@ -218,26 +218,62 @@ const PlaceholderGeoMap& placeholderGeoMap(DeckContext& context, const std::stri
   return context.phCache[partName] = std::move(map);
 }
 
-std::optional<Background> resolveBackground(DeckContext& context, const std::string& partName) {
-  const auto text = context.zip ? readPart(*context.zip, partName) : std::nullopt;
-  if (!text) return std::nullopt;
-  const auto doc = xml::Document::parse(*text);
+namespace {
+
+// The background a parsed part sets itself, before any picture is charged.
+std::optional<BackgroundSource> backgroundSource(DeckContext& context, const xml::Document& doc,
+                                                 const std::string& partName) {
   const auto bg = firstByLocalName(documentNode(doc), "bg");
   if (!bg) return std::nullopt;
   const auto embed = attrText(firstByLocalName(bg, "blip"), "r:embed");
   if (!embed.empty()) {
     const auto rels = readRels(*context.zip, partName);
     if (auto rel = rels.byId.find(std::string(embed)); rel != rels.byId.end()) {
-      return Background{true, pictureForRecord(context, rel->second)};
+      return BackgroundSource{true, rel->second};
     }
   }
   if (auto c = resolveColor(context, firstByLocalName(bg, "solidFill")))
-    return Background{false, *c};
+    return BackgroundSource{false, *c};
   if (auto c = resolveColor(context, firstByLocalName(firstByLocalName(bg, "gradFill"), "gs"))) {
-    return Background{false, *c};
+    return BackgroundSource{false, *c};
   }
-  if (auto c = resolveColor(context, firstByLocalName(bg, "bgRef"))) return Background{false, *c};
+  if (auto c = resolveColor(context, firstByLocalName(bg, "bgRef")))
+    return BackgroundSource{false, *c};
   return std::nullopt;
+}
+
+std::optional<Background> backgroundFor(DeckContext& context,
+                                        const std::optional<BackgroundSource>& source) {
+  if (!source) return std::nullopt;
+  if (source->isImage) return Background{true, pictureForRecord(context, source->value)};
+  return Background{false, source->value};
+}
+
+// A layout's or master's background, its part parsed once per deck. Scheme colours
+// depend on the theme, so nothing is kept until the theme has been read.
+std::optional<BackgroundSource> sharedBackground(DeckContext& context,
+                                                 const std::string& partName) {
+  if (auto hit = context.bgCache.find(partName); hit != context.bgCache.end()) return hit->second;
+  std::optional<BackgroundSource> source;
+  if (const auto text = context.zip ? readPart(*context.zip, partName) : std::nullopt) {
+    source = backgroundSource(context, xml::Document::parse(*text), partName);
+  }
+  if (context.themeMap) context.bgCache[partName] = source;
+  return source;
+}
+
+// The master a layout points to, its relationships read once per deck.
+const std::string& masterOf(DeckContext& context, const std::string& layout) {
+  if (auto hit = context.masterOfLayout.find(layout); hit != context.masterOfLayout.end()) {
+    return hit->second;
+  }
+  return context.masterOfLayout[layout] = readRels(*context.zip, layout).byType["slideMaster"];
+}
+
+}  // namespace
+
+std::optional<Background> resolveBackground(DeckContext& context, const std::string& partName) {
+  return backgroundFor(context, sharedBackground(context, partName));
 }
 
 const std::vector<ShapeRecord>& decorationLayer(DeckContext& context, const std::string& partName,
@@ -271,8 +307,7 @@ SlideRecord assembleSlide(DeckContext& context, const std::string& slidePart) {
   const auto rels = readRels(*context.zip, slidePart);
   const auto layoutIt = rels.byType.find("slideLayout");
   const std::string layout = layoutIt == rels.byType.end() ? "" : layoutIt->second;
-  std::string master;
-  if (!layout.empty()) master = readRels(*context.zip, layout).byType["slideMaster"];
+  const std::string master = layout.empty() ? "" : masterOf(context, layout);
   loadThemeColors(context, master);
   const PlaceholderGeoMap& placeholders =
       layout.empty() ? kNoPlaceholders : placeholderGeoMap(context, layout, true);
@@ -280,7 +315,7 @@ SlideRecord assembleSlide(DeckContext& context, const std::string& slidePart) {
   SlideRecord slide;
   slide.W = context.W;
   slide.H = context.H;
-  std::optional<Background> bg = resolveBackground(context, slidePart);
+  std::optional<Background> bg = backgroundFor(context, backgroundSource(context, doc, slidePart));
   if (!bg && !layout.empty()) bg = resolveBackground(context, layout);
   if (!bg && !master.empty()) bg = resolveBackground(context, master);
   if (bg && bg->isImage && !bg->value.empty()) slide.bgImg = bg->value;

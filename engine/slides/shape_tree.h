@@ -49,6 +49,7 @@ struct Background {
   bool isImage = false;
   std::string value;  // data URI (possibly empty) or colour
 };
+// The background a layout or master part sets itself; each part is read once per deck.
 std::optional<Background> resolveBackground(DeckContext& context, const std::string& partName);
 
 const std::vector<ShapeRecord>& decorationLayer(DeckContext& context, const std::string& partName,

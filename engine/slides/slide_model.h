@@ -69,6 +69,13 @@ struct Frame {
 // Placeholder key ("title#", "body#1") → frame as written in a layout or master.
 using PlaceholderGeoMap = std::map<std::string, Frame>;
 
+// A part's own background: a picture part (charged as a picture each time a slide uses
+// it) or a colour.
+struct BackgroundSource {
+  bool isImage = false;
+  std::string value;  // picture part name, or colour
+};
+
 // One per opened package; its caches only grow while the deck is open.
 struct DeckContext {
   const zip::Package* zip = nullptr;
@@ -83,6 +90,10 @@ struct DeckContext {
   // bytes of such repeats are bounded.
   std::map<std::string, bool> picturesHandedOut;
   std::size_t repeatedPictureBytes = 0;
+  // Read once per deck rather than once per slide that uses them: the master of each
+  // layout ("" for none), and the background of each layout and master.
+  std::map<std::string, std::string> masterOfLayout;
+  std::map<std::string, std::optional<BackgroundSource>> bgCache;
 };
 
 }  // namespace orvane::slides

@@ -8,10 +8,17 @@
 namespace orvane::slides {
 namespace {
 
+// One pass over the name: up to its colon, then compared without measuring it first.
 bool hasLocalName(pugi::xml_node n, std::string_view localName) {
-  const char* name = n.name();
-  const char* colon = std::strchr(name, ':');
-  return std::string_view(colon ? colon + 1 : name) == localName;
+  const char* local = n.name();
+  for (const char* c = local; *c; ++c) {
+    if (*c == ':') {
+      local = c + 1;
+      break;
+    }
+  }
+  return std::strncmp(local, localName.data(), localName.size()) == 0 &&
+         local[localName.size()] == '\0';
 }
 
 // Next node after `node` in document order within `scope`.

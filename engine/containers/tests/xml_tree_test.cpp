@@ -87,6 +87,8 @@ TEST(XmlTree, MalformedTextGivesAParserErrorElementNotAFailure) {
       "<a><b></a>",
       "<x:a/>",
       "<a x:y=\"1\"/>",
+      "<r><a xmlns:x=\"urn:x\"/><x:b/></r>",  // the declaration ended with its element
+      "<r xmlns:x=\"urn:x\"><a x:b=\"1\" c=\"2\" x:b=\"3\"/></r>",
       "<a/><b/>",
       "<a/>trailing",
       "leading<a/>",
@@ -96,6 +98,10 @@ TEST(XmlTree, MalformedTextGivesAParserErrorElementNotAFailure) {
     EXPECT_TRUE(doc.hasParserError()) << text;
     EXPECT_EQ(doc.elementsByTagName("parsererror").size(), 1u) << text;
   }
+  // Declarations reach every descendant, and the same local name under two prefixes is
+  // two attributes.
+  EXPECT_FALSE(Document::parse("<r xmlns:x=\"urn:x\"><a><x:b x:c=\"1\" c=\"2\"/></a><x:d/></r>")
+                   .hasParserError());
   // What was read before the fault stays queryable.
   auto doc = Document::parse("<root xmlns:a=\"urn:a\"><a:t>kept</a:t><a:t>lost");
   EXPECT_EQ(doc.documentElement().localName(), "root");

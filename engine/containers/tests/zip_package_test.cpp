@@ -106,6 +106,12 @@ TEST(ZipPackage, Base64FollowsRfc4648) {
   for (const auto& [text, expected] : vectors) {
     p.put("v", text);
     EXPECT_EQ(p.readBase64("v"), expected) << text;
+    // Loaded entries, stored and deflated, are read from the archive's bytes.
+    for (const Method method : {Method::Stored, Method::Deflate}) {
+      const auto loaded = Package::load(p.generate(method));
+      EXPECT_EQ(loaded.readBase64("v"), expected) << text;
+      EXPECT_EQ(loaded.readText("v"), text) << text;
+    }
   }
 }
 
@@ -233,7 +239,10 @@ TEST(ZipPackage, DamagedEntriesFailWhenRead) {
   zip[30 + 6] ^= 0xFF;
   auto p = Package::load(zip);
   EXPECT_THROW(p.readBytes("a.xml"), ContainerError);
+  EXPECT_THROW(p.readText("a.xml"), ContainerError);
+  EXPECT_THROW(p.readBase64("a.xml"), ContainerError);
   EXPECT_EQ(p.readText("b.xml"), "<b/>");
+  EXPECT_EQ(p.readBase64("b.xml"), "PGIvPg==");
 }
 
 }  // namespace

@@ -319,6 +319,26 @@ TEST(Backgrounds, SlideLayoutMasterAndMissingPicture) {
     EXPECT_EQ(slide.bgColor, c.color) << c.what;
     EXPECT_EQ(slide.bgImg.empty(), !c.image) << c.what;
   }
+
+  // A layout's picture background reaches every slide that uses it, not only the first.
+  std::string pictureLayout = layout;
+  pictureLayout.replace(pictureLayout.find("<p:cSld name=\"Title and Content\">") + 33, 0,
+                        "<p:bg><p:bgPr><a:blipFill><a:blip r:embed=\"rIdBg\"/></a:blipFill>"
+                        "</p:bgPr></p:bg>");
+  std::string layoutRels = testing::partText(base, "ppt/slideLayouts/_rels/slideLayout1.xml.rels");
+  layoutRels.replace(layoutRels.find("</Relationships>"), 0,
+                     "<Relationship Id=\"rIdBg\" Type=\"http://schemas.openxmlformats.org/"
+                     "officeDocument/2006/relationships/image\" Target=\"../media/image2.png\"/>");
+  const auto deck =
+      openDeck(withParts(base, {{"ppt/slides/slide1.xml", slideWith("")},
+                                {"ppt/slides/slide3.xml", slideWith("")},
+                                {"ppt/slideLayouts/slideLayout1.xml", pictureLayout},
+                                {"ppt/slideLayouts/_rels/slideLayout1.xml.rels", layoutRels}}));
+  for (std::size_t i = 0; i < deck.parts.size(); ++i) {
+    if (deck.parts[i] != "ppt/slides/slide1.xml" && deck.parts[i] != "ppt/slides/slide3.xml")
+      continue;
+    EXPECT_TRUE(deck.slides[i].bgImg.starts_with("data:image/png;base64,")) << deck.parts[i];
+  }
 }
 
 TEST(GraphicFrames, ChartSummaries) {

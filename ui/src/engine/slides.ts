@@ -80,13 +80,19 @@ export async function openPresentation(bytes: Uint8Array): Promise<OpenedPresent
   };
 }
 
+// A surrogate without its partner. Turned into UTF-8 on the way into the engine, it would
+// be joined with the character after it into one unrelated character.
+const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+
 /**
- * The package with slide i's editable texts replaced by runs[i]. Rejects with the
+ * The package with slide i's editable texts replaced by runs[i]. Lone surrogates (only
+ * pasted text holds them) are dropped, as the package cannot hold them. Rejects with the
  * engine's message.
  */
 export async function replaceSlideTexts(bytes: Uint8Array, runs: string[][]): Promise<Uint8Array> {
   const engine = await slidesEngine();
-  const result = withEngineBytes(engine, bytes, (b) => engine.slidesReplaceTexts(b, runs));
+  const texts = runs.map((slide) => slide.map((text) => text.replace(LONE_SURROGATE, "")));
+  const result = withEngineBytes(engine, bytes, (b) => engine.slidesReplaceTexts(b, texts));
   if (result.error !== undefined) throw new Error(result.error);
   return result.bytes;
 }

@@ -46,6 +46,17 @@ describe("presentations through the bridge", () => {
     again.close();
   });
 
+  it("drops a lone surrogate from a written text and keeps the characters around it", async () => {
+    const original = fixture("slides/lo-16x9.pptx");
+    const deck = await openPresentation(original);
+    const runs = deck.runs.map((slide) => slide.slice());
+    deck.close();
+    runs[0]![0] = "A\uD800B \uDC00C 😀";
+    const again = await openPresentation(await replaceSlideTexts(original, runs));
+    expect(again.runs[0]![0]).toBe("AB C 😀");
+    again.close();
+  });
+
   it("reads a compound file as a legacy deck, whatever it is called", async () => {
     const deck = await openPresentation(fixture("ppt/three-slides.ppt"));
     expect(deck.legacy).toBe(true);
