@@ -4,26 +4,9 @@ import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import type { CellValue } from "../engine/sheet";
 import { saveFile } from "../shell/save";
 import type { DocumentViewProps } from "../shell/types";
+import { TOOLBAR_STYLE, VIEW_STYLE } from "../shell/viewFrame";
 import { GridTable } from "./GridTable";
 import { readSheetGrids, withCellValue, writeSheetGrids, type SheetGrid } from "./sheetGrid";
-
-const VIEW_STYLE: JSX.CSSProperties = {
-  display: "flex",
-  flexDirection: "column",
-  flex: 1,
-  height: "100%",
-  minHeight: 0,
-};
-
-const TOOLBAR_STYLE: JSX.CSSProperties = {
-  display: "flex",
-  alignItems: "center",
-  gap: 8,
-  padding: "8px 12px",
-  background: "var(--card)",
-  borderBottom: "1px solid var(--border)",
-  flexShrink: 0,
-};
 
 const LOADING_STYLE: JSX.CSSProperties = { fontSize: 12, color: "var(--muted-fg)" };
 

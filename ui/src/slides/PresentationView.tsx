@@ -5,6 +5,7 @@ import { openPresentation, replaceSlideTexts } from "../engine/slides";
 import { NotePopup } from "../shell/NotePopup";
 import { saveFile } from "../shell/save";
 import type { DocumentViewProps } from "../shell/types";
+import { TOOLBAR_STYLE, VIEW_STYLE } from "../shell/viewFrame";
 import {
   LEGACY_NOTICE,
   LEGACY_SAVE_TOOLTIP,
@@ -30,22 +31,6 @@ import {
 } from "./presentation";
 import { SlideDrawing } from "./SlideDrawing";
 
-const VIEW_STYLE: JSX.CSSProperties = {
-  display: "flex",
-  flexDirection: "column",
-  flex: 1,
-  height: "100%",
-  minHeight: 0,
-};
-const TOOLBAR_STYLE: JSX.CSSProperties = {
-  display: "flex",
-  alignItems: "center",
-  gap: 8,
-  padding: "8px 12px",
-  background: "var(--card)",
-  borderBottom: "1px solid var(--border)",
-  flexShrink: 0,
-};
 const NOTICE_STYLE: JSX.CSSProperties = {
   display: "inline-flex",
   alignItems: "center",

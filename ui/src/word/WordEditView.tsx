@@ -4,6 +4,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { writeDocxPackage } from "../engine/word";
 import { saveFile } from "../shell/save";
 import type { DocumentViewProps } from "../shell/types";
+import { TOOLBAR_STYLE, VIEW_STYLE } from "../shell/viewFrame";
 import { collectDocxBody } from "./collectDocxBody";
 import { docxFileName } from "./docxFileName";
 import { FAILURE_PREFIX, loadWordPage } from "./loadWordPage";
@@ -17,24 +18,6 @@ const PAGE_RULES =
   // Cells may break inside words, so a table with many columns stays within the page.
   `.${PAGE_CLASS} td,.${PAGE_CLASS} th{border:1px solid var(--border);padding:6px 10px;vertical-align:top;overflow-wrap:anywhere;}` +
   `.${PAGE_CLASS} td>p,.${PAGE_CLASS} th>p{margin:0;}`;
-
-const VIEW_STYLE: JSX.CSSProperties = {
-  display: "flex",
-  flexDirection: "column",
-  flex: 1,
-  height: "100%",
-  minHeight: 0,
-};
-
-const TOOLBAR_STYLE: JSX.CSSProperties = {
-  display: "flex",
-  alignItems: "center",
-  gap: 8,
-  padding: "8px 12px",
-  background: "var(--card)",
-  borderBottom: "1px solid var(--border)",
-  flexShrink: 0,
-};
 
 const NOTE_STYLE: JSX.CSSProperties = {
   display: "flex",
