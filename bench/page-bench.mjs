@@ -76,6 +76,10 @@ export function printOpeningSummary(results, labels) {
   console.log("|---|---|---|");
   console.log(`| ${labels.shown}, median | ${Math.round(ours.ms)} ms | ${Math.round(peer.ms)} ms |`);
   console.log(`| each run | ${ours.all} ms | ${peer.all} ms |`);
+  if (labels.complete) {
+    const complete = (list) => Math.round(median(list.map((r) => r.completeMs)));
+    console.log(`| ${labels.complete}, median | ${complete(results.ours)} ms | ${complete(results.peer)} ms |`);
+  }
   console.log(`| JavaScript heap after opening (after GC) | ${mb(ours.heapMB)} | ${mb(peer.heapMB)} |`);
   console.log(`| Chromium processes, PSS after opening | ${mb(ours.pssMB)} | ${mb(peer.pssMB)} |`);
   console.log(`| growth of that PSS while opening | ${mb(ours.pssGrowthMB)} | ${mb(peer.pssGrowthMB)} |`);

@@ -2,8 +2,9 @@
 // "打开文件" and the file chooser, with the page served from the asset table by
 // orvane-asset-server. Measures the time from the file being handed to the page (the file
 // input's change event) to the first animation frame after the document's first heading
-// is laid out on the editable page (that frame follows the paint that showed it), and the
-// memory after opening.
+// is laid out on the editable page (that frame follows the paint that showed it), the time
+// until the whole document is on the page (ours adds a long document in parts and enables
+// saving after the last one), and the memory after opening.
 // The peer, in the same page of the same browser: mammoth's browser build converts the same
 // file from its own file input (convertToHtml, default options) and the HTML becomes the
 // content of an editable element over the page.
@@ -49,8 +50,20 @@ const server = await startPageServer(build);
 const origin = server.origin;
 
 // Runs in the page before the file is handed over: resolves with the milliseconds from the
-// change event to the first animation frame after the first heading was laid out on screen.
-function watchFirstHeading({ selector, expected }) {
+// change event to the first animation frame after the first heading was laid out on screen,
+// and (`__complete`) to the first frame with an element that matches `complete.selector` and
+// holds `complete.text`.
+function watchFirstHeading({ selector, expected, complete }) {
+  window.__complete = new Promise((done) => {
+    const poll = () => {
+      const found = [...document.querySelectorAll(complete.selector)].some((el) =>
+        el.textContent.includes(complete.text),
+      );
+      if (found) done(performance.now() - window.__handedAt);
+      else requestAnimationFrame(poll);
+    };
+    addEventListener("change", () => requestAnimationFrame(poll), { capture: true, once: true });
+  });
   window.__opened = new Promise((done) => {
     let handedAt = 0;
     const shown = () => {
@@ -66,7 +79,7 @@ function watchFirstHeading({ selector, expected }) {
     addEventListener(
       "change",
       () => {
-        handedAt = performance.now();
+        handedAt = window.__handedAt = performance.now();
         requestAnimationFrame(poll);
       },
       { capture: true, once: true },
@@ -111,7 +124,11 @@ async function openOnce(kind) {
       await page.evaluate(installPeer);
     }
     const selector = kind === "peer" ? "#peer-page h1" : ".ov-docx-editor h1";
-    await page.evaluate(watchFirstHeading, { selector, expected: firstHeading });
+    const complete =
+      kind === "peer"
+        ? { selector: "#peer-page", text: "" }
+        : { selector: "button:not([disabled])", text: "保存 / 另存为 docx" };
+    await page.evaluate(watchFirstHeading, { selector, expected: firstHeading, complete });
     const cdp = await page.context().newCDPSession(page);
     const pssBefore = chromiumPssMB();
     if (process.env.PROFILE) {
@@ -127,12 +144,13 @@ async function openOnce(kind) {
       await (await chooser).setFiles(file);
     }
     const ms = await page.evaluate(() => window.__opened);
+    const completeMs = await page.evaluate(() => window.__complete);
     if (process.env.PROFILE) printProfile((await cdp.send("Profiler.stop")).profile);
 
     await cdp.send("HeapProfiler.collectGarbage");
     const { usedSize } = await cdp.send("Runtime.getHeapUsage");
     const pss = chromiumPssMB();
-    return { ms, heapMB: usedSize / 2 ** 20, pssMB: pss, pssGrowthMB: pss - pssBefore };
+    return { ms, completeMs, heapMB: usedSize / 2 ** 20, pssMB: pss, pssGrowthMB: pss - pssBefore };
   } finally {
     await browser.close();
   }
@@ -144,7 +162,10 @@ try {
     for (const kind of process.env.ONLY ? [process.env.ONLY] : ["ours", "peer"]) {
       const r = await openOnce(kind);
       results[kind].push(r);
-      console.error(`run ${i + 1} ${kind}: ${Math.round(r.ms)} ms, heap ${Math.round(r.heapMB)} MB`);
+      console.error(
+        `run ${i + 1} ${kind}: ${Math.round(r.ms)} ms, all on the page ${Math.round(r.completeMs)} ms, ` +
+          `heap ${Math.round(r.heapMB)} MB`,
+      );
     }
   }
   if (!process.env.ONLY) {
@@ -153,6 +174,7 @@ try {
       ours: "ours: Word page",
       peer: "mammoth: convert + editable element",
       shown: "first heading on screen",
+      complete: "whole document on the page",
       peerName: "mammoth",
     });
   }

@@ -1,6 +1,6 @@
 import { expect, test } from "@playwright/test";
 import { mammothBlocks } from "../../tests/word/docxOracle";
-import { editor, fixture, note, openWordFile, saveDocx, typeAtEnd } from "./wordView";
+import { SAVE_CAPTION, editor, fixture, note, openWordFile, saveDocx, typeAtEnd } from "./wordView";
 
 const PICTURE_NOTICE = "该图片格式暂不支持预览（如 EMF/WMF 矢量图），正文内容不受影响";
 
@@ -86,4 +86,29 @@ test("the saved name: .doc/.docx in any case becomes .docx, other names get .doc
     await openWordFile(page, opened, fixture("report.docx"));
     expect((await saveDocx(page)).name).toBe(saved);
   }
+});
+
+test("a long .docx shows its beginning first, then all of it; the save holds every block", async ({
+  page,
+}) => {
+  await page.goto("/");
+  const chooser = page.waitForEvent("filechooser");
+  await page.getByRole("button", { name: "打开文件" }).first().click();
+  const file = { name: "long.docx", mimeType: "application/octet-stream", buffer: fixture("long.docx") };
+  await (await chooser).setFiles(file);
+  const body = editor(page);
+  await expect(body.locator("h1")).toHaveText("长文档");
+  await expect(page.getByRole("button", { name: SAVE_CAPTION })).toBeEnabled();
+  await expect(body.locator(":scope > p")).toHaveCount(401);
+  await expect(body.locator("table")).toHaveCount(8);
+  await expect(body.locator(":scope > p").last()).toHaveText("文末。");
+
+  await typeAtEnd(page, "p >> nth=0", "（开头）");
+  await typeAtEnd(page, "p >> text=文末。", "（结尾）");
+  const { blocks } = await mammothBlocks((await saveDocx(page)).bytes);
+  expect(blocks).toHaveLength(1 + 401 + 8);
+  expect(blocks[0]).toEqual({ tag: "h1", text: "长文档" });
+  expect(blocks[1]).toEqual({ tag: "p", text: expect.stringMatching(/^第 1 段：.*（开头）$/) });
+  expect(blocks[blocks.length - 1]).toEqual({ tag: "p", text: "文末。（结尾）" });
+  expect(blocks.filter((b) => b.tag === "table")).toHaveLength(8);
 });

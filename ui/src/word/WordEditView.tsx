@@ -71,7 +71,10 @@ const FAILURE_STYLE: JSX.CSSProperties = {
 /** A Word document (.docx or .doc) as one editable page, saved as a new .docx. */
 export function WordEditView({ file }: DocumentViewProps) {
   const page = useRef<HTMLDivElement>(null);
+  // Loading until the first part of the document is shown; complete once all of it is on
+  // the page, and only then can it be saved.
   const [loading, setLoading] = useState(true);
+  const [complete, setComplete] = useState(false);
   const [saving, setSaving] = useState(false);
   const [note, setNote] = useState("");
   // Work still running when the view goes away must change nothing.
@@ -87,11 +90,17 @@ export function WordEditView({ file }: DocumentViewProps) {
   useEffect(() => {
     let current = true;
     setLoading(true);
+    setComplete(false);
     setNote("");
-    loadWordPage(file.buffer, page.current!, () => current).then((loadNote) => {
+    const stillWanted = () => current;
+    const shown = () => {
+      if (current) setLoading(false);
+    };
+    loadWordPage(file.buffer, page.current!, stillWanted, shown).then((loadNote) => {
       if (!current) return;
       setNote(loadNote);
       setLoading(false);
+      setComplete(true);
     });
     return () => {
       current = false;
@@ -99,7 +108,7 @@ export function WordEditView({ file }: DocumentViewProps) {
   }, [file]);
 
   const save = async () => {
-    if (savingNow.current || !page.current) return;
+    if (savingNow.current || !complete || !page.current) return;
     savingNow.current = true;
     setSaving(true);
     try {
@@ -118,7 +127,7 @@ export function WordEditView({ file }: DocumentViewProps) {
     <div style={VIEW_STYLE}>
       <style>{PAGE_RULES}</style>
       <div style={TOOLBAR_STYLE}>
-        <button class="btn primary" disabled={saving} onClick={save}>
+        <button class="btn primary" disabled={saving || !complete} onClick={save}>
           <Save size={16} /> {saving ? "保存中…" : "保存 / 另存为 docx"}
         </button>
         {note && (

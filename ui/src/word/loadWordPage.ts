@@ -62,14 +62,58 @@ function legacyBlocks(doc: Document, blocks: WordBlock[]): DocumentFragment {
   return fragment;
 }
 
+// How much of a long document goes on the page at a time: the first part comfortably more
+// than a screen, each later one little enough for the browser to lay out within a few
+// frames, so the page shows and scrolls while the rest is added.
+const FIRST_PART = { characters: 6000, nodes: 80 };
+const LATER_PART = { characters: 40000, nodes: 400 };
+
 /**
- * Reads the file into `page` and answers the note to show. Nothing changes once
- * `stillWanted` answers false (the view has gone or moved on to another file).
+ * Moves the leading nodes of `fragment` into a fragment of their own, up to the given
+ * amount of text or number of nodes (at least one node while any is left).
+ */
+export function takePart(
+  fragment: DocumentFragment,
+  size: { characters: number; nodes: number },
+): DocumentFragment {
+  const part = fragment.ownerDocument.createDocumentFragment();
+  let characters = 0;
+  let nodes = 0;
+  while (fragment.firstChild && characters < size.characters && nodes < size.nodes) {
+    const node = fragment.firstChild;
+    characters += node.textContent?.length ?? 0;
+    nodes++;
+    part.appendChild(node);
+  }
+  return part;
+}
+
+// Resolves once the browser has had a chance to paint what is on the page (a frame, then a
+// task), or after a short wait when no frame comes (a window that is not shown).
+function afterPaint(): Promise<void> {
+  return new Promise((done) => {
+    const fallback = setTimeout(done, 200);
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        clearTimeout(fallback);
+        done();
+      }, 0),
+    );
+  });
+}
+
+/**
+ * Reads the file into `page` and answers the note to show once the whole document is on
+ * the page. A long converted document goes on in parts: the first screen's worth, then the
+ * rest a part per painted frame; `shown` is called when the first part is on the page (at
+ * once for everything else). Nothing changes once `stillWanted` answers false
+ * (the view has gone or moved on to another file).
  */
 export async function loadWordPage(
   buffer: Uint8Array,
   page: HTMLElement,
   stillWanted: () => boolean,
+  shown: () => void = () => {},
 ): Promise<string> {
   const doc = page.ownerDocument;
   if (isCompoundFile(buffer)) {
@@ -77,18 +121,30 @@ export async function loadWordPage(
       const blocks = await readLegacyWord(buffer);
       if (!stillWanted()) return "";
       page.replaceChildren(legacyBlocks(doc, blocks));
+      shown();
       return LEGACY_NOTE;
     } catch (e) {
+      shown();
       return legacyFailureNote(messageOf(e));
     }
   }
   try {
     const { html, messages } = await convertDocxToHtml(buffer);
     if (!stillWanted()) return "";
-    page.replaceChildren(safeFragment(doc, html));
-    watchPictures(page);
+    const rest = safeFragment(doc, html);
+    watchPictures(rest);
+    page.replaceChildren(takePart(rest, FIRST_PART));
+    shown();
+    // Laying out a few hundred pages takes the browser a second; the first screen need not
+    // wait for it, nor the frames in between.
+    while (rest.hasChildNodes()) {
+      await afterPaint();
+      if (!stillWanted()) return "";
+      page.append(takePart(rest, LATER_PART));
+    }
     return messages.length ? PARTIAL_NOTE : "";
   } catch (e) {
+    shown();
     return `${FAILURE_PREFIX}：${messageOf(e)}`;
   }
 }

@@ -37,9 +37,10 @@ export function isPictureNotice(el: Element): boolean {
 
 /**
  * Replaces every picture in `root` by a notice box once the web view fails to draw it.
- * Called in the task that put the pictures on the page, before any load event can fire.
+ * Called before the pictures are on the page, or in the task that put them there, so that
+ * no error event comes before the listener.
  */
-export function watchPictures(root: Element): void {
+export function watchPictures(root: ParentNode): void {
   for (const img of Array.from(root.querySelectorAll("img"))) {
     img.addEventListener(
       "error",

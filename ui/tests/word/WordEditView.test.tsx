@@ -141,6 +141,51 @@ describe("WordEditView: loading", () => {
     expect(page().childNodes).toHaveLength(0);
   });
 
+  it("a long document shows its first screen at once and the rest after a paint; saving waits for all of it", async () => {
+    const paragraphs = Array.from({ length: 300 }, (_, i) => `<p>段${i}</p>`);
+    engine.convertDocxToHtml.mockResolvedValue({ html: "<h1>题</h1>" + paragraphs.join(""), messages: [] });
+    engine.writeDocxPackage.mockResolvedValue(new Uint8Array([1]));
+    let frame!: FrameRequestCallback;
+    const raf = vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => ((frame = cb), 1));
+    await open("long.docx", ZIP);
+    const shown = page().children.length;
+    expect(shown).toBeGreaterThan(1);
+    expect(shown).toBeLessThan(301);
+    expect(page().firstElementChild!.outerHTML).toBe("<h1>题</h1>");
+    expect(root.textContent).not.toContain("正在解析文档…");
+    expect(saveButton().disabled).toBe(true);
+    await act(async () => saveButton().click());
+    expect(engine.writeDocxPackage).not.toHaveBeenCalled();
+
+    await act(async () => {
+      frame(0);
+      await new Promise((r) => setTimeout(r, 0));
+    });
+    raf.mockRestore();
+    expect(page().children).toHaveLength(301);
+    expect(page().lastElementChild!.textContent).toBe("段299");
+    expect(saveButton().disabled).toBe(false);
+    await act(async () => saveButton().click());
+    expect(engine.writeDocxPackage.mock.calls[0][0]).toHaveLength(301);
+  });
+
+  it("the rest of a long document is not added once the view has gone", async () => {
+    const paragraphs = Array.from({ length: 300 }, (_, i) => `<p>段${i}</p>`);
+    engine.convertDocxToHtml.mockResolvedValue({ html: paragraphs.join(""), messages: [] });
+    let frame!: FrameRequestCallback;
+    const raf = vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => ((frame = cb), 1));
+    await open("long.docx", ZIP);
+    const oldPage = page();
+    const shown = oldPage.children.length;
+    await act(async () => render(null, root));
+    await act(async () => {
+      frame(0);
+      await new Promise((r) => setTimeout(r, 0));
+    });
+    raf.mockRestore();
+    expect(oldPage.children).toHaveLength(shown);
+  });
+
   it("a result arriving after the view went away changes nothing", async () => {
     let finish!: (r: DocxHtml) => void;
     engine.convertDocxToHtml.mockReturnValue(new Promise((r) => (finish = r)));
