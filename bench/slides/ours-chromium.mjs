@@ -1,9 +1,11 @@
 // The engine as WebAssembly in Debian's Chromium, through the page's own wrapper
 // (ui/src/engine/slides.ts) with the canvas measurer installed, as the view uses it. Each
 // measurement in a fresh browser; the engine module is instantiated before the clock
-// starts (the page loads it once for every view). "first": `openPresentation` and the
-// first drawing put into the page; "all": the same, then every other drawing too. Both
-// end after one animation frame. Also counts the canvas measurements the engine asked for.
+// starts (the page loads it once for every view). "extracted": `openPresentation`, which
+// reads every slide into the engine's slide records (texts fitted, pictures as data URIs)
+// and hands the page every slide's texts; "first": that, and the first drawing put into
+// the page; "all": the same, then every other drawing too. Each ends after one animation
+// frame. Also counts the canvas measurements the engine asked for.
 // "save": with the deck open, every editable text on every slide replaced and the package
 // regenerated through `replaceSlideTexts`, as the view's save does.
 // Usage (from ui/, with SLIDES_JS_DIR and ORVANE_WASM_DIR set as run.sh sets them):
@@ -46,12 +48,12 @@ async function measureSave() {
   }
 }
 
-async function measure(all) {
+async function measure(mode) {
   const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox"] });
   try {
     const page = await browser.newPage();
     await page.goto(origin + "/");
-    return await page.evaluate(async ({ origin, all }) => {
+    return await page.evaluate(async ({ origin, mode }) => {
       let measured = 0;
       for (const proto of [globalThis.CanvasRenderingContext2D, globalThis.OffscreenCanvasRenderingContext2D]) {
         if (!proto) continue;
@@ -69,19 +71,19 @@ async function measure(all) {
       const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
       const start = performance.now();
       const deck = await openPresentation(bytes);
-      host.innerHTML = deck.drawing(0);
       const slides = deck.runs.length;
-      if (all) for (let i = 1; i < slides; i++) host.insertAdjacentHTML("beforeend", deck.drawing(i));
+      if (mode !== "extracted") host.innerHTML = deck.drawing(0);
+      if (mode === "all") for (let i = 1; i < slides; i++) host.insertAdjacentHTML("beforeend", deck.drawing(i));
       await frame();
       const ms = performance.now() - start;
       deck.close();
-      return { all, ms: Math.round(ms), slides, measured, svgs: host.getElementsByTagName("svg").length };
-    }, { origin, all });
+      return { mode, ms: Math.round(ms), slides, measured, svgs: host.getElementsByTagName("svg").length };
+    }, { origin, mode });
   } finally {
     await browser.close();
   }
 }
 
-for (const all of [false, true]) console.log(JSON.stringify(await measure(all)));
+for (const mode of ["extracted", "first", "all"]) console.log(JSON.stringify(await measure(mode)));
 console.log(JSON.stringify(await measureSave()));
 server.close();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Presentation engine against pptx-preview on the same generated 200-slide deck (written by
-# LibreOffice, never committed): load to the first slide drawn, and every slide drawn; and
+# LibreOffice, never committed): load to the first slide drawn, the whole deck extracted
+# (every slide read into slide records, as the view loads it), and every slide also drawn; and
 # our save (every text replaced, the package regenerated; pptx-preview does not save).
 # Ours natively (orvane-slides-bench) and as WebAssembly in Debian's Chromium through the
 # page's wrapper, pptx-preview in the same Chromium; five runs each, the median reported.
@@ -37,8 +38,10 @@ node -e '
   const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
   const [ours, wasm, peer] = process.argv.slice(1).map(lines);
   const o1 = median(ours.map((m) => m.firstSlideMs)), oAll = median(ours.map((m) => m.allSlidesMs));
-  const w1 = median(wasm.filter((m) => m.all === false).map((m) => m.ms));
-  const wAll = median(wasm.filter((m) => m.all === true).map((m) => m.ms));
+  const oOpen = median(ours.map((m) => m.openMs));
+  const wOpen = median(wasm.filter((m) => m.mode === "extracted").map((m) => m.ms));
+  const w1 = median(wasm.filter((m) => m.mode === "first").map((m) => m.ms));
+  const wAll = median(wasm.filter((m) => m.mode === "all").map((m) => m.ms));
   const wSave = median(wasm.filter((m) => m.save).map((m) => m.ms));
   const p1 = median(peer.filter((m) => m.mode === "slide").map((m) => m.ms));
   const pAll = median(peer.filter((m) => m.mode === "list").map((m) => m.ms));
@@ -46,12 +49,13 @@ node -e '
   console.log("| measure | ours (native) | ours (WebAssembly, Chromium) | pptx-preview (Chromium) | pptx-preview ÷ ours (native / WebAssembly) |");
   console.log("|---|---|---|---|---|");
   console.log(`| load to first slide drawn | ${o1.toFixed(0)} ms | ${w1} ms | ${p1} ms | ${r(p1, o1)} / ${r(p1, w1)} |`);
+  console.log(`| whole deck extracted | ${oOpen.toFixed(0)} ms | ${wOpen} ms | ${pAll} ms | ${r(pAll, oOpen)} / ${r(pAll, wOpen)} |`);
   console.log(`| every slide extracted and drawn | ${oAll.toFixed(0)} ms | ${wAll} ms | ${pAll} ms | ${r(pAll, oAll)} / ${r(pAll, wAll)} |`);
   const cpu1 = median(ours.map((m) => m.firstSlideCpuMs)), cpuAll = median(ours.map((m) => m.allSlidesCpuMs));
   console.log(`\nours: ${ours[0].slides} slides, ${(ours[0].svgBytes / 1e6).toFixed(1)} MB of drawings, ` +
     `native processor time ${cpu1.toFixed(0)} ms to the first slide and ${cpuAll.toFixed(0)} ms for all, ` +
     `peak ${median(ours.map((m) => m.peakMB))} MB; canvas measurements in Chromium: ` +
-    `${wasm.find((m) => m.all === false).measured} to the first slide, ${wasm.find((m) => m.all === true).measured} for all`);
+    `${wasm.find((m) => m.mode === "first").measured} to the first slide, ${wasm.find((m) => m.mode === "all").measured} for all`);
   const save = median(ours.map((m) => m.saveMs)), saveCpu = median(ours.map((m) => m.saveCpuMs));
   console.log(`save (every text on every slide replaced, package regenerated, ${(ours[0].savedBytes / 1e6).toFixed(1)} MB): ` +
     `native ${save.toFixed(0)} ms (processor ${saveCpu.toFixed(0)} ms), WebAssembly in Chromium ${wSave} ms`);

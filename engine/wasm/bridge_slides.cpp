@@ -1,10 +1,14 @@
 // Presentations for the page. Opening takes over one copy of the file's bytes and keeps
 // the slides here under a handle, so that the page asks for one slide's drawing at a time;
+// the slides' texts go to the page as one UTF-8 JSON text, decoded and parsed there in
+// two native passes rather than as thousands of strings handed over one by one;
 // the page closes the handle when its view goes. Saving takes a fresh copy of the package
 // and the texts, and hands back the new package as one Uint8Array. Failures come back as
 // messages.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdint>
@@ -45,15 +49,28 @@ bool isCompoundFile(const std::vector<uint8_t>& bytes) {
   return bytes.size() >= sig.size() && std::equal(sig.begin(), sig.end(), bytes.begin());
 }
 
-val stringArray(const std::vector<std::string>& texts) {
-  val out = val::array();
-  for (const auto& t : texts) out.call<void>("push", t);
-  return out;
+// A view of the engine's memory, valid until the next call into the engine.
+val bytesView(const std::string& text) {
+  return val(
+      emscripten::typed_memory_view(text.size(), reinterpret_cast<const uint8_t*>(text.data())));
+}
+
+// {"runs": [[…]…], "bgColors": […]} as UTF-8 JSON; text that is not valid UTF-8 is
+// replaced rather than refused, as a string handed over directly would be.
+std::string textsJson(const std::vector<orvane::slides::SlideRecord>& slides) {
+  nlohmann::json runs = nlohmann::json::array();
+  nlohmann::json bgColors = nlohmann::json::array();
+  for (const auto& s : slides) {
+    runs.push_back(s.runs);
+    bgColors.push_back(s.bgColor);
+  }
+  const nlohmann::json texts = {{"runs", std::move(runs)}, {"bgColors", std::move(bgColors)}};
+  return texts.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // Opens a presentation, taking over the buffer's content: a compound file with the legacy
-// reader, anything else as a package. {handle, W, H, legacy, runs: [[…]…], bgColors: […]}
-// or {error}.
+// reader, anything else as a package. {handle, W, H, legacy, texts} or {error}, where
+// `texts` views textsJson in the engine's memory until the next call into the engine.
 val slidesOpen(std::vector<uint8_t>& bytes) {
   try {
     auto deck = std::make_unique<OpenedDeck>();
@@ -70,13 +87,9 @@ val slidesOpen(std::vector<uint8_t>& bytes) {
       h = read.H;
       deck->slides = std::move(read.slides);
     }
+    static std::string texts;
+    texts = textsJson(deck->slides);
     val result = val::object();
-    val runs = val::array();
-    val bgColors = val::array();
-    for (const auto& s : deck->slides) {
-      runs.call<void>("push", stringArray(s.runs));
-      bgColors.call<void>("push", s.bgColor);
-    }
     static int nextHandle = 1;
     const int handle = nextHandle++;
     openDecks()[handle] = std::move(deck);
@@ -84,8 +97,7 @@ val slidesOpen(std::vector<uint8_t>& bytes) {
     result.set("W", w);
     result.set("H", h);
     result.set("legacy", legacy);
-    result.set("runs", runs);
-    result.set("bgColors", bgColors);
+    result.set("texts", bytesView(texts));
     return result;
   } catch (const std::exception& e) {
     return errorResult(e.what());
@@ -116,8 +128,7 @@ std::string slidesDrawing(int handle, int index) { return drawing(handle, index)
 val slidesDrawingUtf8(int handle, int index) {
   static std::string last;
   last = drawing(handle, index);
-  return val(
-      emscripten::typed_memory_view(last.size(), reinterpret_cast<const uint8_t*>(last.data())));
+  return bytesView(last);
 }
 
 void slidesClose(int handle) { openDecks().erase(handle); }

@@ -10,11 +10,16 @@ type OpenResult =
       W: number;
       H: number;
       legacy: boolean;
-      runs: string[][];
-      bgColors: string[];
+      /** UTF-8 JSON {runs, bgColors}: a view of the engine's memory, read at once. */
+      texts: Uint8Array;
       error?: undefined;
     }
   | { error: string };
+
+interface SlideTexts {
+  runs: string[][];
+  bgColors: string[];
+}
 
 type BytesResult = { bytes: Uint8Array; error?: undefined } | { bytes?: undefined; error: string };
 
@@ -60,16 +65,22 @@ async function slidesEngine(): Promise<SlidesExports> {
  */
 export async function openPresentation(bytes: Uint8Array): Promise<OpenedPresentation> {
   const engine = await slidesEngine();
-  const result = withEngineBytes(engine, bytes, (b) => engine.slidesOpen(b));
-  if (result.error !== undefined) throw new Error(result.error);
+  // The texts are read before anything else can call into the engine and move its memory.
+  const [result, texts] = withEngineBytes(engine, bytes, (b) => {
+    const opened = engine.slidesOpen(b);
+    if (opened.error !== undefined) return [opened, undefined] as const;
+    return [opened, JSON.parse(utf8.decode(opened.texts)) as SlideTexts] as const;
+  });
+  if (result.error !== undefined || !texts) throw new Error(result.error);
   const { handle } = result;
+  const { runs, bgColors } = texts;
   let open = true;
   return {
     W: result.W,
     H: result.H,
     legacy: result.legacy,
-    runs: result.runs,
-    bgColors: result.bgColors,
+    runs,
+    bgColors,
     // Decoded before anything else can call into the engine and move its memory.
     drawing: (index) => (open ? utf8.decode(engine.slidesDrawingUtf8(handle, index)) : ""),
     close: () => {

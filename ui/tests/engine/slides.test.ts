@@ -37,7 +37,7 @@ describe("presentations through the bridge", () => {
     const deck = await openPresentation(original);
     const runs = deck.runs.map((slide) => slide.slice());
     deck.close();
-    runs[0]![0] = "季度回顾 <R&D> 😀";
+    runs[0]![0] = "季度回顾 <R&D> \"引号\" C:\\tmp 😀";
     const saved = await replaceSlideTexts(original, runs);
     expect(original).toEqual(copy);
 
