@@ -51,16 +51,18 @@ const origin = server.origin;
 
 // Runs in the page before the file is handed over: resolves with the milliseconds from the
 // change event to the first animation frame after the first heading was laid out on screen,
-// and (`__complete`) to the first frame with an element that matches `complete.selector` and
-// holds `complete.text`.
+// and (`__complete`) to the first animation frame after an element that matches
+// `complete.selector` and holds `complete.text` is there and the page is laid out.
 function watchFirstHeading({ selector, expected, complete }) {
   window.__complete = new Promise((done) => {
     const poll = () => {
       const found = [...document.querySelectorAll(complete.selector)].some((el) =>
         el.textContent.includes(complete.text),
       );
-      if (found) done(performance.now() - window.__handedAt);
-      else requestAnimationFrame(poll);
+      // As for the heading: laid out, then the next frame, which follows its paint.
+      if (found && document.body.offsetHeight >= 0) {
+        requestAnimationFrame(() => done(performance.now() - window.__handedAt));
+      } else requestAnimationFrame(poll);
     };
     addEventListener("change", () => requestAnimationFrame(poll), { capture: true, once: true });
   });
