@@ -103,10 +103,31 @@ function afterPaint(): Promise<void> {
 }
 
 /**
+ * Puts `content` on the page in parts: the first screen's worth at once (then `shown` is
+ * called), the rest a part per painted frame, since laying out a few hundred pages takes the
+ * browser a second and the first screen need not wait for it, nor the frames in between.
+ * Answers false when `stillWanted` turned false before all of it was on.
+ */
+async function showInParts(
+  page: HTMLElement,
+  content: DocumentFragment,
+  stillWanted: () => boolean,
+  shown: () => void,
+): Promise<boolean> {
+  page.replaceChildren(takePart(content, FIRST_PART));
+  shown();
+  while (content.hasChildNodes()) {
+    await afterPaint();
+    if (!stillWanted()) return false;
+    page.append(takePart(content, LATER_PART));
+  }
+  return true;
+}
+
+/**
  * Reads the file into `page` and answers the note to show once the whole document is on
- * the page. A long converted document goes on in parts: the first screen's worth, then the
- * rest a part per painted frame; `shown` is called when the first part is on the page (at
- * once for everything else). Nothing changes once `stillWanted` answers false
+ * the page, which a long document reaches in parts; `shown` is called once the first part
+ * is on the page, or the failure is known. Nothing changes once `stillWanted` answers false
  * (the view has gone or moved on to another file).
  */
 export async function loadWordPage(
@@ -117,32 +138,24 @@ export async function loadWordPage(
 ): Promise<string> {
   const doc = page.ownerDocument;
   if (isCompoundFile(buffer)) {
+    let blocks: WordBlock[];
     try {
-      const blocks = await readLegacyWord(buffer);
-      if (!stillWanted()) return "";
-      page.replaceChildren(legacyBlocks(doc, blocks));
-      shown();
-      return LEGACY_NOTE;
+      blocks = await readLegacyWord(buffer);
     } catch (e) {
       shown();
       return legacyFailureNote(messageOf(e));
     }
+    if (!stillWanted()) return "";
+    const all = await showInParts(page, legacyBlocks(doc, blocks), stillWanted, shown);
+    return all ? LEGACY_NOTE : "";
   }
   try {
     const { html, messages } = await convertDocxToHtml(buffer);
     if (!stillWanted()) return "";
-    const rest = safeFragment(doc, html);
-    watchPictures(rest);
-    page.replaceChildren(takePart(rest, FIRST_PART));
-    shown();
-    // Laying out a few hundred pages takes the browser a second; the first screen need not
-    // wait for it, nor the frames in between.
-    while (rest.hasChildNodes()) {
-      await afterPaint();
-      if (!stillWanted()) return "";
-      page.append(takePart(rest, LATER_PART));
-    }
-    return messages.length ? PARTIAL_NOTE : "";
+    const content = safeFragment(doc, html);
+    watchPictures(content);
+    const all = await showInParts(page, content, stillWanted, shown);
+    return all && messages.length ? PARTIAL_NOTE : "";
   } catch (e) {
     shown();
     return `${FAILURE_PREFIX}：${messageOf(e)}`;

@@ -141,17 +141,27 @@ describe("WordEditView: loading", () => {
     expect(page().childNodes).toHaveLength(0);
   });
 
-  it("a long document shows its first screen at once and the rest after a paint; saving waits for all of it", async () => {
-    const paragraphs = Array.from({ length: 300 }, (_, i) => `<p>段${i}</p>`);
-    engine.convertDocxToHtml.mockResolvedValue({ html: "<h1>题</h1>" + paragraphs.join(""), messages: [] });
+  it.each([
+    ["converted", ZIP],
+    ["legacy", COMPOUND],
+  ])("a long %s document shows its first screen at once and the rest after a paint; saving waits for all of it", async (_, bytes) => {
+    const paragraphs = Array.from({ length: 300 }, (_, i) => `段${i}`);
+    engine.convertDocxToHtml.mockResolvedValue({
+      html: "<h1>题</h1>" + paragraphs.map((p) => `<p>${p}</p>`).join(""),
+      messages: [],
+    });
+    engine.readLegacyWord.mockResolvedValue([
+      { type: "table", rows: [["题"]] },
+      ...paragraphs.map((text) => ({ type: "p" as const, text })),
+    ]);
     engine.writeDocxPackage.mockResolvedValue(new Uint8Array([1]));
     let frame!: FrameRequestCallback;
     const raf = vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => ((frame = cb), 1));
-    await open("long.docx", ZIP);
+    await open("long.docx", bytes);
     const shown = page().children.length;
     expect(shown).toBeGreaterThan(1);
     expect(shown).toBeLessThan(301);
-    expect(page().firstElementChild!.outerHTML).toBe("<h1>题</h1>");
+    expect(page().firstElementChild!.textContent).toBe("题");
     expect(root.textContent).not.toContain("正在解析文档…");
     expect(saveButton().disabled).toBe(true);
     await act(async () => saveButton().click());
