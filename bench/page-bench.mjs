@@ -20,6 +20,35 @@ export async function startPageServer(build) {
   return { origin: `http://127.0.0.1:${port}`, stop: () => server.kill() };
 }
 
+/**
+ * A fresh Debian Chromium with the application page loaded from `origin` and its engine
+ * ready (the page marks <html data-engine>). `bypassCSP` lets a peer's script in: the
+ * page's policy refuses inline scripts. Resolves with { browser, page }; the caller closes
+ * the browser.
+ */
+export async function openAppPage(chromium, origin, { bypassCSP = false } = {}) {
+  const browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    args: [
+      "--no-sandbox",
+      "--enable-precise-memory-info",
+      "--disable-gpu",
+      "--no-first-run",
+      "--disable-background-networking",
+    ],
+  });
+  try {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 }, bypassCSP });
+    await page.goto(origin + "/index.html");
+    await page.getByRole("button", { name: "打开文件" }).first().waitFor();
+    await page.locator("html[data-engine]").waitFor({ state: "attached" });
+    return { browser, page };
+  } catch (e) {
+    await browser.close();
+    throw e;
+  }
+}
+
 /** Proportional set size of the Chromium processes started by this process, in MB. */
 export function chromiumPssMB() {
   const children = new Map();

@@ -7,11 +7,13 @@
 //
 // Needs a built tree: ORVANE_ASSET_SERVER (default build/host/orvane-asset-server).
 import { spawn } from "node:child_process";
-import { readFileSync, readdirSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { dirname, extname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+
+import { chromiumPssMB } from "../page-bench.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, "../..");
@@ -65,61 +67,20 @@ function stockServer() {
   return new Promise((ok) => server.listen(STOCK_PORT, "127.0.0.1", () => ok(server)));
 }
 
-/** Sum of PSS (MiB) over the processes below `pid`. */
-function treePss(pid) {
-  const children = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-    } catch {}
-  }
-  let kib = 0;
-  const walk = (p) => {
-    try {
-      const m = /Pss:\s+(\d+)/.exec(readFileSync(`/proc/${p}/smaps_rollup`, "utf8"));
-      if (m) kib += Number(m[1]);
-    } catch {}
-    for (const c of children.get(p) ?? []) walk(c);
-  };
-  walk(pid);
-  return kib / 1024;
-}
-
-/** Chromium processes started by this script (the asset server excluded). */
-function browserPids() {
-  const pids = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (ppid === process.pid && /chrom/i.test(stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")")))) {
-        pids.push(Number(entry));
-      }
-    } catch {}
-  }
-  return pids;
-}
-
 async function measure(label, open, done) {
   const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM_PATH ?? "/usr/bin/chromium",
     args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
   });
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-  const pids = browserPids();
   let peak = 0;
   const sampler = setInterval(() => {
-    peak = Math.max(peak, pids.reduce((sum, pid) => sum + treePss(pid), 0));
+    peak = Math.max(peak, chromiumPssMB());
   }, 250);
   try {
     await open(page);
     const times = await done(page);
-    peak = Math.max(peak, pids.reduce((sum, pid) => sum + treePss(pid), 0));
+    peak = Math.max(peak, chromiumPssMB());
     return { label, ...times, peakMiB: Math.round(peak) };
   } finally {
     clearInterval(sampler);

@@ -8,7 +8,7 @@
 // first rows with a text field per cell, as the grid shows them.
 import { createRequire } from "node:module";
 
-import { chromiumPssMB, printProfile } from "../page-bench.mjs";
+import { chromiumPssMB, openAppPage, printProfile } from "../page-bench.mjs";
 
 const require = createRequire(new URL("../../ui/package.json", import.meta.url));
 const { chromium } = require("playwright-core");
@@ -174,25 +174,8 @@ export async function openOnce(
   firstValue,
   peerCells = { rowCount: 50, columnCount: Infinity },
 ) {
-  const browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    args: [
-      "--no-sandbox",
-      "--enable-precise-memory-info",
-      "--disable-gpu",
-      "--no-first-run",
-      "--disable-background-networking",
-    ],
-  });
+  const { browser, page } = await openAppPage(chromium, origin, { bypassCSP: kind === "peer" });
   try {
-    // The page's policy refuses inline scripts; the peer's script is let in that way.
-    const page = await browser.newPage({
-      viewport: { width: 1280, height: 800 },
-      bypassCSP: kind === "peer",
-    });
-    await page.goto(origin + "/index.html");
-    await page.getByRole("button", { name: "打开文件" }).first().waitFor();
-    await page.locator("html[data-engine]").waitFor({ state: "attached" });
     if (kind === "peer") {
       await page.addScriptTag({ path: require.resolve("xlsx/dist/xlsx.full.min.js") });
       await page.evaluate(installPeer, peerCells);

@@ -30,16 +30,6 @@ std::optional<std::string_view> lookupNamespace(pugi::xml_node node, std::string
   return std::nullopt;
 }
 
-// Next node after `node` in document order within `scope`, or null at the end.
-pugi::xml_node nextInScope(pugi::xml_node node, pugi::xml_node scope) {
-  if (node.first_child()) return node.first_child();
-  while (node != scope) {
-    if (node.next_sibling()) return node.next_sibling();
-    node = node.parent();
-  }
-  return {};
-}
-
 template <typename Visit>
 void forEachElement(pugi::xml_node scope, Visit visit) {
   for (auto n = nextInScope(scope, scope); n; n = nextInScope(n, scope)) {

@@ -12,6 +12,17 @@
 
 namespace orvane::xml {
 
+// Next node after `node` in document order within `scope` (descendants of `scope` only),
+// or null at the end. Walks a tree without recursion, however deep it nests.
+inline pugi::xml_node nextInScope(pugi::xml_node node, pugi::xml_node scope) {
+  if (node.first_child()) return node.first_child();
+  while (node != scope) {
+    if (node.next_sibling()) return node.next_sibling();
+    node = node.parent();
+  }
+  return {};
+}
+
 class Element {
  public:
   explicit Element(pugi::xml_node node) : node_(node) {}

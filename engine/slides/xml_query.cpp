@@ -21,17 +21,9 @@ bool hasLocalName(pugi::xml_node n, std::string_view localName) {
          local[localName.size()] == '\0';
 }
 
-// Next node after `node` in document order within `scope`.
-pugi::xml_node nextInScope(pugi::xml_node node, pugi::xml_node scope) {
-  if (node.first_child()) return node.first_child();
-  while (node != scope) {
-    if (node.next_sibling()) return node.next_sibling();
-    node = node.parent();
-  }
-  return {};
-}
-
 }  // namespace
+
+using xml::nextInScope;
 
 std::vector<Element> findByLocalName(Element node, std::string_view localName) {
   std::vector<Element> out;

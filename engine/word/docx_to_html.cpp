@@ -12,6 +12,7 @@
 
 #include "containers/base64.h"
 #include "containers/container_error.h"
+#include "containers/xml_tree.h"
 #include "word/docx_package.h"
 #include "word/docx_styles.h"
 #include "word/html_text.h"
@@ -53,6 +54,17 @@ bool isOneOf(std::string_view value, std::initializer_list<std::string_view> opt
   return false;
 }
 
+// Marks and deleted content that may stand among blocks and among runs alike and carry
+// nothing the page shows: passed over without a message.
+bool isSilentMarker(std::string_view name) {
+  return isOneOf(
+      name, {"w:del", "w:moveFrom", "w:bookmarkEnd", "w:proofErr", "w:permStart", "w:permEnd",
+             "w:commentRangeStart", "w:commentRangeEnd", "w:moveFromRangeStart",
+             "w:moveFromRangeEnd", "w:moveToRangeStart", "w:moveToRangeEnd", "w:sdtPr",
+             "w:sdtEndPr", "w:customXmlPr", "w:customXmlInsRangeStart", "w:customXmlInsRangeEnd",
+             "w:customXmlDelRangeStart", "w:customXmlDelRangeEnd"});
+}
+
 // The form of an mc:AlternateContent to read: the fallback, which every consumer must
 // understand (VML text boxes, plain pictures), or the first choice when there is none.
 pugi::xml_node alternative(pugi::xml_node alternateContent) {
@@ -63,18 +75,8 @@ pugi::xml_node alternative(pugi::xml_node alternateContent) {
 // Calls `visit` for each descendant element named `name`, in document order.
 template <typename Visit>
 void forEachDescendant(pugi::xml_node root, std::string_view name, Visit visit) {
-  pugi::xml_node n = root.first_child();
-  while (n) {
+  for (auto n = xml::nextInScope(root, root); n; n = xml::nextInScope(n, root)) {
     if (n.type() == pugi::node_element && name == n.name()) visit(n);
-    if (n.first_child()) {
-      n = n.first_child();
-      continue;
-    }
-    while (n && !n.next_sibling()) {
-      n = n.parent();
-      if (n == root) return;
-    }
-    if (n) n = n.next_sibling();
   }
 }
 
@@ -222,29 +224,8 @@ void Converter::blocks(pugi::xml_node parent, Story& st) {
       note("Embedded foreign content (altChunk) is not converted");
     } else if (name == "m:oMathPara" || name == "m:oMath") {
       note("Equations are not converted");
-    } else if (!isOneOf(name, {"w:sectPr",
-                               "w:bookmarkEnd",
-                               "w:proofErr",
-                               "w:permStart",
-                               "w:permEnd",
-                               "w:commentRangeStart",
-                               "w:commentRangeEnd",
-                               "w:moveFromRangeStart",
-                               "w:moveFromRangeEnd",
-                               "w:moveToRangeStart",
-                               "w:moveToRangeEnd",
-                               "w:del",
-                               "w:moveFrom",
-                               "w:tcPr",
-                               "w:sdtPr",
-                               "w:sdtEndPr",
-                               "w:customXmlPr",
-                               "w:footnotePr",
-                               "w:endnotePr",
-                               "w:customXmlInsRangeStart",
-                               "w:customXmlInsRangeEnd",
-                               "w:customXmlDelRangeStart",
-                               "w:customXmlDelRangeEnd"})) {
+    } else if (!isSilentMarker(name) &&
+               !isOneOf(name, {"w:sectPr", "w:tcPr", "w:footnotePr", "w:endnotePr"})) {
       note("Unsupported element " + std::string(name));
     }
   }
@@ -611,29 +592,8 @@ void Converter::inlineChildren(pugi::xml_node parent, Story& st, const std::stri
         format.linkTag = link;
         writer(st).text(format, text);
       }
-    } else if (!isOneOf(name, {"w:pPr",
-                               "w:del",
-                               "w:moveFrom",
-                               "w:bookmarkEnd",
-                               "w:proofErr",
-                               "w:permStart",
-                               "w:permEnd",
-                               "w:commentRangeStart",
-                               "w:commentRangeEnd",
-                               "w:moveFromRangeStart",
-                               "w:moveFromRangeEnd",
-                               "w:moveToRangeStart",
-                               "w:moveToRangeEnd",
-                               "w:sdtPr",
-                               "w:sdtEndPr",
-                               "w:customXmlPr",
-                               "w:smartTagPr",
-                               "mc:Choice",
-                               "mc:Fallback",
-                               "w:customXmlInsRangeStart",
-                               "w:customXmlInsRangeEnd",
-                               "w:customXmlDelRangeStart",
-                               "w:customXmlDelRangeEnd"})) {
+    } else if (!isSilentMarker(name) &&
+               !isOneOf(name, {"w:pPr", "w:smartTagPr", "mc:Choice", "mc:Fallback"})) {
       note("Unsupported element " + std::string(name));
     }
   }

@@ -1,9 +1,10 @@
 import { Save } from "lucide-preact";
 import type { JSX } from "preact";
-import { useCallback, useEffect, useRef, useState } from "preact/hooks";
+import { useCallback, useEffect, useState } from "preact/hooks";
 import type { CellValue } from "../engine/sheet";
 import { saveFile } from "../shell/save";
 import type { DocumentViewProps } from "../shell/types";
+import { useAlive } from "../shell/useAlive";
 import { TOOLBAR_STYLE, VIEW_STYLE } from "../shell/viewFrame";
 import { GridTable } from "./GridTable";
 import { readSheetGrids, withCellValue, writeSheetGrids, type SheetGrid } from "./sheetGrid";
@@ -36,13 +37,7 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
   const [loading, setLoading] = useState(true);
   const [saving, setSaving] = useState(false);
   // Work still running when the view goes away must change nothing.
-  const alive = useRef(true);
-  useEffect(() => {
-    alive.current = true;
-    return () => {
-      alive.current = false;
-    };
-  }, []);
+  const alive = useAlive();
 
   useEffect(() => {
     let current = true;

@@ -5,6 +5,7 @@ import { openPresentation, replaceSlideTexts } from "../engine/slides";
 import { NotePopup } from "../shell/NotePopup";
 import { saveFile } from "../shell/save";
 import type { DocumentViewProps } from "../shell/types";
+import { useAlive } from "../shell/useAlive";
 import { TOOLBAR_STYLE, VIEW_STYLE } from "../shell/viewFrame";
 import {
   LEGACY_NOTICE,
@@ -119,13 +120,7 @@ export function PresentationView({ file }: DocumentViewProps) {
   // for a legacy file or a failed load.
   const pkg = useRef<Uint8Array | null>(null);
   const stage = useRef<HTMLDivElement>(null);
-  const alive = useRef(true);
-  useEffect(() => {
-    alive.current = true;
-    return () => {
-      alive.current = false;
-    };
-  }, []);
+  const alive = useAlive();
 
   useEffect(() => {
     let current = true;

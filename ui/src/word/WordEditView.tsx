@@ -4,6 +4,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { writeDocxPackage } from "../engine/word";
 import { saveFile } from "../shell/save";
 import type { DocumentViewProps } from "../shell/types";
+import { useAlive } from "../shell/useAlive";
 import { TOOLBAR_STYLE, VIEW_STYLE } from "../shell/viewFrame";
 import { collectDocxBody } from "./collectDocxBody";
 import { docxFileName } from "./docxFileName";
@@ -78,14 +79,8 @@ export function WordEditView({ file }: DocumentViewProps) {
   const [saving, setSaving] = useState(false);
   const [note, setNote] = useState("");
   // Work still running when the view goes away must change nothing.
-  const alive = useRef(true);
+  const alive = useAlive();
   const savingNow = useRef(false);
-  useEffect(() => {
-    alive.current = true;
-    return () => {
-      alive.current = false;
-    };
-  }, []);
 
   useEffect(() => {
     let current = true;

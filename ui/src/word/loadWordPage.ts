@@ -72,7 +72,7 @@ const LATER_PART = { characters: 40000, nodes: 400 };
  * Moves the leading nodes of `fragment` into a fragment of their own, up to the given
  * amount of text or number of nodes (at least one node while any is left).
  */
-export function takePart(
+function takePart(
   fragment: DocumentFragment,
   size: { characters: number; nodes: number },
 ): DocumentFragment {
