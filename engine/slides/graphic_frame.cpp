@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "sheet/text_codec.h"
+#include "slides/chart_model.h"
 #include "slides/slide_text.h"
 
 namespace orvane::slides {
@@ -96,6 +97,29 @@ std::string numberText(double value) {
   return std::isfinite(value) ? sheet::shortestNumberText(value) : std::string();
 }
 
+// The drawing a diagram's package stores beside its data (named by the data part's
+// dataModelExt through the slide's relationships): its shapes, placed in the frame.
+bool drawStoredDiagram(DeckContext& context, const std::string& dataXml, const RelsById& rels,
+                       const Frame& frame, const GroupTransform& transform,
+                       std::vector<ShapeRecord>& shapes) {
+  const auto data = xml::Document::parse(dataXml);
+  const auto relId = attrText(firstByLocalName(documentNode(data), "dataModelExt"), "relId");
+  const auto rel = rels.find(std::string(relId));
+  if (relId.empty() || rel == rels.end()) return false;
+  const auto text = readPart(*context.zip, rel->second);
+  if (!text) return false;
+  const auto drawing = xml::Document::parse(*text);
+  if (drawing.hasParserError()) return false;
+  const auto tree = firstByLocalName(documentNode(drawing), "spTree");
+  if (!tree) return false;
+  const std::size_t before = shapes.size();
+  const GroupTransform inFrame{frame.x, frame.y, transform.sx, transform.sy};
+  const PlaceholderGeoMap none;
+  WalkTarget target{&shapes, nullptr, nullptr, false};
+  walkShapeTree(context, *tree, inFrame, readRels(*context.zip, rel->second).byId, none, target);
+  return shapes.size() > before;
+}
+
 }  // namespace
 
 void extractGraphicFrame(DeckContext& context, const Element& element,
@@ -122,6 +146,12 @@ void extractGraphicFrame(DeckContext& context, const Element& element,
   const auto chartId = attrText(firstByLocalName(element, "chart"), "r:id");
   if (auto rel = rels.find(std::string(chartId)); !chartId.empty() && rel != rels.end()) {
     if (auto text = readPart(*context.zip, rel->second)) {
+      if (auto chart = readChart(context, *text)) {
+        ShapeRecord shape = frameRecord(*frame, 1200);
+        shape.chart = std::move(*chart);
+        target.shapes->push_back(std::move(shape));
+        return;
+      }
       if (auto summary = summarizeChart(*text)) {
         ShapeRecord shape = frameRecord(*frame, 1200);
         shape.table = chartToTable(*summary);
@@ -133,6 +163,7 @@ void extractGraphicFrame(DeckContext& context, const Element& element,
   const auto dataId = attrText(firstByLocalName(element, "relIds"), "r:dm");
   if (auto rel = rels.find(std::string(dataId)); !dataId.empty() && rel != rels.end()) {
     if (auto text = readPart(*context.zip, rel->second)) {
+      if (drawStoredDiagram(context, *text, rels, *frame, transform, *target.shapes)) return;
       auto lines = diagramTexts(*text);
       if (!lines.empty()) {
         ShapeRecord shape = frameRecord(*frame, 1200);
