@@ -8,7 +8,7 @@
 #include "containers/xml_tree.h"
 #include "slides/chart_model.h"
 #include "slides/slide_renderer.h"
-#include "slides/svg_number.h"
+#include "slides/svg_builder.h"
 #include "slides/text_fit.h"
 
 namespace orvane::slides {
@@ -19,7 +19,7 @@ constexpr std::string_view kAxisColor = "#595959";
 constexpr std::string_view kGridColor = "#D9D9D9";
 const std::string kPalette[] = {"#4472C4", "#ED7D31", "#A5A5A5", "#FFC000", "#5B9BD5", "#70AD47"};
 
-std::string n(double v) { return svgNumber(v); }
+std::string n(double v) { return svg::num(v); }
 
 struct Area {
   double x, y, w, h;

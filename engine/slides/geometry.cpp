@@ -5,7 +5,7 @@
 #include <functional>
 #include <numbers>
 
-#include "slides/svg_number.h"
+#include "slides/svg_builder.h"
 
 namespace orvane::slides {
 namespace {
@@ -66,8 +66,8 @@ class PathWriter {
     const double sign = swAng >= 0 ? 1 : -1;
     direction(-wR * std::sin(t1) * sign, hR * std::cos(t1) * sign, -wR * std::sin(t2) * sign,
               hR * std::cos(t2) * sign);
-    out_.d += 'A' + svgNumber(wR) + ' ' + svgNumber(hR) + " 0 0 " + (swAng >= 0 ? "1 " : "0 ") +
-              svgNumber(box_.left + x) + ' ' + svgNumber(box_.top + y);
+    out_.d += 'A' + svg::num(wR) + ' ' + svg::num(hR) + " 0 0 " + (swAng >= 0 ? "1 " : "0 ") +
+              svg::num(box_.left + x) + ' ' + svg::num(box_.top + y);
     cx_ = x, cy_ = y;
   }
   void ellipse(double centerX, double centerY, double rx, double ry) {
@@ -120,7 +120,7 @@ class PathWriter {
     bool x = true, first = true;
     for (double v : values) {
       if (!first) out_.d += ' ';
-      out_.d += svgNumber(v + (x ? box_.left : box_.top));
+      out_.d += svg::num(v + (x ? box_.left : box_.top));
       x = !x, first = false;
     }
   }

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "slides/slide_renderer.h"
-#include "slides/svg_number.h"
+#include "slides/svg_builder.h"
 
 namespace orvane::slides {
 namespace {
@@ -18,7 +18,7 @@ bool isLinePreset(std::string_view name) {
 
 std::string opacityAttr(std::string_view name, double alpha) {
   if (!(alpha < 1)) return {};
-  return " " + std::string(name) + "=\"" + svgNumber(std::clamp(alpha, 0.0, 1.0)) + '"';
+  return " " + std::string(name) + "=\"" + svg::num(std::clamp(alpha, 0.0, 1.0)) + '"';
 }
 
 ShapeGeometry geometryOf(const ShapeRecord& shape, const GeometryBox& box) {
@@ -40,19 +40,19 @@ void drawArrowhead(std::string& out, const LineEnd& end, const std::string& type
   const double half = endSize(w) * lw / 2, length = endSize(len) * lw;
   const double bx = end.x - end.dx * length, by = end.y - end.dy * length;
   const double nx = -end.dy * half, ny = end.dx * half;
-  auto pt = [](double x, double y) { return svgNumber(x) + ' ' + svgNumber(y); };
+  auto pt = [](double x, double y) { return svg::num(x) + ' ' + svg::num(y); };
   const std::string color = line.color;
   const std::string opacity = opacityAttr("fill-opacity", line.alpha);
   if (type == "oval") {
-    out += "<ellipse cx=\"" + svgNumber(end.x - end.dx * length / 2) + "\" cy=\"" +
-           svgNumber(end.y - end.dy * length / 2) + "\" rx=\"" + svgNumber(length / 2) +
-           "\" ry=\"" + svgNumber(half) + "\" fill=\"" + color + '"' + opacity + "/>";
+    out += "<ellipse cx=\"" + svg::num(end.x - end.dx * length / 2) + "\" cy=\"" +
+           svg::num(end.y - end.dy * length / 2) + "\" rx=\"" + svg::num(length / 2) +
+           "\" ry=\"" + svg::num(half) + "\" fill=\"" + color + '"' + opacity + "/>";
     return;
   }
   std::string d;
   if (type == "arrow") {
     out += "<path d=\"M" + pt(bx + nx, by + ny) + 'L' + pt(end.x, end.y) + 'L' + pt(bx - nx, by - ny) +
-           "\" fill=\"none\" stroke=\"" + color + "\" stroke-width=\"" + svgNumber(lw) +
+           "\" fill=\"none\" stroke=\"" + color + "\" stroke-width=\"" + svg::num(lw) +
            "\" stroke-linejoin=\"miter\"" + opacityAttr("stroke-opacity", line.alpha) + "/>";
     return;
   }
@@ -73,7 +73,7 @@ void drawArrowhead(std::string& out, const LineEnd& end, const std::string& type
 // The pattern presets as a small tile: which kind of marks, how dense.
 std::string patternTile(const std::string& preset, const std::string& fg) {
   auto lines = [&](std::string d, double width) {
-    return "<path d=\"" + d + "\" stroke=\"" + fg + "\" stroke-width=\"" + svgNumber(width) +
+    return "<path d=\"" + d + "\" stroke=\"" + fg + "\" stroke-width=\"" + svg::num(width) +
            "\" fill=\"none\"/>";
   };
   if (preset.find("Horz") != std::string::npos || preset == "horz")
@@ -92,13 +92,13 @@ std::string patternTile(const std::string& preset, const std::string& fg) {
   int percent = 50;
   if (preset.starts_with("pct")) percent = std::clamp(std::atoi(preset.c_str() + 3), 5, 90);
   const double r = std::sqrt(percent / 100.0 * 16 / 3.14159);
-  return "<circle cx=\"2\" cy=\"2\" r=\"" + svgNumber(r) + "\" fill=\"" + fg + "\"/><circle cx=\"6\" cy=\"6\" r=\"" +
-         svgNumber(r) + "\" fill=\"" + fg + "\"/>";
+  return "<circle cx=\"2\" cy=\"2\" r=\"" + svg::num(r) + "\" fill=\"" + fg + "\"/><circle cx=\"6\" cy=\"6\" r=\"" +
+         svg::num(r) + "\" fill=\"" + fg + "\"/>";
 }
 
 void image(std::string& out, double x, double y, double w, double h, const std::string& uri) {
-  out += "<image x=\"" + svgNumber(x) + "\" y=\"" + svgNumber(y) + "\" width=\"" + svgNumber(w) +
-         "\" height=\"" + svgNumber(h) + "\" preserveAspectRatio=\"none\" href=\"";
+  out += "<image x=\"" + svg::num(x) + "\" y=\"" + svg::num(y) + "\" width=\"" + svg::num(w) +
+         "\" height=\"" + svg::num(h) + "\" preserveAspectRatio=\"none\" href=\"";
   out += uri;
   out += "\"/>";
 }
@@ -114,8 +114,8 @@ void croppedImage(std::string& out, const GeometryBox& box, const std::string& u
   }
   const double fw = 1 - crop->l - crop->r, fh = 1 - crop->t - crop->b;
   const double iw = box.width / fw, ih = box.height / fh;
-  out += "<svg x=\"" + svgNumber(box.left) + "\" y=\"" + svgNumber(box.top) + "\" width=\"" +
-         svgNumber(box.width) + "\" height=\"" + svgNumber(box.height) + "\" overflow=\"hidden\">";
+  out += "<svg x=\"" + svg::num(box.left) + "\" y=\"" + svg::num(box.top) + "\" width=\"" +
+         svg::num(box.width) + "\" height=\"" + svg::num(box.height) + "\" overflow=\"hidden\">";
   image(out, -crop->l * iw, -crop->t * ih, iw, ih, uri);
   out += "</svg>";
 }
@@ -129,8 +129,8 @@ std::string flipOpen(const ShapeRecord& shape, const GeometryBox& box) {
   if (!shape.flipH && !shape.flipV) return {};
   const double cx = box.left + box.width / 2, cy = box.top + box.height / 2;
   const double sx = shape.flipH ? -1 : 1, sy = shape.flipV ? -1 : 1;
-  return "<g transform=\"matrix(" + svgNumber(sx) + " 0 0 " + svgNumber(sy) + ' ' +
-         svgNumber(cx - sx * cx) + ' ' + svgNumber(cy - sy * cy) + ")\">";
+  return "<g transform=\"matrix(" + svg::num(sx) + " 0 0 " + svg::num(sy) + ' ' +
+         svg::num(cx - sx * cx) + ' ' + svg::num(cy - sy * cy) + ")\">";
 }
 
 }  // namespace
@@ -158,8 +158,8 @@ std::string shadeColor(const std::string& color, double shade) {
 
 std::string rotationOpen(const ShapeRecord& shape, const GeometryBox& box) {
   if (!std::isfinite(shape.rot) || std::fmod(shape.rot, 360) == 0) return {};
-  return "<g transform=\"rotate(" + svgNumber(std::fmod(shape.rot, 360)) + ' ' +
-         svgNumber(box.left + box.width / 2) + ' ' + svgNumber(box.top + box.height / 2) + ")\">";
+  return "<g transform=\"rotate(" + svg::num(std::fmod(shape.rot, 360)) + ' ' +
+         svg::num(box.left + box.width / 2) + ' ' + svg::num(box.top + box.height / 2) + ")\">";
 }
 
 std::string paintReference(std::string& out, DrawingIds& ids, const Paint& paint, double alpha) {
@@ -179,7 +179,7 @@ std::string paintReference(std::string& out, DrawingIds& ids, const Paint& paint
   const std::string id = ids.make('g');
   std::string stopText;
   for (const GradientStop* s : stops) {
-    stopText += "<stop offset=\"" + svgNumber(std::clamp(s->pos, 0.0, 1.0)) + "\" stop-color=\"" +
+    stopText += "<stop offset=\"" + svg::num(std::clamp(s->pos, 0.0, 1.0)) + "\" stop-color=\"" +
                 s->color + '"' + opacityAttr("stop-opacity", s->alpha * alpha) + "/>";
   }
   if (paint.kind == "radial") {
@@ -188,8 +188,8 @@ std::string paintReference(std::string& out, DrawingIds& ids, const Paint& paint
   } else {
     const double a = (std::isfinite(paint.angle) ? paint.angle : 0) * 3.14159265358979 / 180;
     const double c = std::cos(a) / 2, s = std::sin(a) / 2;
-    out += "<defs><linearGradient id=\"" + id + "\" x1=\"" + svgNumber(0.5 - c) + "\" y1=\"" +
-           svgNumber(0.5 - s) + "\" x2=\"" + svgNumber(0.5 + c) + "\" y2=\"" + svgNumber(0.5 + s) +
+    out += "<defs><linearGradient id=\"" + id + "\" x1=\"" + svg::num(0.5 - c) + "\" y1=\"" +
+           svg::num(0.5 - s) + "\" x2=\"" + svg::num(0.5 + c) + "\" y2=\"" + svg::num(0.5 + s) +
            "\">" + stopText + "</linearGradient></defs>";
   }
   return "url(#" + id + ")";
@@ -198,7 +198,7 @@ std::string paintReference(std::string& out, DrawingIds& ids, const Paint& paint
 std::string strokeAttributes(const LineStyle& line) {
   if (!isHexColor(line.color)) return " stroke=\"none\"";
   const double w = std::max(line.width / kEmuPerPoint, 0.5);
-  std::string out = " stroke=\"" + line.color + "\" stroke-width=\"" + svgNumber(w) + '"';
+  std::string out = " stroke=\"" + line.color + "\" stroke-width=\"" + svg::num(w) + '"';
   out += opacityAttr("stroke-opacity", line.alpha);
   static const std::map<std::string_view, std::vector<double>> kDashes = {
       {"dash", {4, 3}},          {"sysDash", {3, 1}},     {"sysDot", {1, 1}},
@@ -213,7 +213,7 @@ std::string strokeAttributes(const LineStyle& line) {
     for (std::size_t i = 0; i < dash->second.size(); ++i) {
       if (i) out += ' ';
       const double length = dash->second[i] * w + (i % 2 ? capped : -capped);
-      out += svgNumber(std::max(length, 0.01));
+      out += svg::num(std::max(length, 0.01));
     }
     out += '"';
   }
