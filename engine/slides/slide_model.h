@@ -102,6 +102,8 @@ struct CellStyle {
   // Cell borders (left, right, top, bottom); empty colour: none.
   LineStyle borderL, borderR, borderT, borderB;
   bool bold = false;
+  std::string anchor;  // vertical placement of designed cells: "t", "ctr", "b"
+  bool noFill = false; // the cell itself asks for no fill: its style's fill stays off
 };
 
 // The grid of a table frame or of a chart shown as a table. The number of columns
@@ -111,6 +113,9 @@ struct TableData {
   std::vector<std::vector<std::string>> rows;  // cell paragraphs joined by "\n"
   std::vector<std::vector<CellStyle>> cells;   // parallel to rows
   std::vector<double> rowHs;                   // EMU, 0 where not given; may be empty
+  // A table as the deck designs it: its cells' own borders instead of the plain grid,
+  // merged cells, cells' insets, and rows that grow with their text.
+  bool designed = false;
 };
 
 // One positioned thing on a slide.

@@ -9,6 +9,7 @@
 #include "slides/chart_drawing.h"
 #include "slides/shape_drawing.h"
 #include "slides/svg_builder.h"
+#include "slides/table_drawing.h"
 #include "slides/text_fit.h"
 #include "slides/text_renderer.h"
 
@@ -142,6 +143,8 @@ void drawShape(SvgBuilder& svg, const ShapeRecord& shape, const TextMeasurer* me
     drawPicture(svg.out, ids, shape, geometryBox);
   } else if (shape.chart) {
     drawChart(svg.out, ids, *shape.chart, geometryBox, measurer);
+  } else if (shape.table && shape.table->designed) {
+    drawDesignedTable(svg, b, shape, color, size, measurer);
   } else if (shape.table) {
     drawTable(svg, b, shape, color, size, measurer);
   } else if (shape.placeholder) {
