@@ -92,14 +92,17 @@ struct ParagraphLayout {
   double height = 0;
 };
 
+double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
+
 double spacingPoints(const std::optional<Spacing>& spacing, double sizePt) {
-  if (!spacing) return 0;
+  if (!spacing || !std::isfinite(spacing->value)) return 0;
   if (spacing->percent) return std::clamp(spacing->value / 100000, 0.0, 20.0) * sizePt * 1.2;
   return std::clamp(spacing->value / 100, 0.0, 2000.0);
 }
 
 TextSpan scaled(TextSpan span, double scale) {
-  span.size *= scale;
+  span.size = std::clamp(finiteOr(span.size, 18), 0.01, 4000.0) * scale;
+  span.baselineShift = finiteOr(span.baselineShift, 0);
   span.baselineShift *= scale;
   return span;
 }
@@ -138,13 +141,13 @@ class Layouter {
         units.push_back({c, w, r, bytes});
       });
     }
-    const double firstSize = styles.empty() ? p.endStyle.size * scale_ : styles.front().size;
+    const double firstSize = styles.empty() ? scaled(p.endStyle, scale_).size : styles.front().size;
     if (!first) top += spacingPoints(p.props.spaceBefore, firstSize);
 
     const double marginLeft =
-        std::clamp(p.props.marginLeft.value_or(0) / kEmuPerPoint, 0.0, width_);
+        std::clamp(finiteOr(p.props.marginLeft.value_or(0), 0) / kEmuPerPoint, 0.0, width_);
     const double indent =
-        std::clamp(p.props.indent.value_or(0) / kEmuPerPoint, -marginLeft, width_);
+        std::clamp(finiteOr(p.props.indent.value_or(0), 0) / kEmuPerPoint, -marginLeft, width_);
     double firstStart = marginLeft + indent;
     TextLine bulletLine;
     const bool hasText =
@@ -194,7 +197,7 @@ class Layouter {
       if (maxSize == 0) {
         // An empty line keeps the size of the run it is in, or the paragraph's end.
         maxSize = from < units.size() ? styles[units[from].run].size
-                  : styles.empty()    ? p.endStyle.size * scale_
+                  : styles.empty()    ? scaled(p.endStyle, scale_).size
                                       : styles.back().size;
       }
       const double start = l == 0 ? firstStart : marginLeft;
@@ -218,12 +221,12 @@ class Layouter {
       double ascent = maxSize * kAscent;
       if (const auto& spacing = p.props.lineSpacing) {
         if (spacing->percent) {
-          const double factor = std::clamp(spacing->value / 100000, 0.1, 10.0);
+          const double factor = std::clamp(finiteOr(spacing->value, 100000) / 100000, 0.1, 10.0);
           const double reduced = std::max(0.1, factor - lineReduction_);
           ascent += advance * (reduced - 1);
           advance *= reduced;
         } else {
-          const double exact = std::clamp(spacing->value / 100, 0.5, 2000.0);
+          const double exact = std::clamp(finiteOr(spacing->value, 1800) / 100, 0.5, 2000.0);
           ascent += exact - advance;
           advance = exact;
         }
@@ -240,7 +243,7 @@ class Layouter {
       if (!line.spans.empty()) out.push_back(std::move(line));
       top += advance;
     }
-    const double lastSize = styles.empty() ? p.endStyle.size * scale_ : styles.back().size;
+    const double lastSize = styles.empty() ? scaled(p.endStyle, scale_).size : styles.back().size;
     top += spacingPoints(p.props.spaceAfter, lastSize);
   }
 
@@ -251,7 +254,7 @@ class Layouter {
 };
 
 double inset(const std::optional<double>& emu, double fallback) {
-  return std::clamp(emu.value_or(fallback), 0.0, 1e9) / kEmuPerPoint;
+  return std::clamp(finiteOr(emu.value_or(fallback), fallback), 0.0, 1e9) / kEmuPerPoint;
 }
 
 }  // namespace
@@ -291,6 +294,8 @@ TextBlock layoutText(std::vector<StyledParagraph> paragraphs, const BodyProps& b
   } else if (vertical == "vert270") {
     block.rotation = 270;
   }
+  width = std::max(finiteOr(width, 0), 0.0);
+  height = std::max(finiteOr(height, 0), 0.0);
   if (block.rotation) std::swap(width, height);
 
   const double left = inset(body.leftInset, 91440), right = inset(body.rightInset, 91440);
@@ -299,8 +304,10 @@ TextBlock layoutText(std::vector<StyledParagraph> paragraphs, const BodyProps& b
   const double areaHeight = height - top - bottom;
   const bool wrap = body.wrap.value_or(true);
   const bool shrink = body.autofit.value_or("") == "norm";
-  double scale = shrink ? body.fontScale / 100000 : 1;
-  const double reduction = shrink ? body.lineSpacingReduction / 100000 : 0;
+  double scale =
+      shrink ? std::clamp(finiteOr(body.fontScale, 100000), 1000.0, 100000.0) / 100000 : 1;
+  const double reduction =
+      shrink ? std::clamp(finiteOr(body.lineSpacingReduction, 0), 0.0, 90000.0) / 100000 : 0;
 
   // Auto-numbers count on along paragraphs of one level and start again under another.
   int counters[9] = {};
