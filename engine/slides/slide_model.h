@@ -20,6 +20,7 @@ class Document;
 namespace orvane::slides {
 
 class TextMeasurer;
+struct TextStyleCache;
 
 // One colour stop of a gradient; `pos` 0..1 along the gradient.
 struct GradientStop {
@@ -118,6 +119,33 @@ struct TableData {
   bool designed = false;
 };
 
+// A piece of a laid-out text line drawn in one style.
+struct TextSpan {
+  std::string text;
+  std::string color = "#1A2233";
+  double size = 18;  // points
+  bool bold = false, italic = false, underline = false, strike = false;
+  std::string font;           // the deck's typeface; empty: the slide fonts alone
+  std::string fontEastAsian;  // its typeface for Chinese and Japanese characters
+  double baselineShift = 0;   // points; positive raises (superscript)
+};
+
+// One drawn line of a text body: a bullet, or the text of a line of a paragraph.
+struct TextLine {
+  double x = 0;                  // points from the text frame's left edge, where `anchor` stands
+  double baseline = 0;           // points from the text frame's top edge
+  std::string anchor = "start";  // "start", "middle" or "end"
+  std::vector<TextSpan> spans;
+  bool bullet = false;  // a paragraph's bullet or number
+};
+
+// A text body laid out in its box: lines with runs of their own styles. The text frame
+// is the shape's box, turned for vertical text.
+struct TextBlock {
+  std::vector<TextLine> lines;
+  int rotation = 0;  // 0, 90 (top to bottom) or 270 (bottom to top)
+};
+
 // One positioned thing on a slide.
 struct ShapeRecord {
   double x = 0, y = 0, cx = 0, cy = 0;
@@ -145,6 +173,8 @@ struct ShapeRecord {
   bool flipH = false, flipV = false;
   std::optional<Crop> crop;              // pictures and picture fills
   std::optional<ChartData> chart;        // a chart drawn as a chart
+  // The text as the deck designs it; when present it is drawn instead of `lines`.
+  std::optional<TextBlock> text;
 };
 
 // One slide as drawn.
@@ -203,6 +233,13 @@ struct DeckContext {
     auto it = themes.find(currentMaster);
     return it == themes.end() ? nullptr : &it->second;
   }
+  // Slide text: the text styles read from the deck's parts, the slide being assembled
+  // (its layout, its number for slide-number fields) and the date date fields show
+  // (empty: today's).
+  std::shared_ptr<TextStyleCache> textStyles;
+  std::string textLayout;
+  int slideNumber = 0;
+  std::string today;
 };
 
 }  // namespace orvane::slides
