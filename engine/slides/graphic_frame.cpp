@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "sheet/text_codec.h"
 #include "slides/slide_text.h"
+#include "text/text_codec.h"
 
 namespace orvane::slides {
 namespace {
@@ -93,7 +93,7 @@ std::string joinedTexts(const Element& scope) {
 }
 
 std::string numberText(double value) {
-  return std::isfinite(value) ? sheet::shortestNumberText(value) : std::string();
+  return std::isfinite(value) ? text::shortestNumberText(value) : std::string();
 }
 
 }  // namespace

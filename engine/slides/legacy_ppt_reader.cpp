@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "containers/compound_file.h"
-#include "sheet/text_codec.h"
+#include "text/text_codec.h"
 
 namespace orvane::slides {
 namespace {
@@ -153,7 +153,7 @@ void splitSlideText(const std::u32string& text, std::vector<std::string>& lines)
     while (b > a && isTrimSpace(piece[b - 1])) --b;
     if (a < b) {
       std::string line;
-      for (std::size_t i = a; i < b; ++i) sheet::appendUtf8(line, piece[i]);
+      for (std::size_t i = a; i < b; ++i) text::appendUtf8(line, piece[i]);
       lines.push_back(std::move(line));
     }
     piece.clear();

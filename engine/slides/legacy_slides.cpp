@@ -1,6 +1,6 @@
 #include "slides/legacy_slides.h"
 
-#include "sheet/text_codec.h"
+#include "text/text_codec.h"
 
 namespace orvane::slides {
 
@@ -10,7 +10,7 @@ std::vector<std::string> chunkLegacyLine(const std::string& text) {
   std::size_t count = 0, pos = 0;
   while (pos < text.size()) {
     const std::size_t start = pos;
-    sheet::nextCodePoint(text, pos);
+    text::nextCodePoint(text, pos);
     piece.append(text, start, pos - start);
     if (++count == kLegacyLineChunk) {
       pieces.push_back(std::move(piece));
