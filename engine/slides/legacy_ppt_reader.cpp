@@ -30,6 +30,7 @@ constexpr uint16_t kPersistDirectoryAtom = 6002;
 constexpr uint16_t kCryptSession10Container = 12052;
 
 constexpr uint32_t kEncryptedHeaderToken = 0xF3D1C4DF;
+constexpr uint16_t kFileVersion97 = 0x03F4;
 constexpr int kMaxTextDepth = 16;
 // Longer edit chains than this are taken as broken (each edit is at least 36 bytes, so a
 // real file this long would be huge; the bound keeps a crafted loop from running on).
@@ -221,6 +222,13 @@ std::optional<LiveDocument> findLiveDocument(const Stream& s,
   const PptRecord atom = cu.header(0);
   if (atom.type != kCurrentUserAtom || atom.len < 12 || cu.size() < 20) return std::nullopt;
   if (cu.u32(12) == kEncryptedHeaderToken) throw LegacyPptError(kEncryptedPpt);
+  // PowerPoint 97 and later write file version 0x03F4, major version 3; older writers
+  // lower ones, with records this reader would take for an empty deck.
+  const uint16_t fileVersion = cu.u16(22);
+  const uint8_t major = cu.u8(24);
+  if ((fileVersion != 0 && fileVersion < kFileVersion97) || (major != 0 && major < 3)) {
+    throw LegacyPptError(kOldPpt);
+  }
 
   std::vector<PptRecord> edits;  // newest first
   std::set<uint64_t> seen;
@@ -234,6 +242,8 @@ std::optional<LiveDocument> findLiveDocument(const Stream& s,
     if (at == 0) break;
   }
   const PptRecord& newest = edits.front();
+  const uint8_t editMajor = s.u8(newest.body + 7);
+  if (editMajor != 0 && editMajor < 3) throw LegacyPptError(kOldPpt);
   if (newest.len >= 32 && s.u32(newest.body + 28) != 0) throw LegacyPptError(kEncryptedPpt);
 
   LiveDocument live;
@@ -394,6 +404,8 @@ LegacyDeck readLegacyPpt(std::vector<uint8_t> bytes) {
   if (!stream) {
     // An encrypted .pptx is a compound file holding the package, encrypted.
     if (file.findStream("EncryptedPackage")) throw LegacyPptError(kEncryptedPpt);
+    // PowerPoint 4 and 95 kept their presentation in a stream of this name.
+    if (file.findStream("PP40")) throw LegacyPptError(kOldPpt);
     throw LegacyPptError(kMissingPptStream);
   }
   return readLegacyPptStreams(*stream, file.findStream("Current User"));

@@ -25,11 +25,13 @@ class LegacyPptError : public std::runtime_error {
 
 inline constexpr const char* kMissingPptStream = "缺少 PowerPoint Document 流";
 inline constexpr const char* kEncryptedPpt = "文件已加密（设有打开密码），暂不支持";
+inline constexpr const char* kOldPpt =
+    "PowerPoint 95 及更早版本的演示文稿暂不支持，请先另存为 .ppt（97-2003）或 .pptx";
 
 // Reads the whole file. Throws LegacyPptError for a compound file without a presentation
-// stream or with an encrypted one; the compound-file reader's ContainerError for bytes
-// that are not a readable compound file. Damaged records give fewer slides or lines,
-// never an error.
+// stream, with an encrypted one, or with one of PowerPoint 95 or older; the compound-file reader's
+// ContainerError for bytes that are not a readable compound file. Damaged records give fewer slides
+// or lines, never an error.
 LegacyDeck readLegacyPpt(std::vector<uint8_t> bytes);
 
 // The same from the two streams themselves: "PowerPoint Document" and, when the file has

@@ -94,11 +94,12 @@ inline Bytes userEdit(uint32_t offsetLastEdit, uint32_t offsetPersistDirectory,
 inline constexpr uint32_t kPlainToken = 0xE391C05F;
 inline constexpr uint32_t kEncryptedToken = 0xF3D1C4DF;
 
-inline Bytes currentUser(uint32_t offsetToCurrentEdit, uint32_t token = kPlainToken) {
+inline Bytes currentUser(uint32_t offsetToCurrentEdit, uint32_t token = kPlainToken,
+                         uint16_t docFileVersion = 0x3F4, uint8_t majorVersion = 3) {
   Bytes body = words({20, token, offsetToCurrentEdit});
-  put16(body, 0);      // no user name
-  put16(body, 0x3F4);  // docFileVersion
-  body.push_back(3);
+  put16(body, 0);  // no user name
+  put16(body, docFileVersion);
+  body.push_back(majorVersion);
   body.push_back(0);
   put16(body, 0);
   put32(body, 8);  // relVersion
