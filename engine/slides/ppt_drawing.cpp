@@ -637,10 +637,15 @@ struct DrawingReader::Impl {
     if (!anchor) return;
 
     LegacyShape shape;
-    shape.x = t.x(std::min(anchor->l, anchor->r));
-    shape.y = t.y(std::min(anchor->t, anchor->b));
-    shape.cx = std::abs(anchor->r - anchor->l) * t.sx;
-    shape.cy = std::abs(anchor->b - anchor->t) * t.sy;
+    // Corners in slide space, whichever way round the anchor and the groups give them.
+    shape.x = std::min(t.x(anchor->l), t.x(anchor->r));
+    shape.y = std::min(t.y(anchor->t), t.y(anchor->b));
+    shape.cx = std::abs(t.x(anchor->r) - t.x(anchor->l));
+    shape.cy = std::abs(t.y(anchor->b) - t.y(anchor->t));
+    if (!std::isfinite(shape.x) || !std::isfinite(shape.y) || !std::isfinite(shape.cx) ||
+        !std::isfinite(shape.cy)) {
+      return;
+    }
     shape.flipH = (flags & kFspFlipH) != 0;
     shape.flipV = (flags & kFspFlipV) != 0;
     shape.rotation = static_cast<int32_t>(props.get(0x0004, 0)) / 65536.0;
