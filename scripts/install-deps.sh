@@ -18,6 +18,7 @@ TEST_PACKAGES=(
   chromium webkit2gtk-driver
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
   poppler-utils desktop-file-utils unzip
+  python3-skimage
 )
 
 wanted=("${BUILD_PACKAGES[@]}")

@@ -32,7 +32,10 @@ Deck openDeck(std::vector<uint8_t> bytes, const TextMeasurer* measurer) {
   context.measurer = measurer;
   deck.parts = presentationSlideParts(package);
   deck.slides.reserve(deck.parts.size());
-  for (const auto& part : deck.parts) deck.slides.push_back(assembleSlide(context, part));
+  for (const auto& part : deck.parts) {
+    context.slideNumber = static_cast<int>(deck.slides.size()) + 1;
+    deck.slides.push_back(assembleSlide(context, part));
+  }
   return deck;
 }
 

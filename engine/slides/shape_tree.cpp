@@ -4,6 +4,7 @@
 
 #include "slides/deck.h"
 #include "slides/graphic_frame.h"
+#include "slides/text_body.h"
 #include "slides/text_fit.h"
 
 namespace orvane::slides {
@@ -11,23 +12,22 @@ namespace {
 
 const PlaceholderGeoMap kNoPlaceholders;
 
-std::string joinLines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i) out += '\n';
-    out += lines[i];
+// The plain fields of a shape with designed text: its drawn lines, and the look of its
+// first run.
+void describeText(const TextBlock& block, ShapeRecord& shape) {
+  for (const TextLine& line : block.lines) {
+    if (line.bullet) continue;
+    std::string text;
+    for (const TextSpan& span : line.spans) text += span.text;
+    shape.lines.push_back(std::move(text));
+    if (shape.lines.size() == 1 && !line.spans.empty()) {
+      const TextSpan& first = line.spans.front();
+      shape.fontSize = static_cast<int>(std::lround(first.size * 100));
+      shape.bold = first.bold;
+      shape.color = first.color;
+      shape.align = line.anchor == "middle" ? "center" : line.anchor == "end" ? "right" : "left";
+    }
   }
-  return out;
-}
-
-// Font sizes outside what DrawingML allows (1 pt to 4000 pt) are held to that range.
-double clampSize(double size) { return std::fmin(std::fmax(size, 100.0), 400000.0); }
-
-// An inset attribute: its default when absent, empty or not a number; zero stays zero.
-double insetAttr(const std::optional<Element>& bodyPr, std::string_view name, double fallback) {
-  const auto text = attrText(bodyPr, name);
-  if (text.empty()) return fallback;
-  return parseDecimal(text).value_or(fallback);
 }
 
 GroupTransform groupTransform(const Element& group, const GroupTransform& parent) {
@@ -66,41 +66,9 @@ void extractShape(DeckContext& context, const Element& element, bool isPicture,
 
   ShapeRecord shape;
   shape.anchor = "ctr";
-  double size = 1800;
-  bool wrap = true;
-  double insetsX = 2 * 91440.0, insetsY = 2 * 45720.0;
-  if (body) {
-    for (const Element& p : outermostByLocalName(*body, "p")) {
-      const auto runs = outermostByLocalName(p, "r");
-      std::string text;
-      for (const Element& r : runs) {
-        if (auto t = firstByLocalName(r, "t")) text += t->textContent();
-      }
-      if (!runs.empty()) {
-        const auto rPr = firstByLocalName(runs.front(), "rPr");
-        if (auto sz = parseDecimal(attrText(rPr, "sz")); sz && *sz > 0) size = clampSize(*sz);
-        const auto b = attrText(rPr, "b");
-        if (b == "1" || b == "true") shape.bold = true;
-        if (auto color = resolveColor(context, firstByLocalName(rPr, "solidFill"))) {
-          shape.color = *color;
-        }
-      }
-      const auto algn = attrText(firstByLocalName(p, "pPr"), "algn");
-      if (algn == "ctr") shape.align = "center";
-      if (algn == "r") shape.align = "right";
-      shape.lines.push_back(std::move(text));
-    }
-    if (const auto bodyPr = firstByLocalName(*body, "bodyPr")) {
-      const auto anchor = attrText(bodyPr, "anchor");
-      if (anchor == "t" || anchor == "ctr" || anchor == "b") shape.anchor = std::string(anchor);
-      if (const auto autofit = firstByLocalName(bodyPr, "normAutofit")) {
-        const double factor = numAttr(autofit, "fontScale", 100000) / 100000;
-        if (factor > 0 && factor != 1) size = clampSize(std::round(size * factor));
-      }
-      if (attrText(bodyPr, "wrap") == "none") wrap = false;
-      insetsX = insetAttr(bodyPr, "lIns", 91440) + insetAttr(bodyPr, "rIns", 91440);
-      insetsY = insetAttr(bodyPr, "tIns", 45720) + insetAttr(bodyPr, "bIns", 45720);
-    }
+  if (body && frame && !isPicture) {
+    shape.text = readTextBody(context, element, *body, ph, frame->cx / 12700, frame->cy / 12700);
+    describeText(*shape.text, shape);
   }
 
   if (isPicture) {
@@ -117,19 +85,12 @@ void extractShape(DeckContext& context, const Element& element, bool isPicture,
     shape.rounded = attrText(firstByLocalName(spPr, "prstGeom"), "prst") == "roundRect";
   }
   if (!frame) return;
-
-  const double pt = size / 100;
-  const double width = std::fmax(pt * 2, frame->cx / 12700 - insetsX / 12700);
-  const double height = std::fmax(pt * kLineHeightFactor, frame->cy / 12700 - insetsY / 12700);
-  auto fitted =
-      fitText(joinLines(shape.lines), width, height, pt, shape.bold, !wrap, context.measurer);
   shape.x = frame->x;
   shape.y = frame->y;
   shape.cx = frame->cx;
   shape.cy = frame->cy;
   shape.isPic = isPicture;
-  shape.lines = std::move(fitted.lines);
-  shape.fontSize = static_cast<int>(std::lround(fitted.sizePt * 100));
+  if (shape.lines.empty()) shape.lines.emplace_back();
   target.shapes->push_back(std::move(shape));
 }
 
@@ -185,6 +146,23 @@ std::optional<Frame> lookupPlaceholderGeo(const PlaceholderGeoMap* map, const st
        {key, type + "#", index.empty() ? std::string() : "body#" + index}) {
     if (candidate.empty()) continue;
     if (auto hit = map->find(candidate); hit != map->end()) return hit->second;
+  }
+  // Placeholders are tied by index whatever type each side names ("obj" on the layout,
+  // none on the slide), and by type whatever index each side gives (a footer numbered 11
+  // on the layout and 3 on the master); a centred title stands on a title.
+  auto typeOf = [](std::string_view k) { return k.substr(0, k.find('#')); };
+  auto indexOf = [](std::string_view k) {
+    const auto at = k.find('#');
+    return at == std::string_view::npos ? std::string_view() : k.substr(at + 1);
+  };
+  if (!index.empty()) {
+    for (const auto& [candidate, frame] : *map)
+      if (indexOf(candidate) == index) return frame;
+  }
+  const std::string_view family = type == "ctrTitle" ? "title" : std::string_view(type);
+  for (const auto& [candidate, frame] : *map) {
+    const auto other = typeOf(candidate);
+    if (other == family || (family == "title" && other == "ctrTitle")) return frame;
   }
   return std::nullopt;
 }
@@ -311,6 +289,7 @@ SlideRecord assembleSlide(DeckContext& context, const std::string& slidePart) {
   loadThemeColors(context, master);
   const PlaceholderGeoMap& placeholders =
       layout.empty() ? kNoPlaceholders : placeholderGeoMap(context, layout, true);
+  context.textLayout = layout;
 
   SlideRecord slide;
   slide.W = context.W;

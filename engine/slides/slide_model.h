@@ -5,6 +5,7 @@
 // pictures as data URIs (empty: none).
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ class Package;
 namespace orvane::slides {
 
 class TextMeasurer;
+struct TextStyleCache;
 
 // Per-cell overrides of a table or chart grid; an empty field falls back to the frame.
 struct CellStyle {
@@ -35,6 +37,33 @@ struct TableData {
   std::vector<double> rowHs;                   // EMU, 0 where not given; may be empty
 };
 
+// A piece of a laid-out text line drawn in one style.
+struct TextSpan {
+  std::string text;
+  std::string color = "#1A2233";
+  double size = 18;  // points
+  bool bold = false, italic = false, underline = false, strike = false;
+  std::string font;           // the deck's typeface; empty: the slide fonts alone
+  std::string fontEastAsian;  // its typeface for Chinese and Japanese characters
+  double baselineShift = 0;   // points; positive raises (superscript)
+};
+
+// One drawn line of a text body: a bullet, or the text of a line of a paragraph.
+struct TextLine {
+  double x = 0;                  // points from the text frame's left edge, where `anchor` stands
+  double baseline = 0;           // points from the text frame's top edge
+  std::string anchor = "start";  // "start", "middle" or "end"
+  std::vector<TextSpan> spans;
+  bool bullet = false;  // a paragraph's bullet or number
+};
+
+// A text body laid out in its box: lines with runs of their own styles. The text frame
+// is the shape's box, turned for vertical text.
+struct TextBlock {
+  std::vector<TextLine> lines;
+  int rotation = 0;  // 0, 90 (top to bottom) or 270 (bottom to top)
+};
+
 // One positioned thing on a slide.
 struct ShapeRecord {
   double x = 0, y = 0, cx = 0, cy = 0;
@@ -50,6 +79,8 @@ struct ShapeRecord {
   bool rounded = false;
   std::optional<TableData> table;          // table and chart frames
   std::optional<std::string> placeholder;  // the box for an object that is not drawn
+  // The text as the deck designs it; when present it is drawn instead of `lines`.
+  std::optional<TextBlock> text;
 };
 
 // One slide as drawn.
@@ -94,6 +125,13 @@ struct DeckContext {
   // layout ("" for none), and the background of each layout and master.
   std::map<std::string, std::string> masterOfLayout;
   std::map<std::string, std::optional<BackgroundSource>> bgCache;
+  // Slide text: the text styles read from the deck's parts, the slide being assembled
+  // (its layout, its number for slide-number fields) and the date date fields show
+  // (empty: today's).
+  std::shared_ptr<TextStyleCache> textStyles;
+  std::string textLayout;
+  int slideNumber = 0;
+  std::string today;
 };
 
 }  // namespace orvane::slides

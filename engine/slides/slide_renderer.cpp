@@ -6,134 +6,22 @@
 #include <cstdio>
 #include <vector>
 
-#include "containers/xml_text.h"
-#include "containers/xml_tree.h"
+#include "slides/svg_builder.h"
 #include "slides/text_fit.h"
+#include "slides/text_renderer.h"
 
 namespace orvane::slides {
 namespace {
 
-constexpr double kEmuPerPoint = 12700;
-constexpr std::string_view kDefaultTextColor = "#1A2233";
-constexpr std::string_view kFontFamilyAttr = "PingFang SC, Microsoft YaHei, sans-serif";
-
-// Three decimals are far below what a slide can show; the trimmed form keeps drawings
-// small and stable. Written by hand: a drawing holds thousands of numbers, and printf is
-// a noticeable share of drawing time in the WebAssembly build.
-std::string num(double v) {
-  if (!std::isfinite(v)) return "0";
-  long long thousandths = std::llround(std::clamp(v, -1e9, 1e9) * 1000);
-  std::string s;
-  if (thousandths < 0) s += '-', thousandths = -thousandths;
-  s += std::to_string(thousandths / 1000);
-  if (int frac = static_cast<int>(thousandths % 1000); frac != 0) {
-    char digits[4] = {static_cast<char>('0' + frac / 100), static_cast<char>('0' + frac / 10 % 10),
-                      static_cast<char>('0' + frac % 10), 0};
-    int len = 3;
-    while (digits[len - 1] == '0') --len;
-    s += '.';
-    s.append(digits, len);
-  }
-  if (s == "-0") s = "0";
-  return s;
-}
-
-// Text as character data: only characters XML allows, then the five escapes.
-std::string text(std::string_view raw) {
-  return xml::escape(xml::safeText(raw, {.verticalTab = " "}));
-}
+using namespace svg;
 
 std::string_view colorOr(const std::optional<std::string>& color, std::string_view fallback) {
   return color && isHexColor(*color) ? std::string_view(*color) : fallback;
 }
 
-struct Box {
-  double left, top, width, height;
-};
-
-struct TextStyle {
-  std::string_view color;
-  double size;
-  bool bold;
-};
-
-class SvgBuilder {
- public:
-  std::string out;
-
-  void rect(const Box& b, std::string_view fill, double radius = 0) {
-    out += "<rect x=\"" + num(b.left) + "\" y=\"" + num(b.top) + "\" width=\"" + num(b.width) +
-           "\" height=\"" + num(b.height) + "\" fill=\"";
-    out += fill;
-    out += '"';
-    if (radius > 0) out += " rx=\"" + num(radius) + '"';
-    out += "/>";
-  }
-
-  void image(const Box& b, std::string_view dataUri) {
-    if (!isDrawableImage(dataUri)) return;
-    out += "<image x=\"" + num(b.left) + "\" y=\"" + num(b.top) + "\" width=\"" + num(b.width) +
-           "\" height=\"" + num(b.height) + "\" preserveAspectRatio=\"none\" href=\"";
-    out += dataUri;  // checked: base64 characters only
-    out += "\"/>";
-  }
-
-  // One text element, one span per line, each a line advance below the one before.
-  void textBlock(const std::vector<std::string>& lines, double x, double firstBaseline,
-                 std::string_view anchor, const TextStyle& style) {
-    out += "<text x=\"" + num(x) + "\" y=\"" + num(firstBaseline) + "\" fill=\"";
-    out += style.color;
-    out += "\" font-size=\"" + num(style.size) + "\" font-weight=\"" +
-           (style.bold ? "700" : "400") + "\" font-family=\"";
-    out += kFontFamilyAttr;
-    out += "\" text-anchor=\"";
-    out += anchor;
-    out += "\" xml:space=\"preserve\">";
-    double advance = style.size * kLineHeightFactor;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      out += "<tspan x=\"" + num(x) + "\" y=\"" + num(firstBaseline + advance * i) + "\">";
-      std::string drawn = text(lines[i]);
-      out += drawn.empty() ? " " : drawn;  // an empty line keeps its place
-      out += "</tspan>";
-    }
-    out += "</text>";
-  }
-};
-
 Box boxOf(const ShapeRecord& shape) {
   return {shape.x / kEmuPerPoint, shape.y / kEmuPerPoint, shape.cx / kEmuPerPoint,
           shape.cy / kEmuPerPoint};
-}
-
-void drawPlaceholderBox(SvgBuilder& svg, const Box& b, const ShapeRecord& shape,
-                        std::string_view color, double size) {
-  svg.out += "<rect x=\"" + num(b.left) + "\" y=\"" + num(b.top) + "\" width=\"" + num(b.width) +
-             "\" height=\"" + num(b.height) +
-             "\" fill=\"rgba(217,163,0,0.05)\" stroke=\"#d9a300\" stroke-opacity=\"0.55\" "
-             "stroke-width=\"2\" stroke-dasharray=\"8 6\" rx=\"6\"/>";
-  svg.textBlock({*shape.placeholder}, b.left + b.width / 2, b.top + b.height / 2 + 0.35 * size,
-                "middle", {color, size, false});
-}
-
-void drawTextShape(SvgBuilder& svg, const Box& b, const ShapeRecord& shape, std::string_view color,
-                   double size) {
-  if (shape.lines.empty()) return;
-  double x = b.left + b.width * 0.02;
-  std::string_view anchor = "start";
-  if (shape.align == "center") {
-    x = b.left + b.width / 2, anchor = "middle";
-  } else if (shape.align == "right") {
-    x = b.left + b.width * 0.98, anchor = "end";
-  }
-  double block = shape.lines.size() * size * kLineHeightFactor;
-  std::string_view vertical = shape.anchor ? std::string_view(*shape.anchor) : "ctr";
-  double baseline = b.top + b.height / 2 - block / 2 + 0.85 * size;
-  if (vertical == "b") {
-    baseline = b.top + b.height - block + 0.85 * size;
-  } else if (vertical == "t") {
-    baseline = b.top + 0.85 * size + 3.6;
-  }
-  svg.textBlock(shape.lines, x, baseline, anchor, {color, size, shape.bold});
 }
 
 // Row heights: given heights are weights, missing ones take the average of the given; with

@@ -53,8 +53,14 @@ WidthCache& widthCache() {
 
 // "b|10.00|text": the size rounded half up to two decimals, so sizes that differ only
 // further down share an entry.
-std::string cacheKey(std::string_view text, double sizePt, bool bold) {
-  std::string key = bold ? "b|" : "n|";
+std::string cacheKey(std::string_view text, double sizePt, const FontStyle& style) {
+  std::string key = style.bold ? "b" : "n";
+  if (style.italic) key += 'i';
+  if (!style.family.empty()) {
+    key += '~';
+    key += style.family;
+  }
+  key += '|';
   long long hundredths = std::llround(std::abs(sizePt) * 100);
   if (sizePt < 0 && hundredths != 0) key += '-';
   key += std::to_string(hundredths / 100);
@@ -81,19 +87,6 @@ std::vector<std::string_view> splitAtLineFeeds(std::string_view text) {
   }
 }
 
-// One line being built: its bytes and where each of its code points starts.
-struct LineBuilder {
-  std::string text;
-  std::vector<std::size_t> starts;
-
-  bool empty() const { return starts.empty(); }
-  void append(std::string_view bytes) {
-    starts.push_back(text.size());
-    text += bytes;
-  }
-  std::string_view last() const { return std::string_view(text).substr(starts.back()); }
-};
-
 }  // namespace
 
 TextMeasurer::TextMeasurer() {
@@ -102,6 +95,21 @@ TextMeasurer::TextMeasurer() {
 }
 
 std::string cssFont(double sizePt, bool bold) {
+  return cssFont(sizePt, FontStyle{bold, false, {}});
+}
+
+std::string quotedFamily(std::string_view face) {
+  if (face.empty() || face.size() > 64) return "";
+  for (unsigned char c : face) {
+    if (c < 0x20 || c == '"' || c == '\'' || c == '\\' || c == ';' || c == '<' || c == '>' ||
+        c == '{' || c == '}' || c == '(' || c == ')' || c == '&' || c == 0x7F)
+      return "";
+  }
+  return "\"" + std::string(face) + "\"";
+}
+
+std::string cssFont(double sizePt, const FontStyle& style) {
+  const bool bold = style.bold;
   // The shortest decimal text that reads back as the same number (no exponent, which a
   // font shorthand need not accept). snprintf, as the WebAssembly build's library has no
   // floating-point to_chars.
@@ -112,9 +120,11 @@ std::string cssFont(double sizePt, bool bold) {
       if (std::strtod(number, nullptr) == sizePt) break;
     }
   }
-  std::string font = bold ? "bold " : "";
+  std::string font = style.italic ? "italic " : "";
+  if (bold) font += "bold ";
   font += number;
   font += "pt ";
+  if (std::string family = quotedFamily(style.family); !family.empty()) font += family + ", ";
   font += kSlideFontFamilies;
   return font;
 }
@@ -126,6 +136,11 @@ double estimateTextWidth(std::string_view text, double sizePt) {
 }
 
 double textWidth(std::string_view text, double sizePt, bool bold, const TextMeasurer* measurer) {
+  return styledTextWidth(text, sizePt, FontStyle{bold, false, {}}, measurer);
+}
+
+double styledTextWidth(std::string_view text, double sizePt, const FontStyle& style,
+                       const TextMeasurer* measurer) {
   if (!std::isfinite(sizePt) || std::abs(sizePt) > 1e12) return estimateTextWidth(text, sizePt);
   WidthCache& cache = widthCache();
   std::lock_guard lock(cache.mutex);
@@ -134,11 +149,11 @@ double textWidth(std::string_view text, double sizePt, bool bold, const TextMeas
     cache.widths.clear();
     cache.measurerSerial = serial;
   }
-  std::string key = cacheKey(text, sizePt, bold);
+  std::string key = cacheKey(text, sizePt, style);
   if (auto hit = cache.widths.find(key); hit != cache.widths.end()) return hit->second;
 
   std::optional<double> measured;
-  if (measurer) measured = measurer->measure(text, sizePt, bold);
+  if (measurer) measured = measurer->measureStyled(text, sizePt, style);
   double width = measured && std::isfinite(*measured) && *measured >= 0
                      ? *measured
                      : estimateTextWidth(text, sizePt);
@@ -147,34 +162,93 @@ double textWidth(std::string_view text, double sizePt, bool bold, const TextMeas
   return width;
 }
 
+namespace {
+
+bool isHangul(char32_t c) {
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) ||
+         (c >= 0xA960 && c <= 0xA97F) || (c >= 0xAC00 && c <= 0xD7FF);
+}
+
+// Scripts written without spaces between words (Chinese, Japanese and their punctuation):
+// a line may end after any of their characters. Korean separates words by spaces.
+bool breaksAnywhere(char32_t c) { return c >= 0x2E80 && !isHangul(c); }
+
+bool isHyphen(char32_t c) { return c == U'-' || c == 0x2010 || c == 0x2012 || c == 0x2013; }
+
+// A character of a word of a space-separated script (letters, digits, their punctuation).
+bool isWordChar(char32_t c) { return !isWhiteSpace(c) && !breaksAnywhere(c) && c != U'\n'; }
+
+}  // namespace
+
+std::vector<std::size_t> lineStarts(const std::vector<BreakUnit>& units, double firstMaxWidth,
+                                    double maxWidth) {
+  std::vector<std::size_t> starts;
+  std::size_t start = 0;
+  std::size_t lastBreak = 0;  // latest place after `start` where a line may begin; 0: none
+  double running = 0;
+  auto limit = [&] { return starts.empty() ? firstMaxWidth : maxWidth; };
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char32_t c = units[i].c;
+    if (c == U'\n') {
+      starts.push_back(i + 1);
+      start = i + 1, lastBreak = 0, running = 0;
+      continue;
+    }
+    // White space never pushes a line over: it hangs past the end.
+    if (i > start && !isWhiteSpace(c) && running + units[i].width > limit()) {
+      const char32_t prev = units[i - 1].c;
+      std::size_t next = i;
+      if (isWordChar(c) && isWordChar(prev) && lastBreak > start) {
+        next = lastBreak;  // the whole word goes to the next line
+      } else if (i - start >= 2 && (contains(kNoBreakBefore, c) || contains(kNoBreakAfter, prev))) {
+        next = i - 1;  // one character carried, as Chinese and Japanese lines do
+      }
+      starts.push_back(next);
+      start = next, lastBreak = 0, running = 0;
+      for (std::size_t k = start; k < i; ++k) running += units[k].width;
+    }
+    running += units[i].width;
+    // May the next character begin a line?
+    if (i + 1 < units.size()) {
+      const char32_t after = units[i + 1].c;
+      bool opening = false;
+      if (isWhiteSpace(c)) {
+        opening = !isWhiteSpace(after);
+      } else if (isHyphen(c)) {
+        opening = i > start && isWordChar(units[i - 1].c) && isWordChar(after);
+      } else if (breaksAnywhere(c) || breaksAnywhere(after)) {
+        opening =
+            !contains(kNoBreakBefore, after) && !contains(kNoBreakAfter, c) && !isWhiteSpace(after);
+      }
+      if (opening) lastBreak = i + 1;
+    }
+  }
+  return starts;
+}
+
 std::vector<std::string> breakLines(std::string_view text, double maxWidth, double sizePt,
                                     bool bold, const TextMeasurer* measurer) {
   std::vector<std::string> out;
   for (std::string_view hard : splitAtLineFeeds(text)) {
-    LineBuilder line;
-    double running = 0;
+    std::vector<BreakUnit> units;
+    std::vector<std::string_view> pieces;  // each code point's bytes (U+FFFD for bad ones)
     forEachCodePoint(hard, [&](char32_t c, std::string_view bytes) {
-      double w = textWidth(bytes, sizePt, bold, measurer);
-      if (line.empty() || !(running + w > maxWidth)) {
-        line.append(bytes);
-        running += w;
-        return;
-      }
-      LineBuilder next;
-      char32_t lastChar = decodeOne(line.last());
-      if (line.starts.size() >= 2 &&
-          (contains(kNoBreakBefore, c) || contains(kNoBreakAfter, lastChar))) {
-        std::string carried(line.last());
-        line.text.resize(line.starts.back());
-        line.starts.pop_back();
-        next.append(carried);
-      }
-      out.push_back(std::move(line.text));
-      next.append(bytes);
-      line = std::move(next);
-      running = textWidth(line.text, sizePt, bold, measurer);
+      pieces.push_back(bytes);
+      units.push_back({c, textWidth(bytes, sizePt, bold, measurer)});
     });
-    out.push_back(std::move(line.text));
+    std::size_t from = 0;
+    auto emit = [&](std::size_t to) {
+      std::size_t end = to;
+      // The spaces a line was broken at are not drawn at its end.
+      if (to < units.size())
+        while (end > from && units[end - 1].c == U' ') --end;
+      std::string line;
+      for (std::size_t i = from; i < end; ++i) line += pieces[i];
+      out.push_back(std::move(line));
+      from = to;
+    };
+    for (std::size_t start : lineStarts(units, maxWidth, maxWidth)) emit(start);
+    emit(units.size());
   }
   return out;
 }

@@ -20,8 +20,13 @@ class CanvasMeasurer : public slides::TextMeasurer {
   explicit CanvasMeasurer(val fn) : fn_(std::move(fn)) {}
 
   std::optional<double> measure(std::string_view text, double sizePt, bool bold) const override {
+    return measureStyled(text, sizePt, slides::FontStyle{bold, false, {}});
+  }
+
+  std::optional<double> measureStyled(std::string_view text, double sizePt,
+                                      const slides::FontStyle& style) const override {
     if (failed_) return std::nullopt;
-    val result = fn_(slides::cssFont(sizePt, bold), std::string(text));
+    val result = fn_(slides::cssFont(sizePt, style), std::string(text));
     double px = result.isNumber() ? result.as<double>() : NAN;
     if (!std::isfinite(px) || px < 0) {
       failed_ = true;  // no canvas: the estimate from now on

@@ -1,9 +1,11 @@
-// Text fitting and slide drawing on arbitrary records. Checks that breaking loses and
-// adds no character (bad bytes become U+FFFD, line feeds become breaks), and that every
+// Text fitting, text layout and slide drawing on arbitrary records. Checks that breaking
+// loses and adds no character but the spaces it broke at (bad bytes become U+FFFD, line
+// feeds become breaks), that laid-out lines stand at finite places, and that every
 // drawing is well-formed XML holding only the drawing's own elements, whatever the
 // texts, colours, picture strings and numbers.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -13,17 +15,19 @@
 #include "containers/xml_tree.h"
 #include "slides/slide_renderer.h"
 #include "slides/text_fit.h"
+#include "slides/text_layout.h"
 #include "slides/utf8_walk.h"
 
 namespace {
 
 using namespace orvane::slides;
 
-// The text as breaking hands it on: U+FFFD for bad bytes, no line feeds.
+// The text as breaking hands it on: U+FFFD for bad bytes, no line feeds; spaces left out,
+// as a line drops those it broke at.
 std::string expectedJoin(std::string_view text) {
   std::string out;
   forEachCodePoint(text, [&](char32_t c, std::string_view bytes) {
-    if (c != '\n') out += bytes;
+    if (c != '\n' && c != ' ') out += bytes;
   });
   return out;
 }
@@ -45,6 +49,69 @@ std::string pick(FuzzedDataProvider& in, std::initializer_list<const char*> choi
 }
 
 std::string color(FuzzedDataProvider& in) { return pick(in, {"#1A2233", "#abcdef", "#fff"}); }
+
+TextSpan span(FuzzedDataProvider& in) {
+  TextSpan s;
+  s.text = in.ConsumeRandomLengthString(30);
+  s.color = color(in);
+  s.size = number(in);
+  s.bold = in.ConsumeBool(), s.italic = in.ConsumeBool();
+  s.underline = in.ConsumeBool(), s.strike = in.ConsumeBool();
+  s.font = pick(in, {"", "DejaVu Sans", "Wingdings"});
+  s.fontEastAsian = pick(in, {"", "Noto Sans CJK SC"});
+  s.baselineShift = in.ConsumeBool() ? number(in) : 0;
+  return s;
+}
+
+std::optional<Spacing> spacing(FuzzedDataProvider& in) {
+  if (in.ConsumeBool()) return std::nullopt;
+  return Spacing{in.ConsumeBool(), number(in)};
+}
+
+// Paragraphs of styled runs laid out in a box: the layout keeps every character that is
+// not a line break or a space it broke at, and places every line at finite coordinates.
+TextBlock laidOutText(FuzzedDataProvider& in) {
+  std::vector<StyledParagraph> paragraphs;
+  for (int n = in.ConsumeIntegralInRange<int>(0, 4); n > 0; --n) {
+    StyledParagraph& p = paragraphs.emplace_back();
+    p.level = in.ConsumeIntegralInRange<int>(0, 8);
+    p.props.align = pick(in, {"l", "ctr", "r", "just"});
+    if (in.ConsumeBool()) p.props.marginLeft = number(in);
+    if (in.ConsumeBool()) p.props.indent = number(in);
+    p.props.lineSpacing = spacing(in);
+    p.props.spaceBefore = spacing(in);
+    p.props.spaceAfter = spacing(in);
+    if (in.ConsumeBool()) {
+      Bullet b;
+      b.kind = static_cast<Bullet::Kind>(in.ConsumeIntegralInRange<int>(0, 3));
+      b.scheme = pick(in, {"arabicPeriod", "romanUcParenR", "alphaLcParenBoth", "ea1ChsPeriod"});
+      b.startAt = in.ConsumeIntegralInRange<int>(1, 32767);
+      p.props.bullet = b;
+      p.bullet = span(in);
+    }
+    p.endStyle = span(in);
+    for (int r = in.ConsumeIntegralInRange<int>(0, 4); r > 0; --r) {
+      TextSpan style = span(in);
+      p.runs.push_back({in.ConsumeBool() ? "\n" : style.text, style, in.ConsumeBool()});
+    }
+  }
+  BodyProps body;
+  body.anchor = pick(in, {"t", "ctr", "b"});
+  if (in.ConsumeBool()) body.leftInset = number(in);
+  if (in.ConsumeBool()) body.topInset = number(in);
+  if (in.ConsumeBool()) body.wrap = in.ConsumeBool();
+  body.vertical = pick(in, {"horz", "vert", "vert270", "eaVert"});
+  if (in.ConsumeBool()) {
+    body.autofit = "norm";
+    body.fontScale = in.ConsumeIntegralInRange<int>(1000, 100000);
+    body.lineSpacingReduction = in.ConsumeIntegralInRange<int>(0, 90000);
+  }
+  TextBlock block = layoutText(paragraphs, body, number(in), number(in), nullptr);
+  for (const TextLine& line : block.lines) {
+    if (!std::isfinite(line.x) || !std::isfinite(line.baseline)) __builtin_trap();
+  }
+  return block;
+}
 std::string image(FuzzedDataProvider& in) {
   return pick(in, {"", "data:image/png;base64,iVBORw0KGgo=", "data:image/svg+xml;base64,AA"});
 }
@@ -59,7 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = in.ConsumeRandomLengthString(400);
 
   std::string joined;
-  for (const std::string& line : breakLines(text, maxWidth, sizePt, bold)) joined += line;
+  for (const std::string& line : breakLines(text, maxWidth, sizePt, bold))
+    for (char c : line)
+      if (c != ' ') joined += c;
   if (joined != expectedJoin(text)) __builtin_trap();
   const FittedText fitted = fitText(text, maxWidth, number(in), sizePt, bold, in.ConsumeBool());
   if (fitted.lines.empty() || !(fitted.sizePt >= sizePt * 0.6 - 1e-9)) __builtin_trap();
@@ -78,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (in.ConsumeBool()) s.anchor = pick(in, {"t", "ctr", "b"});
     for (int n = in.ConsumeIntegralInRange<int>(0, 3); n > 0; --n)
       s.lines.push_back(in.ConsumeRandomLengthString(40));
+    if (in.ConsumeBool()) s.text = laidOutText(in);
     switch (in.ConsumeIntegralInRange<int>(0, 2)) {
       case 0:
         s.placeholder = in.ConsumeRandomLengthString(40);
@@ -107,8 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  static const std::set<std::string_view> kElements = {"svg",  "rect",  "image",
-                                                       "text", "tspan", "line"};
+  static const std::set<std::string_view> kElements = {"svg",   "rect", "image", "text",
+                                                       "tspan", "line", "g"};
   const auto drawing = orvane::xml::Document::parse(renderSlide(slide));
   if (drawing.hasParserError()) __builtin_trap();
   for (const auto& element : drawing.descendants())

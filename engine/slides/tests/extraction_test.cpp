@@ -15,9 +15,12 @@ using testing::shapeXml;
 using testing::slideXml;
 using testing::withParts;
 
-const ShapeRecord* findShape(const SlideRecord& slide, const std::string& firstLine) {
+// The shape whose drawn text begins with `text` (a narrow box may break it over lines).
+const ShapeRecord* findShape(const SlideRecord& slide, const std::string& text) {
   for (const auto& s : slide.shapes) {
-    if (!s.lines.empty() && s.lines.front() == firstLine) return &s;
+    std::string joined;
+    for (const auto& line : s.lines) joined += line;
+    if (!s.lines.empty() && joined.starts_with(text)) return &s;
   }
   return nullptr;
 }
@@ -235,7 +238,7 @@ TEST(PlaceholderLookup, KeyFallbacks) {
     const char* key;
     double x;  // 0: nothing found
   } cases[] = {{"title#", 1}, {"title#7", 1}, {"body#3", 3},  {"body#4", 2},
-               {"pic#2", 4},  {"pic#5", 0},   {"chart#3", 5}, {"dt#", 0}};
+               {"pic#2", 4},  {"pic#5", 4},   {"chart#3", 5}, {"dt#", 0}};
   for (const auto& c : cases) {
     const auto frame = lookupPlaceholderGeo(&map, c.key);
     EXPECT_EQ(frame ? frame->x : 0, c.x) << c.key;
@@ -245,7 +248,7 @@ TEST(PlaceholderLookup, KeyFallbacks) {
   EXPECT_FALSE(lookupPlaceholderGeo(nullptr, "title#"));
 }
 
-TEST(ShapeText, SizeColourAlignmentAutofitAndInsets) {
+TEST(ShapeText, RunsKeepTheirOwnLookWithAutofitAnchorAndInsets) {
   const std::string shape =
       "<p:sp><p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"12700000\" "
       "cy=\"6350000\"/></a:xfrm>"
@@ -260,13 +263,24 @@ TEST(ShapeText, SizeColourAlignmentAutofitAndInsets) {
   const auto slide = deckWithSlide(slideXml(shape)).slides[0];
   const ShapeRecord* s = findShape(slide, "one");
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->lines, (std::vector<std::string>{"one", "two+", ""}));
-  EXPECT_EQ(s->align, "center");  // "l" and "just" leave it as the last "ctr" set it
-  EXPECT_EQ(s->fontSize, 750);    // the last size set (1200), scaled by 62.5 %
-  EXPECT_TRUE(s->bold);
-  EXPECT_EQ(s->color, "#112233");
-  EXPECT_EQ(s->anchor, "b");
-  // A field is not drawn but its text is editable.
+  EXPECT_EQ(s->lines, (std::vector<std::string>{"one", "two+", "field"}));
+  ASSERT_TRUE(s->text);
+  const auto& lines = s->text->lines;
+  ASSERT_EQ(lines.size(), 3u);
+  // Sizes scaled by the stored 62.5 %; each run its own size, weight and colour.
+  EXPECT_EQ(lines[0].anchor, "middle");
+  EXPECT_DOUBLE_EQ(lines[0].spans[0].size, 15);
+  EXPECT_EQ(lines[0].spans[0].color, "#112233");
+  ASSERT_EQ(lines[1].spans.size(), 2u);
+  EXPECT_DOUBLE_EQ(lines[1].spans[0].size, 7.5);
+  EXPECT_TRUE(lines[1].spans[0].bold);
+  EXPECT_DOUBLE_EQ(lines[1].spans[1].size, 11.25);
+  EXPECT_FALSE(lines[1].spans[1].bold);
+  EXPECT_DOUBLE_EQ(lines[1].x, 0);  // a left inset of zero
+  // Anchored at the bottom of a 500-point box with the default 3.6-point bottom inset.
+  EXPECT_NEAR(lines[2].baseline, 500 - 3.6 - 11.25 * 0.3, 1e-6);  // descent 0.3 of the size
+  EXPECT_GT(lines[0].baseline, 400);
+  // A field's text is drawn and editable.
   EXPECT_EQ(slide.runs, (std::vector<std::string>{"one", "two", "+", "field"}));
 }
 

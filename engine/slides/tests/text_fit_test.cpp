@@ -65,6 +65,35 @@ TEST_F(TextFitTest, BreaksWithPunctuationRulesUnderTheEstimate) {
   }
 }
 
+// Under the estimate at 10 points a Latin character is 5.6 wide and a Chinese one 10.
+TEST_F(TextFitTest, WordsOfSpaceSeparatedScriptsAreNotBrokenWhileASpaceFits) {
+  struct Case {
+    const char* text;
+    double maxWidth;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"the quick brown fox", 60, {"the quick", "brown fox"}},
+      {"Hello, world", 35, {"Hello,", "world"}},
+      // German compounds break after their hyphen, and only there.
+      {"Donau-Dampfschiff fährt", 70, {"Donau-", "Dampfschiff", "fährt"}},
+      // A word longer than the whole line breaks inside, as peers do.
+      {"Rechtsschutzversicherung", 50, {"Rechtssc", "hutzvers", "icherung"}},
+      {"a Rechtsschutzversicherung", 50, {"a", "Rechtssc", "hutzvers", "icherung"}},
+      // Mixed lines: between the scripts, and inside the Chinese, a line may break.
+      {"中文English", 40, {"中文", "English"}},
+      {"ok好的世界", 25, {"ok好", "的世", "界"}},
+      {"中文English words", 60, {"中文English", "words"}},
+      // Korean separates its words by spaces.
+      {"한국어 말", 35, {"한국어", "말"}},
+      // Spaces hang past the end instead of starting the next line.
+      {"ab    cd", 15, {"ab", "cd"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(breakLines(c.text, c.maxWidth, 10, false), c.expected) << c.text;
+  }
+}
+
 TEST_F(TextFitTest, ACarriedPairMayExceedTheMaximum) {
   // "ab" is 11.2 wide; 。 cannot begin a line, so b goes with it: "b。" is 15.6.
   EXPECT_EQ(breakLines("ab。", 15, 10, false), (Lines{"a", "b。"}));

@@ -1,0 +1,214 @@
+// Slide text as the deck designs it, read from the hand-made text deck
+// (fixtures/slides/make_text_decks.py): master text styles → layout → slide placeholder →
+// list styles → paragraph → run, bullets and numbers by level, autofit, fields.
+#include "slides/text_body.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "slides/deck.h"
+#include "slides/tests/deck_fixtures.h"
+#include "slides/text_layout.h"
+
+namespace orvane::slides {
+namespace {
+
+using testing::deckFixture;
+
+const Deck& textDeck() {
+  static const Deck deck = openDeck(deckFixture("text-styles.pptx"));
+  return deck;
+}
+
+std::string lineText(const TextLine& line) {
+  std::string out;
+  for (const auto& span : line.spans) out += span.text;
+  return out;
+}
+
+// The shape whose laid-out text holds a line beginning with `start`, and that line.
+std::pair<const ShapeRecord*, const TextLine*> findLine(const SlideRecord& slide,
+                                                        const std::string& start,
+                                                        bool whole = false) {
+  for (const auto& shape : slide.shapes) {
+    if (!shape.text) continue;
+    for (const auto& line : shape.text->lines) {
+      const std::string text = lineText(line);
+      if (!line.bullet && (whole ? text == start : text.starts_with(start))) return {&shape, &line};
+    }
+  }
+  return {nullptr, nullptr};
+}
+
+// The bullet line drawn on the same baseline as `line`.
+const TextLine* bulletOf(const ShapeRecord& shape, const TextLine& line) {
+  for (const auto& other : shape.text->lines)
+    if (other.bullet && other.baseline == line.baseline) return &other;
+  return nullptr;
+}
+
+TEST(TextStyles, TitleAndBodyInheritTheMasterStylesByLevel) {
+  const SlideRecord& slide = textDeck().slides.at(0);
+  auto [title, titleLine] = findLine(slide, "Quarterly results");
+  ASSERT_TRUE(title);
+  // Master title style: 40 pt bold in tx2, the theme's major font; frame from the master
+  // through a layout placeholder without one.
+  const TextSpan& t = titleLine->spans.at(0);
+  EXPECT_DOUBLE_EQ(t.size, 40);
+  EXPECT_TRUE(t.bold);
+  EXPECT_EQ(t.color, "#1F3864");
+  EXPECT_EQ(t.font, "DejaVu Serif");
+  EXPECT_DOUBLE_EQ(title->x, 838200);
+  EXPECT_FALSE(bulletOf(*title, *titleLine));  // buNone
+
+  // Body placeholder matched by index (idx 1, "obj" on nothing but its index).
+  const struct {
+    const char* start;
+    double size;
+    double marginPt;     // marL, from the text area's left
+    const char* bullet;  // as drawn
+    const char* bulletColor;
+  } levels[] = {{"Revenue grew", 28, 18, "\u2022", "#000000"},
+                {"Europe swallows", 24, 54, "\u2013", "#000000"},
+                {"Agricole", 20, 90, "\u25AA", "#ED7D31"}};  // Wingdings § is a square
+  for (const auto& level : levels) {
+    SCOPED_TRACE(level.start);
+    auto [body, line] = findLine(slide, level.start);
+    ASSERT_TRUE(body);
+    EXPECT_DOUBLE_EQ(line->spans.at(0).size, level.size);
+    EXPECT_EQ(line->spans.at(0).font, "DejaVu Sans");
+    EXPECT_NEAR(line->x, 7.2 + level.marginPt, 1e-9);
+    const TextLine* bullet = bulletOf(*body, *line);
+    ASSERT_TRUE(bullet);
+    EXPECT_EQ(lineText(*bullet), level.bullet);
+    EXPECT_EQ(bullet->spans.at(0).color, level.bulletColor);
+    EXPECT_NEAR(bullet->x, 7.2 + level.marginPt - 18, 1e-9);  // the hanging indent
+  }
+  // Paragraphs on: a wrapped line starts at the margin, not at the bullet.
+  auto [body, first] = findLine(slide, "Revenue grew");
+  const auto& lines = body->text->lines;
+  const TextLine* next = first + 1;
+  ASSERT_LT(next, lines.data() + lines.size());
+  EXPECT_FALSE(next->bullet);
+  EXPECT_DOUBLE_EQ(next->x, first->x);
+  EXPECT_GT(next->baseline, first->baseline);
+}
+
+TEST(TextStyles, NumbersAutofitAndALargeTitleIndex) {
+  const SlideRecord& slide = textDeck().slides.at(1);
+  // idx 4294967295 on the slide's title still finds the layout's (and master's) title.
+  EXPECT_TRUE(findLine(slide, "Plan in numbered steps").first);
+
+  const struct {
+    const char* start;
+    const char* number;
+  } numbered[] = {{"Collect", "1."},
+                  {"Agree", "2."},
+                  {"Publish", "3."},
+                  {"first review", "i)"},
+                  {"second review", "ii)"}};
+  for (const auto& n : numbered) {
+    SCOPED_TRACE(n.start);
+    auto [body, line] = findLine(slide, n.start);
+    ASSERT_TRUE(body);
+    const TextLine* bullet = bulletOf(*body, *line);
+    ASSERT_TRUE(bullet);
+    EXPECT_EQ(lineText(*bullet), n.number);
+  }
+  // The stored font scale of 85 %: 28 pt body text drawn at 23.8 pt.
+  auto [body, line] = findLine(slide, "Collect");
+  EXPECT_NEAR(line->spans.at(0).size, 28 * 0.85, 1e-9);
+}
+
+TEST(TextStyles, FooterDateAndSlideNumberPlaceholdersAreDrawn) {
+  for (int index : {0, 1, 2}) {
+    const SlideRecord& slide = textDeck().slides.at(index);
+    auto [number, line] = findLine(slide, std::to_string(index + 1), true);
+    ASSERT_TRUE(number) << index;
+    EXPECT_EQ(line->anchor, "end");  // the master's slide-number style: right-aligned
+    EXPECT_DOUBLE_EQ(line->spans.at(0).size, 12);
+    EXPECT_EQ(line->spans.at(0).color, "#8C8C8C");
+    EXPECT_DOUBLE_EQ(number->x, 8610600);  // the master's frame, through the layout's index
+    auto [footer, footerLine] = findLine(slide, "Orvane text deck");
+    ASSERT_TRUE(footer);
+    EXPECT_EQ(footerLine->anchor, "middle");
+  }
+}
+
+TEST(TextStyles, RunLookVerticalTextAndNoWrap) {
+  const SlideRecord& slide = textDeck().slides.at(2);
+  auto [styled, line] = findLine(slide, "Bold");
+  ASSERT_TRUE(styled);
+  std::vector<std::string> texts;
+  for (const auto& span : line->spans) texts.push_back(span.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Bold", " italic", " underlined", " struck", " CAPS",
+                                             " red", " big"}));
+  EXPECT_TRUE(line->spans[0].bold);
+  EXPECT_TRUE(line->spans[1].italic);
+  EXPECT_TRUE(line->spans[2].underline);
+  EXPECT_TRUE(line->spans[3].strike);
+  EXPECT_EQ(line->spans[5].color, "#C00000");
+  EXPECT_DOUBLE_EQ(line->spans[6].size, 32);
+
+  auto [vertical, vLine] = findLine(slide, "Vertical text");
+  ASSERT_TRUE(vertical);
+  EXPECT_EQ(vertical->text->rotation, 90);
+  // Laid out along the box's height: one line, though the box is 72 points wide.
+  EXPECT_EQ(vertical->text->lines.size(), 1u);
+
+  auto [noWrap, nLine] = findLine(slide, "This text box does not wrap at all");
+  ASSERT_TRUE(noWrap);
+  EXPECT_EQ(noWrap->text->lines.size(), 1u);
+}
+
+// The text deck with slide 1 holding `shapes` only.
+SlideRecord slideWith(const std::string& shapes) {
+  const auto deck = testing::withParts(deckFixture("text-styles.pptx"),
+                                       {{"ppt/slides/slide1.xml", testing::slideXml(shapes)}});
+  return openDeck(deck).slides.at(0);
+}
+
+TEST(TextStyles, ShapeStyleFontThenOwnListStyleThenParagraphThenRun) {
+  const std::string shape =
+      "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"s\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>"
+      "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"6096000\" cy=\"1270000\"/></a:xfrm>"
+      "</p:spPr><p:style><a:fontRef idx=\"major\"><a:schemeClr val=\"lt1\"/></a:fontRef>"
+      "</p:style><p:txBody><a:bodyPr/><a:lstStyle><a:lvl1pPr algn=\"r\"><a:defRPr sz=\"2000\"/>"
+      "</a:lvl1pPr><a:lvl2pPr><a:defRPr sz=\"1000\"/></a:lvl2pPr></a:lstStyle>"
+      "<a:p><a:r><a:rPr lang=\"en-US\"/><a:t>styled</a:t></a:r></a:p>"
+      "<a:p><a:pPr lvl=\"1\" algn=\"ctr\"/><a:r><a:rPr sz=\"1400\"/><a:t>own size</a:t></a:r>"
+      "<a:r><a:t> level size</a:t></a:r></a:p></p:txBody></p:sp>";
+  const SlideRecord slide = slideWith(shape);
+  auto [s, first] = findLine(slide, "styled");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(first->anchor, "end");
+  EXPECT_EQ(first->spans.at(0).color, "#FFFFFF");      // the style's font colour
+  EXPECT_EQ(first->spans.at(0).font, "DejaVu Serif");  // its major font
+  EXPECT_DOUBLE_EQ(first->spans.at(0).size, 20);       // the shape's own list style
+  auto [_, second] = findLine(slide, "own size");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->anchor, "middle");             // the paragraph over the list
+  EXPECT_DOUBLE_EQ(second->spans.at(0).size, 14);  // the run over its level
+  EXPECT_DOUBLE_EQ(second->spans.at(1).size, 10);  // level 2 of the list style
+}
+
+TEST(TextFields, DatesAndAutoNumberSchemes) {
+  EXPECT_EQ(dateFieldText("2026-03-07", "1/1/2020"), "3/7/2026");
+  EXPECT_EQ(dateFieldText("2026-03-07", "2020年1月1日"), "2026年3月7日");
+  EXPECT_EQ(dateFieldText("not a day", "kept"), "kept");
+  const struct {
+    const char* scheme;
+    int n;
+    const char* text;
+  } cases[] = {{"arabicPeriod", 3, "3."},         {"arabicParenR", 12, "12)"},
+               {"romanUcPeriod", 14, "XIV."},     {"romanLcParenBoth", 4, "(iv)"},
+               {"alphaLcParenR", 28, "bb)"},      {"alphaUcPeriod", 1, "A."},
+               {"circleNumDbPlain", 2, "\u2461"}, {"ea1ChsPeriod", 12, "十二、"},
+               {"unknownScheme", 5, "5."}};
+  for (const auto& c : cases) EXPECT_EQ(autoNumberText(c.scheme, c.n), c.text) << c.scheme;
+}
+
+}  // namespace
+}  // namespace orvane::slides
