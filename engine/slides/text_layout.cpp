@@ -10,8 +10,11 @@ namespace orvane::slides {
 namespace {
 
 constexpr double kEmuPerPoint = 12700;
-// Where a line's baseline lies below its top, as a share of the largest size on it.
-constexpr double kAscent = 0.85;
+// A line of single spacing, and where its baseline lies below its top, as shares of the
+// largest size on it: what office fonts' ascent and descent come to, closer to how decks
+// are designed than the 1.25 of fitted plain lines.
+constexpr double kSingleLine = 1.2;
+constexpr double kAscent = 0.9;
 
 std::string roman(int n, bool upper) {
   static const std::pair<int, const char*> kDigits[] = {
@@ -217,7 +220,7 @@ class Layouter {
         bulletLine.x = std::max(0.0, textLeft - gap);
       }
 
-      double advance = maxSize * kLineHeightFactor;
+      double advance = maxSize * kSingleLine;
       double ascent = maxSize * kAscent;
       if (const auto& spacing = p.props.lineSpacing) {
         if (spacing->percent) {

@@ -143,10 +143,27 @@ Paint paint(FuzzedDataProvider& in) {
 }
 
 void addDesign(FuzzedDataProvider& in, ShapeRecord& s) {
-  s.geometry = pick(in, {"rect", "roundRect", "ellipse", "rightArrow", "star5", "can", "cube",
-                         "wave", "pie", "arc", "donut", "frame", "line", "bentConnector3",
-                         "curvedConnector3", "wedgeEllipseCallout", "cloud", "heart",
-                         "upArrowCallout", "flowChartDocument", "snipRoundRect"});
+  s.geometry = pick(in, {"rect",
+                         "roundRect",
+                         "ellipse",
+                         "rightArrow",
+                         "star5",
+                         "can",
+                         "cube",
+                         "wave",
+                         "pie",
+                         "arc",
+                         "donut",
+                         "frame",
+                         "line",
+                         "bentConnector3",
+                         "curvedConnector3",
+                         "wedgeEllipseCallout",
+                         "cloud",
+                         "heart",
+                         "upArrowCallout",
+                         "flowChartDocument",
+                         "snipRoundRect"});
   for (int n = in.ConsumeIntegralInRange<int>(0, 4); n > 0; --n)
     s.adjust[pick(in, {"adj", "adj1", "adj2", "adj3", "adj4"})] = number(in);
   if (in.ConsumeBool()) {
@@ -174,7 +191,8 @@ ChartData chart(FuzzedDataProvider& in) {
   c.title = in.ConsumeRandomLengthString(20);
   c.barDir = pick(in, {"col", "bar"});
   c.grouping = pick(in, {"clustered", "stacked", "percentStacked", "standard"});
-  for (int n = in.ConsumeIntegralInRange<int>(0, 6); n > 0; --n) c.cats.push_back(in.ConsumeRandomLengthString(10));
+  for (int n = in.ConsumeIntegralInRange<int>(0, 6); n > 0; --n)
+    c.cats.push_back(in.ConsumeRandomLengthString(10));
   c.valueFormat = pick(in, {"General", "0.0", "#,##0", "0%", "\"$\"#,##0.00;(0)"});
   c.legendPos = pick(in, {"", "r", "l", "t", "b"});
   c.showValueAxis = in.ConsumeBool(), c.gridlines = in.ConsumeBool();
@@ -188,7 +206,8 @@ ChartData chart(FuzzedDataProvider& in) {
     s.kind = pick(in, {"bar", "line", "pie", "doughnut", "area", "scatter"});
     for (int k = in.ConsumeIntegralInRange<int>(0, 8); k > 0; --k) s.vals.push_back(number(in));
     for (int k = in.ConsumeIntegralInRange<int>(0, 8); k > 0; --k) s.xs.push_back(number(in));
-    for (int k = in.ConsumeIntegralInRange<int>(0, 3); k > 0; --k) s.pointColors.push_back(color(in));
+    for (int k = in.ConsumeIntegralInRange<int>(0, 3); k > 0; --k)
+      s.pointColors.push_back(color(in));
     s.marker = in.ConsumeBool(), s.line = in.ConsumeBool();
     if (in.ConsumeBool()) s.labelFormat = pick(in, {"General", "0.0%", "#,##0,\"K\""});
   }
@@ -270,8 +289,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   static const std::set<std::string_view> kElements = {
-      "svg",  "rect",     "image", "text",           "tspan",          "line",
-      "path", "g",        "defs",  "linearGradient", "radialGradient", "stop",
+      "svg",     "rect",     "image",  "text",           "tspan",          "line",
+      "path",    "g",        "defs",   "linearGradient", "radialGradient", "stop",
       "pattern", "clipPath", "circle", "ellipse"};
   const auto drawing = orvane::xml::Document::parse(renderSlide(slide));
   if (drawing.hasParserError()) __builtin_trap();

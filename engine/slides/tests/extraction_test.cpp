@@ -279,7 +279,7 @@ TEST(ShapeText, RunsKeepTheirOwnLookWithAutofitAnchorAndInsets) {
   EXPECT_FALSE(lines[1].spans[1].bold);
   EXPECT_DOUBLE_EQ(lines[1].x, 0);  // a left inset of zero
   // Anchored at the bottom of a 500-point box with the default 3.6-point bottom inset.
-  EXPECT_NEAR(lines[2].baseline, 500 - 3.6 - 11.25 * 0.4, 1e-6);
+  EXPECT_NEAR(lines[2].baseline, 500 - 3.6 - 11.25 * 0.3, 1e-6);  // descent 0.3 of the size
   EXPECT_GT(lines[0].baseline, 400);
   // A field's text is drawn and editable.
   EXPECT_EQ(slide.runs, (std::vector<std::string>{"one", "two", "+", "field"}));

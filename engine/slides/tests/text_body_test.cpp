@@ -163,6 +163,37 @@ TEST(TextStyles, RunLookVerticalTextAndNoWrap) {
   EXPECT_EQ(noWrap->text->lines.size(), 1u);
 }
 
+// The text deck with slide 1 holding `shapes` only.
+SlideRecord slideWith(const std::string& shapes) {
+  const auto deck = testing::withParts(deckFixture("text-styles.pptx"),
+                                       {{"ppt/slides/slide1.xml", testing::slideXml(shapes)}});
+  return openDeck(deck).slides.at(0);
+}
+
+TEST(TextStyles, ShapeStyleFontThenOwnListStyleThenParagraphThenRun) {
+  const std::string shape =
+      "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"s\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>"
+      "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"6096000\" cy=\"1270000\"/></a:xfrm>"
+      "</p:spPr><p:style><a:fontRef idx=\"major\"><a:schemeClr val=\"lt1\"/></a:fontRef>"
+      "</p:style><p:txBody><a:bodyPr/><a:lstStyle><a:lvl1pPr algn=\"r\"><a:defRPr sz=\"2000\"/>"
+      "</a:lvl1pPr><a:lvl2pPr><a:defRPr sz=\"1000\"/></a:lvl2pPr></a:lstStyle>"
+      "<a:p><a:r><a:rPr lang=\"en-US\"/><a:t>styled</a:t></a:r></a:p>"
+      "<a:p><a:pPr lvl=\"1\" algn=\"ctr\"/><a:r><a:rPr sz=\"1400\"/><a:t>own size</a:t></a:r>"
+      "<a:r><a:t> level size</a:t></a:r></a:p></p:txBody></p:sp>";
+  const SlideRecord slide = slideWith(shape);
+  auto [s, first] = findLine(slide, "styled");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(first->anchor, "end");
+  EXPECT_EQ(first->spans.at(0).color, "#FFFFFF");      // the style's font colour
+  EXPECT_EQ(first->spans.at(0).font, "DejaVu Serif");  // its major font
+  EXPECT_DOUBLE_EQ(first->spans.at(0).size, 20);       // the shape's own list style
+  auto [_, second] = findLine(slide, "own size");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->anchor, "middle");             // the paragraph over the list
+  EXPECT_DOUBLE_EQ(second->spans.at(0).size, 14);  // the run over its level
+  EXPECT_DOUBLE_EQ(second->spans.at(1).size, 10);  // level 2 of the list style
+}
+
 TEST(TextFields, DatesAndAutoNumberSchemes) {
   EXPECT_EQ(dateFieldText("2026-03-07", "1/1/2020"), "3/7/2026");
   EXPECT_EQ(dateFieldText("2026-03-07", "2020年1月1日"), "2026年3月7日");
