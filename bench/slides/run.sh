@@ -7,7 +7,7 @@
 # page's wrapper, pptx-preview in the same Chromium; five runs each, the median reported.
 # Usage: bench/slides/run.sh [BUILD_DIR] [SLIDES]   (needs orvane-slides-bench and
 # engine-wasm-out built there, or ORVANE_WASM_DIR set to a folder with orvane-engine.mjs;
-# soffice, and ui/node_modules)
+# soffice, and ui/node_modules; python3-skimage for the similarity)
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$repo/build}" && pwd)"
@@ -60,3 +60,10 @@ node -e '
   console.log(`save (every text on every slide replaced, package regenerated, ${(ours[0].savedBytes / 1e6).toFixed(1)} MB): ` +
     `native ${save.toFixed(0)} ms (processor ${saveCpu.toFixed(0)} ms), WebAssembly in Chromium ${wSave} ms`);
 ' "$work/ours.jsonl" "$work/wasm.jsonl" "$work/peer.jsonl"
+
+# How alike our drawings are to LibreOffice's renders of the fixture decks (SSIM per slide,
+# greyscale, 960 pixels wide): the mean over every slide.
+/usr/bin/python3 "$repo/engine/slides/tests/similarity.py" --cli "$build/engine/cli/orvane-engine" \
+  --ui "$repo/ui" --work "$work/similarity" --floors "$repo/engine/slides/tests/similarity_floors.json" \
+  "$repo"/fixtures/slides/{hand-graphics,lo-graphics,lo-16x9,hand-features}.pptx | tail -1 |
+  sed 's/^/similarity to LibreOffice: /'

@@ -1,5 +1,6 @@
 #pragma once
-// Theme colours, colour resolution and fills of shapes and table cells.
+// Theme colours, colour resolution (with the DrawingML colour modifiers) and the fills and
+// outlines of shapes and table cells, the theme's style matrix included.
 #include <map>
 #include <optional>
 #include <string>
@@ -9,24 +10,57 @@
 
 namespace orvane::slides {
 
-// Builds the context's colour map and theme colours from `masterPart` and its theme,
-// once per deck; does nothing once built or when the name is empty.
+// Reads `masterPart`'s colour map and its own theme (once per master) and makes them the
+// ones colours resolve against; does nothing when the name is empty.
 void loadThemeColors(DeckContext& context, const std::string& masterPart);
 
-// The colour held by a colour container (solidFill, gs, bgRef…) as "#RRGGBB", or nothing.
-// Only "#" and six hex digits ever come out.
+struct ColorValue {
+  std::string color;  // "#RRGGBB"
+  double alpha = 1;   // 0..1
+};
+
+// The colour held by a colour container (solidFill, gs, bgRef…) with its modifiers
+// (lumMod, lumOff, tint, shade, satMod, alpha) applied. `phClr` stands in for the
+// placeholder colour of the theme's style matrix.
+std::optional<ColorValue> resolveColorValue(const DeckContext& context,
+                                            const std::optional<Element>& container,
+                                            const ColorValue* phClr = nullptr);
+
+// The colour alone as "#RRGGBB", or nothing. Only "#" and six hex digits ever come out.
 std::optional<std::string> resolveColor(const DeckContext& context,
                                         const std::optional<Element>& container);
 
 struct FillResult {
-  std::optional<std::string> fill;  // solid colour
+  std::optional<std::string> fill;  // solid colour (a gradient's first stop)
   std::optional<std::string> img;   // picture fill, data URI
+  bool decided = false;             // a fill child was found (noFill included)
+  double alpha = 1;
+  std::optional<Paint> paint;  // gradient or pattern
+  std::optional<Crop> crop;    // of a picture fill
 };
 
-// The fill named by the first fill child (solidFill, gradFill, blipFill, noFill) of an
-// spPr or tcPr.
+// The fill named by the first fill child (solidFill, gradFill, blipFill, pattFill,
+// noFill) of an spPr, tcPr or bg properties element.
 FillResult resolveFill(DeckContext& context, const std::optional<Element>& properties,
-                       const std::map<std::string, std::string>& relsById);
+                       const std::map<std::string, std::string>& relsById,
+                       const ColorValue* phClr = nullptr);
+
+// A fill element itself (solidFill, gradFill…) rather than its parent.
+FillResult fillFromElement(DeckContext& context, const Element& fill,
+                           const std::map<std::string, std::string>& relsById,
+                           const ColorValue* phClr = nullptr);
+
+// An `ln` element's outline laid over `base` (the style matrix's line, or defaults).
+LineStyle resolveLine(const DeckContext& context, const std::optional<Element>& ln,
+                      LineStyle base = {}, const ColorValue* phClr = nullptr);
+
+// The theme's style matrix: fill (idx 1..3), background fill (idx 1001..), line (1..3),
+// each with the reference's own colour standing in for phClr.
+std::optional<FillResult> themeFill(DeckContext& context, int idx, const ColorValue& phClr);
+std::optional<LineStyle> themeLine(const DeckContext& context, int idx, const ColorValue& phClr);
+
+// The `srcRect` of a blipFill as a crop; nothing when it cuts nothing.
+std::optional<Crop> cropOf(const std::optional<Element>& blipFill);
 
 // "#" and six hex digits, upper-cased; nothing for any other text.
 std::optional<std::string> hexColor(std::string_view sixDigits);

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "sheet/text_codec.h"
+#include "slides/chart_model.h"
+#include "slides/table_style.h"
 #include "slides/slide_text.h"
 
 namespace orvane::slides {
@@ -28,6 +30,69 @@ std::optional<std::string> cellAlign(std::string_view algn) {
   if (algn == "r") return "right";
   if (algn == "l") return "left";
   return std::nullopt;
+}
+
+// Merges, borders, the text anchor and bold of a cell as the cell itself sets them.
+void readCellDesign(DeckContext& context, const Element& tc, const std::optional<Element>& tcPr,
+                    CellStyle& style) {
+  for (LineStyle* border : {&style.borderL, &style.borderR, &style.borderT, &style.borderB})
+    border->color = "?";  // not set by the cell: the style's border
+  auto count = [&](std::string_view name) {
+    return static_cast<int>(std::clamp(numAttr(tc, name, 1), 1.0, 1000.0));
+  };
+  style.gridSpan = count("gridSpan");
+  style.rowSpan = count("rowSpan");
+  const auto flag = [&](std::string_view name) {
+    const auto v = attrText(tc, name);
+    return v == "1" || v == "true";
+  };
+  style.covered = flag("hMerge") || flag("vMerge");
+  const auto b = attrText(firstByLocalName(tc, "rPr"), "b");
+  style.bold = b == "1" || b == "true";
+  if (!tcPr) return;
+  const auto anchor = attrText(tcPr, "anchor");
+  if (anchor == "ctr" || anchor == "b" || anchor == "t") style.anchor = std::string(anchor);
+  const std::pair<LineStyle*, std::string_view> borders[] = {
+      {&style.borderL, "lnL"}, {&style.borderR, "lnR"}, {&style.borderT, "lnT"}, {&style.borderB, "lnB"}};
+  for (auto [border, name] : borders) {
+    for (const Element& child : tcPr->children()) {
+      if (child.localName() != name) continue;
+      LineStyle line;
+      line.color = "none";  // present but without a colour of its own: keeps the style's
+      line = resolveLine(context, child, line);
+      *border = line;
+      break;
+    }
+  }
+}
+
+// The table style beneath what each cell sets itself: fills, text colour, bold, borders.
+void applyTableStyle(DeckContext& context, const Element& tbl, TableData& table) {
+  table.designed = true;
+  const TableStyle style(context, tbl);
+  const std::size_t rows = table.rows.size();
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::size_t cols = table.cells[r].size();
+    for (std::size_t c = 0; c < cols; ++c) {
+      CellStyle& cell = table.cells[r][c];
+      const CellLook look = style.cell(r, c, rows, std::max(cols, table.colW.size()));
+      if (!cell.fill && !cell.img && look.fill && !cell.noFill) cell.fill = look.fill->color;
+      if (!cell.color && look.textColor) cell.color = look.textColor;
+      cell.bold = cell.bold || look.bold;
+      const std::pair<LineStyle*, const LineStyle*> sides[] = {
+          {&cell.borderL, &look.left}, {&cell.borderR, &look.right},
+          {&cell.borderT, &look.top}, {&cell.borderB, &look.bottom}};
+      for (auto [own, styled] : sides) {
+        if (own->color == "none") {  // a border element without a fill: the style's colour
+          LineStyle merged = *styled;
+          if (!merged.color.empty()) merged.width = own->width;
+          *own = merged;
+        } else if (own->color == "?") {
+          *own = *styled;
+        }
+      }
+    }
+  }
 }
 
 TableData readTable(DeckContext& context, const Element& tbl, const RelsById& rels,
@@ -59,13 +124,18 @@ TableData readTable(DeckContext& context, const Element& tbl, const RelsById& re
       target.addTextsIn(tc);
       if (const auto tcPr = firstByLocalName(tc, "tcPr")) {
         auto fill = resolveFill(context, tcPr, rels);
+        style.noFill = fill.decided && !fill.fill && !fill.img;
         style.fill = std::move(fill.fill);
         style.img = std::move(fill.img);
+        readCellDesign(context, tc, *tcPr, style);
+      } else {
+        readCellDesign(context, tc, std::nullopt, style);
       }
       texts.push_back(std::move(text));
       styles.push_back(std::move(style));
     }
   }
+  applyTableStyle(context, tbl, table);
   return table;
 }
 
@@ -96,6 +166,29 @@ std::string numberText(double value) {
   return std::isfinite(value) ? sheet::shortestNumberText(value) : std::string();
 }
 
+// The drawing a diagram's package stores beside its data (named by the data part's
+// dataModelExt through the slide's relationships): its shapes, placed in the frame.
+bool drawStoredDiagram(DeckContext& context, const std::string& dataXml, const RelsById& rels,
+                       const Frame& frame, const GroupTransform& transform,
+                       std::vector<ShapeRecord>& shapes) {
+  const auto data = xml::Document::parse(dataXml);
+  const auto relId = attrText(firstByLocalName(documentNode(data), "dataModelExt"), "relId");
+  const auto rel = rels.find(std::string(relId));
+  if (relId.empty() || rel == rels.end()) return false;
+  const auto text = readPart(*context.zip, rel->second);
+  if (!text) return false;
+  const auto drawing = xml::Document::parse(*text);
+  if (drawing.hasParserError()) return false;
+  const auto tree = firstByLocalName(documentNode(drawing), "spTree");
+  if (!tree) return false;
+  const std::size_t before = shapes.size();
+  const GroupTransform inFrame{frame.x, frame.y, transform.sx, transform.sy};
+  const PlaceholderGeoMap none;
+  WalkTarget target{&shapes, nullptr, nullptr, false};
+  walkShapeTree(context, *tree, inFrame, readRels(*context.zip, rel->second).byId, none, target);
+  return shapes.size() > before;
+}
+
 }  // namespace
 
 void extractGraphicFrame(DeckContext& context, const Element& element,
@@ -122,6 +215,12 @@ void extractGraphicFrame(DeckContext& context, const Element& element,
   const auto chartId = attrText(firstByLocalName(element, "chart"), "r:id");
   if (auto rel = rels.find(std::string(chartId)); !chartId.empty() && rel != rels.end()) {
     if (auto text = readPart(*context.zip, rel->second)) {
+      if (auto chart = readChart(context, *text)) {
+        ShapeRecord shape = frameRecord(*frame, 1200);
+        shape.chart = std::move(*chart);
+        target.shapes->push_back(std::move(shape));
+        return;
+      }
       if (auto summary = summarizeChart(*text)) {
         ShapeRecord shape = frameRecord(*frame, 1200);
         shape.table = chartToTable(*summary);
@@ -133,6 +232,7 @@ void extractGraphicFrame(DeckContext& context, const Element& element,
   const auto dataId = attrText(firstByLocalName(element, "relIds"), "r:dm");
   if (auto rel = rels.find(std::string(dataId)); !dataId.empty() && rel != rels.end()) {
     if (auto text = readPart(*context.zip, rel->second)) {
+      if (drawStoredDiagram(context, *text, rels, *frame, transform, *target.shapes)) return;
       auto lines = diagramTexts(*text);
       if (!lines.empty()) {
         ShapeRecord shape = frameRecord(*frame, 1200);

@@ -32,7 +32,7 @@ std::optional<std::string_view> slideNumber(std::string_view path) {
 // Picture types a page can be handed; anything else (scripts, SVG documents, HTML) is
 // never turned into a data URI.
 bool isAllowedImageType(std::string_view word) {
-  static const std::set<std::string_view> kAllowed = {"png",  "jpg", "jpeg", "gif", "bmp",
+  static const std::set<std::string_view> kAllowed = {"png",  "jpg", "jpeg", "jpe", "gif", "bmp",
                                                       "webp", "tif", "tiff", "emf", "wmf"};
   return kAllowed.contains(word);
 }
@@ -152,6 +152,9 @@ const std::string& imageDataUrl(DeckContext& context, const std::string& partNam
   std::transform(word.begin(), word.end(), word.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (word.empty()) word = "png";
+  // The registered media type names: strict SVG renderers skip "image/jpg" and the like.
+  if (word == "jpg" || word == "jpe") word = "jpeg";
+  if (word == "tif") word = "tiff";
   std::string url;
   if (isAllowedImageType(word) && context.zip && context.zip->contains(partName)) {
     url = "data:image/" + word + ";base64," + context.zip->readBase64(partName);

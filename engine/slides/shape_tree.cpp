@@ -4,6 +4,7 @@
 
 #include "slides/deck.h"
 #include "slides/graphic_frame.h"
+#include "slides/shape_design.h"
 #include "slides/text_body.h"
 #include "slides/text_fit.h"
 
@@ -78,12 +79,9 @@ void extractShape(DeckContext& context, const Element& element, bool isPicture,
         shape.img = pictureForRecord(context, rel->second);
       }
     }
-  } else if (spPr) {
-    auto fill = resolveFill(context, spPr, rels);
-    shape.fill = std::move(fill.fill);
-    shape.img = fill.img.value_or("");
-    shape.rounded = attrText(firstByLocalName(spPr, "prstGeom"), "prst") == "roundRect";
   }
+  readShapeDesign(context, element, isPicture, rels, shape);
+  shape.rounded = shape.geometry == "roundRect";
   if (!frame) return;
   shape.x = frame->x;
   shape.y = frame->y;
@@ -112,7 +110,7 @@ void walkShapeTree(DeckContext& context, const Element& container, const GroupTr
   if (depth > kMaxGroupDepth) throw SlidesError("形状分组嵌套过深");
   for (const Element& child : container.children()) {
     const auto name = child.localName();
-    if (name == "sp") {
+    if (name == "sp" || name == "cxnSp") {
       extractShape(context, child, false, transform, rels, placeholders, target);
     } else if (name == "pic") {
       extractShape(context, child, true, transform, rels, placeholders, target);
@@ -198,6 +196,14 @@ const PlaceholderGeoMap& placeholderGeoMap(DeckContext& context, const std::stri
 
 namespace {
 
+// A switch on the part's root element written as off ("0" or "false").
+bool isOff(const Element& document, std::string_view attribute) {
+  const auto children = document.children();
+  if (children.empty()) return false;
+  const auto v = attrText(children.front(), attribute);
+  return v == "0" || v == "false";
+}
+
 // The background a parsed part sets itself, before any picture is charged.
 std::optional<BackgroundSource> backgroundSource(DeckContext& context, const xml::Document& doc,
                                                  const std::string& partName) {
@@ -207,24 +213,40 @@ std::optional<BackgroundSource> backgroundSource(DeckContext& context, const xml
   if (!embed.empty()) {
     const auto rels = readRels(*context.zip, partName);
     if (auto rel = rels.byId.find(std::string(embed)); rel != rels.byId.end()) {
-      return BackgroundSource{true, rel->second};
+      return BackgroundSource{true, rel->second, std::nullopt};
     }
   }
+  auto fromFill = [](FillResult fill) -> std::optional<BackgroundSource> {
+    if (!fill.fill) return std::nullopt;
+    return BackgroundSource{false, *fill.fill, fill.paint};
+  };
+  const RelsById noRels;
+  if (auto found = fromFill(resolveFill(context, firstByLocalName(bg, "bgPr"), noRels)))
+    return found;
   if (auto c = resolveColor(context, firstByLocalName(bg, "solidFill")))
-    return BackgroundSource{false, *c};
+    return BackgroundSource{false, *c, std::nullopt};
   if (auto c = resolveColor(context, firstByLocalName(firstByLocalName(bg, "gradFill"), "gs"))) {
-    return BackgroundSource{false, *c};
+    return BackgroundSource{false, *c, std::nullopt};
   }
-  if (auto c = resolveColor(context, firstByLocalName(bg, "bgRef")))
-    return BackgroundSource{false, *c};
+  // A reference into the theme's background fills (1001…) or fills (1…), in its colour.
+  const auto ref = firstByLocalName(bg, "bgRef");
+  if (auto phClr = resolveColorValue(context, ref)) {
+    const int idx = static_cast<int>(parseDecimal(attrText(ref, "idx")).value_or(0));
+    if (idx > 0) {
+      if (auto themed = themeFill(context, idx, *phClr)) {
+        if (auto found = fromFill(std::move(*themed))) return found;
+      }
+    }
+    return BackgroundSource{false, phClr->color, std::nullopt};
+  }
   return std::nullopt;
 }
 
 std::optional<Background> backgroundFor(DeckContext& context,
                                         const std::optional<BackgroundSource>& source) {
   if (!source) return std::nullopt;
-  if (source->isImage) return Background{true, pictureForRecord(context, source->value)};
-  return Background{false, source->value};
+  if (source->isImage) return Background{true, pictureForRecord(context, source->value), std::nullopt};
+  return Background{false, source->value, source->paint};
 }
 
 // A layout's or master's background, its part parsed once per deck. Scheme colours
@@ -267,7 +289,7 @@ const std::vector<ShapeRecord>& decorationLayer(DeckContext& context, const std:
   const auto doc = xml::Document::parse(*text);
   const auto rels = readRels(*context.zip, partName);
   std::vector<ShapeRecord> shapes;
-  if (depth == 0) {
+  if (depth == 0 && !isOff(documentNode(doc), "showMasterSp")) {
     if (auto master = rels.byType.find("slideMaster"); master != rels.byType.end()) {
       shapes = decorationLayer(context, master->second, 1);
     }
@@ -298,9 +320,11 @@ SlideRecord assembleSlide(DeckContext& context, const std::string& slidePart) {
   if (!bg && !layout.empty()) bg = resolveBackground(context, layout);
   if (!bg && !master.empty()) bg = resolveBackground(context, master);
   if (bg && bg->isImage && !bg->value.empty()) slide.bgImg = bg->value;
-  if (bg && !bg->isImage) slide.bgColor = bg->value;
+  if (bg && !bg->isImage) slide.bgColor = bg->value, slide.bgPaint = bg->paint;
 
-  if (!layout.empty()) {
+  // "Hide background graphics" on the slide leaves out the layout's and master's shapes.
+  const bool showMaster = !isOff(documentNode(doc), "showMasterSp");
+  if (!layout.empty() && showMaster) {
     slide.shapes = decorationLayer(context, layout, 0);
     chargeCopiedPictures(context, slide.shapes);
   }

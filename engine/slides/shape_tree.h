@@ -48,6 +48,7 @@ const PlaceholderGeoMap& placeholderGeoMap(DeckContext& context, const std::stri
 struct Background {
   bool isImage = false;
   std::string value;  // data URI (possibly empty) or colour
+  std::optional<Paint> paint;
 };
 // The background a layout or master part sets itself; each part is read once per deck.
 std::optional<Background> resolveBackground(DeckContext& context, const std::string& partName);

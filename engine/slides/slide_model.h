@@ -13,11 +13,82 @@
 namespace orvane::zip {
 class Package;
 }
+namespace orvane::xml {
+class Document;
+}
 
 namespace orvane::slides {
 
 class TextMeasurer;
 struct TextStyleCache;
+
+// One colour stop of a gradient; `pos` 0..1 along the gradient.
+struct GradientStop {
+  double pos = 0;
+  std::string color;  // "#RRGGBB"
+  double alpha = 1;
+};
+
+// A fill beyond one solid colour: a linear or radial gradient, or a two-colour pattern.
+struct Paint {
+  std::string kind;  // "linear", "radial" or "pattern"
+  std::vector<GradientStop> stops;
+  double angle = 0;      // linear: degrees clockwise from left→right
+  std::string pattern;   // pattern: the preset name (pct50, ltHorz, …)
+  std::string fg, bg;    // pattern colours
+};
+
+// The outline of a shape. Widths in EMU.
+struct LineStyle {
+  std::string color;  // "#RRGGBB"; empty: no outline
+  double alpha = 1;
+  double width = 9525;
+  std::string dash;   // preset dash name (dash, sysDot, lgDashDot…); empty: solid
+  std::string cap;    // "flat", "rnd", "sq"
+  std::string join;   // "round", "bevel", "miter"
+  std::string head, tail;  // arrowhead types at the start and the end of the path
+  std::string headW, headLen, tailW, tailLen;  // "sm", "med", "lg"
+};
+
+// One path of a custom geometry in its own coordinate space (w × h; 0 means the shape box).
+struct PathCommand {
+  char op = 'M';  // M, L, C (cubic), Q (quadratic), A (arcTo: wR hR stAng swAng), Z
+  std::vector<double> v;
+};
+struct CustomPath {
+  double w = 0, h = 0;
+  bool fill = true, stroke = true;
+  std::vector<PathCommand> cmds;
+};
+
+// The part of a picture that is shown: fractions cut from each side (negative: padding).
+struct Crop {
+  double l = 0, t = 0, r = 0, b = 0;
+};
+
+// A chart drawn from the values its part caches.
+struct ChartSeriesData {
+  std::string name;
+  std::string color;                 // "#RRGGBB" as stored, or empty: the palette
+  std::vector<std::string> pointColors;  // per-point colours (pies), "" where not set
+  std::vector<double> vals, xs;      // NaN: missing; xs only for scatter
+  std::string kind;                  // bar, line, pie, doughnut, area, scatter
+  bool marker = false;
+  bool line = true;  // scatter: points joined by a line
+  std::optional<std::string> labelFormat;  // data labels shown, with this format code
+};
+struct ChartData {
+  std::string title;
+  std::string barDir = "col";    // "col" or "bar"
+  std::string grouping = "clustered";  // clustered, stacked, percentStacked, standard
+  std::vector<std::string> cats;
+  std::vector<ChartSeriesData> series;
+  std::string valueFormat = "General";
+  std::string legendPos;  // "", "r", "l", "t", "b"
+  bool showValueAxis = true, showCategoryAxis = true, gridlines = true;
+  double holeSize = 0;  // doughnut hole, 0..0.9
+  std::optional<double> minValue, maxValue;
+};
 
 // Per-cell overrides of a table or chart grid; an empty field falls back to the frame.
 struct CellStyle {
@@ -26,6 +97,14 @@ struct CellStyle {
   std::optional<double> sz;          // text size, hundredths of a point
   std::optional<std::string> align;  // "left", "center" or "right"
   std::optional<std::string> color;  // text colour
+  // Merged cells: a cell spanning several grid cells, or a cell covered by one.
+  int gridSpan = 1, rowSpan = 1;
+  bool covered = false;
+  // Cell borders (left, right, top, bottom); empty colour: none.
+  LineStyle borderL, borderR, borderT, borderB;
+  bool bold = false;
+  std::string anchor;  // vertical placement of designed cells: "t", "ctr", "b"
+  bool noFill = false; // the cell itself asks for no fill: its style's fill stays off
 };
 
 // The grid of a table frame or of a chart shown as a table. The number of columns
@@ -35,6 +114,9 @@ struct TableData {
   std::vector<std::vector<std::string>> rows;  // cell paragraphs joined by "\n"
   std::vector<std::vector<CellStyle>> cells;   // parallel to rows
   std::vector<double> rowHs;                   // EMU, 0 where not given; may be empty
+  // A table as the deck designs it: its cells' own borders instead of the plain grid,
+  // merged cells, cells' insets, and rows that grow with their text.
+  bool designed = false;
 };
 
 // A piece of a laid-out text line drawn in one style.
@@ -81,6 +163,18 @@ struct ShapeRecord {
   std::optional<std::string> placeholder;  // the box for an object that is not drawn
   // The text as the deck designs it; when present it is drawn instead of `lines`.
   std::optional<TextBlock> text;
+
+  // Drawing as designed. Left at their defaults the shape is the plain box above.
+  std::string geometry;                  // preset name ("ellipse", "rightArrow"…); "" = rect
+  std::map<std::string, double> adjust;  // adjustment values as stored ("adj" → 16667)
+  std::vector<CustomPath> customPaths;   // custom geometry; replaces the preset
+  double fillAlpha = 1;
+  std::optional<Paint> paint;            // gradient or pattern, drawn instead of `fill`
+  std::optional<LineStyle> line;
+  double rot = 0;                        // degrees clockwise
+  bool flipH = false, flipV = false;
+  std::optional<Crop> crop;              // pictures and picture fills
+  std::optional<ChartData> chart;        // a chart drawn as a chart
 };
 
 // One slide as drawn.
@@ -88,6 +182,7 @@ struct SlideRecord {
   double W = 12192000, H = 6858000;
   std::string bgColor = "#FFFFFF";
   std::string bgImg;
+  std::optional<Paint> bgPaint;  // gradient background, drawn over bgColor
   std::vector<ShapeRecord> shapes;  // drawing order: later ones lie on top
   std::vector<std::string> runs;    // editable texts, in write-back order
 };
@@ -105,6 +200,7 @@ using PlaceholderGeoMap = std::map<std::string, Frame>;
 struct BackgroundSource {
   bool isImage = false;
   std::string value;  // picture part name, or colour
+  std::optional<Paint> paint;  // a gradient or pattern (value: its first colour)
 };
 
 // One per opened package; its caches only grow while the deck is open.
@@ -132,6 +228,18 @@ struct DeckContext {
   std::string textLayout;
   int slideNumber = 0;
   std::string today;
+  // Each master has its own theme: the colour maps and the parsed theme of each master
+  // read so far, and which master the slide being assembled stands on.
+  struct ThemeData {
+    std::map<std::string, std::string> clrMap, themeMap;
+    std::shared_ptr<const xml::Document> theme;  // for the style matrix and fonts
+  };
+  std::map<std::string, ThemeData> themes;
+  std::string currentMaster;
+  const ThemeData* currentTheme() const {
+    auto it = themes.find(currentMaster);
+    return it == themes.end() ? nullptr : &it->second;
+  }
 };
 
 }  // namespace orvane::slides

@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "slides/chart_drawing.h"
+#include "slides/shape_drawing.h"
 #include "slides/svg_builder.h"
+#include "slides/table_drawing.h"
 #include "slides/text_fit.h"
 #include "slides/text_renderer.h"
 
@@ -127,23 +130,36 @@ void drawTable(SvgBuilder& svg, const Box& b, const ShapeRecord& shape, std::str
   svg.out += content.out;
 }
 
-void drawShape(SvgBuilder& svg, const ShapeRecord& shape, const TextMeasurer* measurer) {
+void drawShape(SvgBuilder& svg, const ShapeRecord& shape, const TextMeasurer* measurer,
+               DrawingIds& ids) {
   Box b = boxOf(shape);
+  const GeometryBox geometryBox{b.left, b.top, b.width, b.height};
   double size = shape.fontSize / 100.0;
   std::string_view color =
       isHexColor(shape.color) ? std::string_view(shape.color) : kDefaultTextColor;
+  const std::string rotation = rotationOpen(shape, geometryBox);
+  svg.out += rotation;
   if (shape.isPic) {
-    svg.image(b, shape.img);
+    drawPicture(svg.out, ids, shape, geometryBox);
+  } else if (shape.chart) {
+    drawChart(svg.out, ids, *shape.chart, geometryBox, measurer);
+  } else if (shape.table && shape.table->designed) {
+    drawDesignedTable(svg, b, shape, color, size, measurer);
   } else if (shape.table) {
     drawTable(svg, b, shape, color, size, measurer);
   } else if (shape.placeholder) {
     drawPlaceholderBox(svg, b, shape, color, size);
   } else {
-    if (shape.fill && isHexColor(*shape.fill))
-      svg.rect(b, *shape.fill, shape.rounded ? std::min(b.width, b.height) * 0.06 : 0);
-    svg.image(b, shape.img);
+    if (drawsAsDesigned(shape)) {
+      drawShapeBody(svg.out, ids, shape, geometryBox);
+    } else {
+      if (shape.fill && isHexColor(*shape.fill))
+        svg.rect(b, *shape.fill, shape.rounded ? std::min(b.width, b.height) * 0.06 : 0);
+      svg.image(b, shape.img);
+    }
     drawTextShape(svg, b, shape, color, size);
   }
+  if (!rotation.empty()) svg.out += "</g>";
 }
 
 bool isHexDigit(char c) {
@@ -198,8 +214,14 @@ std::string renderSlide(const SlideRecord& slide, const TextMeasurer* measurer) 
   svg.out = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + num(width) + " " +
             num(height) + "\" width=\"" + num(width) + "\" height=\"" + num(height) + "\">";
   svg.rect({0, 0, width, height}, isHexColor(slide.bgColor) ? slide.bgColor : "#FFFFFF");
+  DrawingIds ids;
+  if (slide.bgPaint) {
+    const std::string fill = paintReference(svg.out, ids, *slide.bgPaint, 1);
+    svg.out += "<rect x=\"0\" y=\"0\" width=\"" + num(width) + "\" height=\"" + num(height) +
+               "\" fill=\"" + fill + "\"/>";
+  }
   if (!slide.bgImg.empty()) svg.image({0, 0, width, height}, slide.bgImg);
-  for (const ShapeRecord& shape : slide.shapes) drawShape(svg, shape, measurer);
+  for (const ShapeRecord& shape : slide.shapes) drawShape(svg, shape, measurer, ids);
   svg.out += "</svg>";
   return std::move(svg.out);
 }

@@ -2,7 +2,8 @@
 // loses and adds no character but the spaces it broke at (bad bytes become U+FFFD, line
 // feeds become breaks), that laid-out lines stand at finite places, and that every
 // drawing is well-formed XML holding only the drawing's own elements, whatever the
-// texts, colours, picture strings and numbers.
+// texts, colours, picture strings and numbers, geometries, paths, fills, outlines,
+// charts and table merges.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
@@ -116,6 +117,103 @@ std::string image(FuzzedDataProvider& in) {
   return pick(in, {"", "data:image/png;base64,iVBORw0KGgo=", "data:image/svg+xml;base64,AA"});
 }
 
+LineStyle line(FuzzedDataProvider& in) {
+  LineStyle l;
+  l.color = color(in);
+  l.alpha = number(in);
+  l.width = number(in);
+  l.dash = pick(in, {"dash", "sysDot", "lgDashDotDot"});
+  l.cap = pick(in, {"flat", "rnd", "sq"});
+  l.join = pick(in, {"round", "bevel", "miter"});
+  l.head = pick(in, {"", "triangle", "stealth", "arrow", "oval", "diamond"});
+  l.tail = pick(in, {"", "triangle", "stealth", "arrow", "oval", "diamond"});
+  l.headW = pick(in, {"sm", "med", "lg"}), l.tailLen = pick(in, {"sm", "med", "lg"});
+  return l;
+}
+
+Paint paint(FuzzedDataProvider& in) {
+  Paint p;
+  p.kind = pick(in, {"linear", "radial", "pattern"});
+  for (int n = in.ConsumeIntegralInRange<int>(0, 4); n > 0; --n)
+    p.stops.push_back({number(in), color(in), number(in)});
+  p.angle = number(in);
+  p.pattern = pick(in, {"pct50", "dkUpDiag", "smGrid", "ltHorz", "pct5"});
+  p.fg = color(in), p.bg = color(in);
+  return p;
+}
+
+void addDesign(FuzzedDataProvider& in, ShapeRecord& s) {
+  s.geometry = pick(in, {"rect",
+                         "roundRect",
+                         "ellipse",
+                         "rightArrow",
+                         "star5",
+                         "can",
+                         "cube",
+                         "wave",
+                         "pie",
+                         "arc",
+                         "donut",
+                         "frame",
+                         "line",
+                         "bentConnector3",
+                         "curvedConnector3",
+                         "wedgeEllipseCallout",
+                         "cloud",
+                         "heart",
+                         "upArrowCallout",
+                         "flowChartDocument",
+                         "snipRoundRect"});
+  for (int n = in.ConsumeIntegralInRange<int>(0, 4); n > 0; --n)
+    s.adjust[pick(in, {"adj", "adj1", "adj2", "adj3", "adj4"})] = number(in);
+  if (in.ConsumeBool()) {
+    for (int n = in.ConsumeIntegralInRange<int>(0, 3); n > 0; --n) {
+      CustomPath& path = s.customPaths.emplace_back();
+      path.w = number(in), path.h = number(in);
+      path.fill = in.ConsumeBool(), path.stroke = in.ConsumeBool();
+      for (int k = in.ConsumeIntegralInRange<int>(0, 12); k > 0; --k) {
+        PathCommand& c = path.cmds.emplace_back();
+        c.op = in.PickValueInArray({'M', 'L', 'C', 'Q', 'A', 'Z', 'x'});
+        for (int v = in.ConsumeIntegralInRange<int>(0, 6); v > 0; --v) c.v.push_back(number(in));
+      }
+    }
+  }
+  s.fillAlpha = number(in);
+  if (in.ConsumeBool()) s.paint = paint(in);
+  if (in.ConsumeBool()) s.line = line(in);
+  s.rot = number(in);
+  s.flipH = in.ConsumeBool(), s.flipV = in.ConsumeBool();
+  if (in.ConsumeBool()) s.crop = Crop{number(in), number(in), number(in), number(in)};
+}
+
+ChartData chart(FuzzedDataProvider& in) {
+  ChartData c;
+  c.title = in.ConsumeRandomLengthString(20);
+  c.barDir = pick(in, {"col", "bar"});
+  c.grouping = pick(in, {"clustered", "stacked", "percentStacked", "standard"});
+  for (int n = in.ConsumeIntegralInRange<int>(0, 6); n > 0; --n)
+    c.cats.push_back(in.ConsumeRandomLengthString(10));
+  c.valueFormat = pick(in, {"General", "0.0", "#,##0", "0%", "\"$\"#,##0.00;(0)"});
+  c.legendPos = pick(in, {"", "r", "l", "t", "b"});
+  c.showValueAxis = in.ConsumeBool(), c.gridlines = in.ConsumeBool();
+  c.holeSize = number(in);
+  if (in.ConsumeBool()) c.minValue = number(in);
+  if (in.ConsumeBool()) c.maxValue = number(in);
+  for (int n = in.ConsumeIntegralInRange<int>(0, 4); n > 0; --n) {
+    ChartSeriesData& s = c.series.emplace_back();
+    s.name = in.ConsumeRandomLengthString(10);
+    s.color = color(in);
+    s.kind = pick(in, {"bar", "line", "pie", "doughnut", "area", "scatter"});
+    for (int k = in.ConsumeIntegralInRange<int>(0, 8); k > 0; --k) s.vals.push_back(number(in));
+    for (int k = in.ConsumeIntegralInRange<int>(0, 8); k > 0; --k) s.xs.push_back(number(in));
+    for (int k = in.ConsumeIntegralInRange<int>(0, 3); k > 0; --k)
+      s.pointColors.push_back(color(in));
+    s.marker = in.ConsumeBool(), s.line = in.ConsumeBool();
+    if (in.ConsumeBool()) s.labelFormat = pick(in, {"General", "0.0%", "#,##0,\"K\""});
+  }
+  return c;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -148,12 +246,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int n = in.ConsumeIntegralInRange<int>(0, 3); n > 0; --n)
       s.lines.push_back(in.ConsumeRandomLengthString(40));
     if (in.ConsumeBool()) s.text = laidOutText(in);
-    switch (in.ConsumeIntegralInRange<int>(0, 2)) {
+    if (in.ConsumeBool()) addDesign(in, s);
+    switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+      case 3:
+        s.chart = chart(in);
+        break;
       case 0:
         s.placeholder = in.ConsumeRandomLengthString(40);
         break;
       case 1: {
         TableData& t = s.table.emplace();
+        t.designed = in.ConsumeBool();
         for (int n = in.ConsumeIntegralInRange<int>(0, 4); n > 0; --n) t.colW.push_back(number(in));
         for (int n = in.ConsumeIntegralInRange<int>(0, 4); n > 0; --n)
           t.rowHs.push_back(number(in));
@@ -168,6 +271,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (in.ConsumeBool()) style.sz = number(in);
             if (in.ConsumeBool()) style.align = pick(in, {"left", "center", "right"});
             if (in.ConsumeBool()) style.color = color(in);
+            if (in.ConsumeBool()) {
+              style.gridSpan = in.ConsumeIntegralInRange<int>(-2, 2000);
+              style.rowSpan = in.ConsumeIntegralInRange<int>(-2, 2000);
+              style.covered = in.ConsumeBool();
+              style.bold = in.ConsumeBool();
+              style.borderL = line(in), style.borderB = line(in);
+              style.anchor = pick(in, {"t", "ctr", "b"});
+            }
           }
         }
         break;
@@ -177,8 +288,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  static const std::set<std::string_view> kElements = {"svg",   "rect", "image", "text",
-                                                       "tspan", "line", "g"};
+  static const std::set<std::string_view> kElements = {
+      "svg",     "rect",     "image",  "text",           "tspan",          "line",
+      "path",    "g",        "defs",   "linearGradient", "radialGradient", "stop",
+      "pattern", "clipPath", "circle", "ellipse"};
   const auto drawing = orvane::xml::Document::parse(renderSlide(slide));
   if (drawing.hasParserError()) __builtin_trap();
   for (const auto& element : drawing.descendants())

@@ -126,14 +126,14 @@ TEST(HandMadeDeck, TablePicturesChartDiagramAndObjectBox) {
   EXPECT_EQ(charts.bgColor, "#FFFFFF");
   ASSERT_EQ(charts.shapes.size(), 2u + 4u);
   const ShapeRecord& chart = charts.shapes[2];
-  ASSERT_TRUE(chart.table);
-  EXPECT_EQ(chart.fontSize, 1200);
-  EXPECT_EQ(chart.table->rows,
-            (std::vector<std::vector<std::string>>{
-                {"Revenue", ""}, {"类别", "Sales"}, {"Q1", "3"}, {"Q2", "4.5"}}));
-  EXPECT_EQ(chart.table->cells[1][1].fill, "#2E5BF0");
-  EXPECT_EQ(chart.table->cells[1][1].color, "#FFFFFF");
-  EXPECT_TRUE(chart.table->rowHs.empty());
+  ASSERT_TRUE(chart.chart);
+  EXPECT_FALSE(chart.table);
+  EXPECT_EQ(chart.chart->title, "Revenue");
+  EXPECT_EQ(chart.chart->cats, (std::vector<std::string>{"Q1", "Q2"}));
+  ASSERT_EQ(chart.chart->series.size(), 1u);
+  EXPECT_EQ(chart.chart->series[0].name, "Sales");
+  EXPECT_EQ(chart.chart->series[0].kind, "bar");
+  EXPECT_EQ(chart.chart->series[0].vals, (std::vector<double>{3, 4.5}));
   const ShapeRecord& diagram = charts.shapes[3];
   EXPECT_EQ(diagram.lines, (std::vector<std::string>{"A", "B", "A"}));
   EXPECT_EQ(diagram.fontSize, 1200);
@@ -165,9 +165,10 @@ TEST(LibreOfficeDecks, SizesTextsTablesChartsAndPictures) {
     for (const auto& slide : deck.slides) {
       for (const auto& s : slide.shapes) {
         if (s.table && s.table->rows.size() == 2 && s.table->rows[1][0] == "A\nB") table = true;
-        if (s.table && !s.table->rows.empty() && s.table->rows[0][0] == "Revenue") {
-          chart = s.table->rows.size() == 4 &&
-                  s.table->rows[3] == std::vector<std::string>{"Q2", "4.5"};
+        if (s.chart && s.chart->title == "Revenue") {
+          chart = s.chart->cats == std::vector<std::string>{"Q1", "Q2"} &&
+                  s.chart->series.size() == 1 &&
+                  s.chart->series[0].vals == std::vector<double>{3, 4.5};
         }
         if (s.isPic && s.img.starts_with("data:image/png;base64,")) picture = true;
       }

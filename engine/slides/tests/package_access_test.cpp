@@ -143,7 +143,7 @@ TEST(ImageDataUrl, PictureTypesOnlyAndMissingPartsCached) {
   DeckContext context;
   context.zip = &package;
   EXPECT_EQ(imageDataUrl(context, "ppt/media/image1.png").substr(0, 22), "data:image/png;base64,");
-  EXPECT_EQ(imageDataUrl(context, "ppt/media/photo.JPG"), "data:image/jpg;base64,anBlZyBieXRlcw==");
+  EXPECT_EQ(imageDataUrl(context, "ppt/media/photo.JPG"), "data:image/jpeg;base64,anBlZyBieXRlcw==");
   EXPECT_EQ(imageDataUrl(context, "ppt/media/evil.svg"), "");
   EXPECT_EQ(imageDataUrl(context, "ppt/media/page.html"), "");
   EXPECT_EQ(imageDataUrl(context, "ppt/media/none.png"), "");
@@ -177,14 +177,30 @@ std::optional<std::string> colorOf(const DeckContext& context, const std::string
 
 TEST(ResolveColor, ExplicitSchemeAndBuiltInColours) {
   DeckContext bare;
+  // Modifiers apply in order: darker 50 %, lighter 40 %, a tint and a shade.
   EXPECT_EQ(colorOf(bare, "<a:srgbClr val=\"c0504d\"><a:lumMod val=\"50000\"/></a:srgbClr>"),
-            "#C0504D");
+            "#632523");
+  EXPECT_EQ(colorOf(bare, "<a:srgbClr val=\"4F81BD\"><a:lumMod val=\"60000\"/>"
+                          "<a:lumOff val=\"40000\"/></a:srgbClr>"),
+            "#95B3D7");
+  EXPECT_EQ(colorOf(bare, "<a:srgbClr val=\"000000\"><a:tint val=\"50000\"/></a:srgbClr>"),
+            "#BCBCBC");
+  EXPECT_EQ(colorOf(bare, "<a:srgbClr val=\"FFFFFF\"><a:shade val=\"50000\"/></a:srgbClr>"),
+            "#BCBCBC");
+  const auto doc = xml::Document::parse(
+      "<a:solidFill xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+      "<a:schemeClr val=\"phClr\"><a:alpha val=\"25000\"/></a:schemeClr></a:solidFill>");
+  const ColorValue placeholder{"#123456", 1};
+  const auto withAlpha = resolveColorValue(bare, doc.documentElement(), &placeholder);
+  ASSERT_TRUE(withAlpha);
+  EXPECT_EQ(withAlpha->color, "#123456");
+  EXPECT_DOUBLE_EQ(withAlpha->alpha, 0.25);
   EXPECT_EQ(colorOf(bare, "<a:sysClr val=\"windowText\" lastClr=\"000000\"/>"), "#000000");
   EXPECT_EQ(colorOf(bare, "<a:schemeClr val=\"tx1\"/>"), "#1A2233");
   EXPECT_EQ(colorOf(bare, "<a:schemeClr val=\"bg1\"/>"), "#FFFFFF");
   EXPECT_EQ(colorOf(bare, "<a:schemeClr val=\"accent1\"/>"), std::nullopt);
   EXPECT_EQ(colorOf(bare, "<a:schemeClr val=\"phClr\"/>"), std::nullopt);
-  EXPECT_EQ(colorOf(bare, "<a:prstClr val=\"red\"/>"), std::nullopt);
+  EXPECT_EQ(colorOf(bare, "<a:prstClr val=\"red\"/>"), "#FF0000");
   // Only "#" and six hex digits ever leave the resolver.
   EXPECT_EQ(colorOf(bare, "<a:srgbClr val=\"F00\"/>"), std::nullopt);
   EXPECT_EQ(colorOf(bare, "<a:srgbClr val='1\"/&gt;x'/>"), std::nullopt);

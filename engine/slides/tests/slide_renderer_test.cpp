@@ -379,7 +379,7 @@ std::vector<uint8_t> fixture(const std::string& path) {
 // theme colours, table, chart, diagram, media box, picture background), the same written
 // by LibreOffice, and a legacy deck's text blocks.
 TEST(SlideRendererTest, GoldenDrawingsOfRealDecks) {
-  for (std::string deck : {"hand-features", "lo-16x9"}) {
+  for (std::string deck : {"hand-features", "lo-16x9", "hand-graphics"}) {
     Deck opened = openDeck(fixture("slides/" + deck + ".pptx"));
     ASSERT_FALSE(opened.slides.empty()) << deck;
     for (std::size_t i = 0; i < opened.slides.size(); ++i)
