@@ -17,7 +17,8 @@ TEST_PACKAGES=(
   xvfb xauth xdotool imagemagick fonts-noto-cjk
   chromium webkit2gtk-driver
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
-  poppler-utils desktop-file-utils python3-skimage
+  poppler-utils desktop-file-utils unzip
+  python3-skimage
 )
 
 wanted=("${BUILD_PACKAGES[@]}")

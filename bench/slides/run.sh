@@ -36,7 +36,7 @@ node -e '
   const fs = require("fs");
   const lines = (f) => fs.readFileSync(f, "utf8").trim().split("\n").map((l) => JSON.parse(l));
   const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-  const [ours, wasm, peer] = process.argv.slice(1).map(lines);
+  const [ours, wasm, peer] = process.argv.slice(1, 4).map(lines);
   const o1 = median(ours.map((m) => m.firstSlideMs)), oAll = median(ours.map((m) => m.allSlidesMs));
   const oOpen = median(ours.map((m) => m.openMs));
   const wOpen = median(wasm.filter((m) => m.mode === "extracted").map((m) => m.ms));
@@ -57,9 +57,11 @@ node -e '
     `peak ${median(ours.map((m) => m.peakMB))} MB; canvas measurements in Chromium: ` +
     `${wasm.find((m) => m.mode === "first").measured} to the first slide, ${wasm.find((m) => m.mode === "all").measured} for all`);
   const save = median(ours.map((m) => m.saveMs)), saveCpu = median(ours.map((m) => m.saveCpuMs));
-  console.log(`save (every text on every slide replaced, package regenerated, ${(ours[0].savedBytes / 1e6).toFixed(1)} MB): ` +
+  const original = fs.statSync(process.argv[4]).size;
+  console.log(`save (every text on every slide replaced, package regenerated, ${(ours[0].savedBytes / 1e6).toFixed(2)} MB ` +
+    `against the original ${(original / 1e6).toFixed(2)} MB, ${(ours[0].savedBytes / original).toFixed(3)}×): ` +
     `native ${save.toFixed(0)} ms (processor ${saveCpu.toFixed(0)} ms), WebAssembly in Chromium ${wSave} ms`);
-' "$work/ours.jsonl" "$work/wasm.jsonl" "$work/peer.jsonl"
+' "$work/ours.jsonl" "$work/wasm.jsonl" "$work/peer.jsonl" "$deck"
 
 # How alike our drawings are to LibreOffice's renders of the fixture decks (SSIM per slide,
 # greyscale, 960 pixels wide): the mean over every slide.

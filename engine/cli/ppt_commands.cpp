@@ -5,8 +5,8 @@
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
-#include "sheet/text_codec.h"
 #include "slides/legacy_ppt_reader.h"
+#include "text/text_codec.h"
 
 namespace orvane::cli {
 
@@ -16,9 +16,9 @@ int text(std::span<const std::string> args) {
   if (args.size() != 1) throw std::runtime_error("usage: orvane-engine ppt text FILE");
   const slides::LegacyDeck deck = slides::readLegacyPpt(readFile(args[0]));
   std::string out = "{\"W\":";
-  sheet::appendNumberText(out, deck.W);
+  text::appendNumberText(out, deck.W);
   out += ",\"H\":";
-  sheet::appendNumberText(out, deck.H);
+  text::appendNumberText(out, deck.H);
   out += ",\"slides\":[";
   for (std::size_t s = 0; s < deck.slides.size(); ++s) {
     out += s ? ",\n[" : "\n[";

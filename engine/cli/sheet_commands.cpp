@@ -9,8 +9,8 @@
 #include "cli/cli_io.h"
 #include "cli/commands.h"
 #include "sheet/read_workbook.h"
-#include "sheet/text_codec.h"
 #include "sheet/xlsx_writer.h"
+#include "text/text_codec.h"
 
 namespace orvane::cli {
 
@@ -23,10 +23,10 @@ void appendCellJson(std::string& out, const sheet::Workbook& wb, const Cell& c) 
   switch (c.kind) {
     case CellKind::Number:
       if (std::isfinite(c.number)) {
-        sheet::appendNumberText(out, c.number);
+        text::appendNumberText(out, c.number);
       } else {
         out += "{\"number\":\"";
-        out += sheet::nonFiniteText(c.number);
+        out += text::nonFiniteText(c.number);
         out += "\"}";
       }
       break;

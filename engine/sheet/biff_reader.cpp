@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sheet/codepages/code_page.h"
-#include "sheet/text_codec.h"
+#include "text/text_codec.h"
 
 namespace orvane::sheet {
 
@@ -125,7 +125,7 @@ class ContinuedData {
   }
   // `count` characters; at each segment boundary inside them a new option byte.
   bool readChars(uint32_t count, bool highByte, std::string& out) {
-    Utf16Decoder decoder(out);
+    text::Utf16Decoder decoder(out);
     while (count > 0) {
       if (seg_ >= segments_.size()) return false;
       if (off_ >= segments_[seg_].size()) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sheet/text_codec.h"
 #include "sheet/xml_scanner.h"
+#include "text/text_codec.h"
 
 namespace orvane::sheet {
 
@@ -163,7 +163,7 @@ std::optional<double> isoDateToSerial(std::string_view s, bool date1904) {
       size_t end = 17;
       while (end < s.size() && (std::isdigit(static_cast<unsigned char>(s[end])) || s[end] == '.'))
         ++end;
-      sec = parseNumber(s.substr(17, end - 17)).value_or(0);
+      sec = text::parseNumber(s.substr(17, end - 17)).value_or(0);
     }
     fraction = (*h * 3600.0 + *mi * 60.0 + sec) / 86400.0;
   }
@@ -212,7 +212,7 @@ void decodeOoxmlEscapes(std::string& text) {
         cp = cp * 16 + v;
       }
       if (ok) {
-        appendUtf8(out, cp);
+        text::appendUtf8(out, cp);
         i += 6;
         continue;
       }
@@ -291,7 +291,7 @@ void parseWorksheet(std::string_view xml, uint32_t sharedCount, Workbook& workbo
       if (auto serial = isoDateToSerial(value, workbook.date1904)) {
         sheet.cells.push_back(Cell::makeNumber(r, c, *serial));
       }
-    } else if (auto number = parseNumber(value)) {
+    } else if (auto number = text::parseNumber(value)) {
       sheet.cells.push_back(Cell::makeNumber(r, c, *number));
     }
   };

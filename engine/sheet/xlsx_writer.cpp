@@ -10,7 +10,7 @@
 #include "containers/xml_text.h"
 #include "containers/xml_tree.h"
 #include "containers/zip_package.h"
-#include "sheet/text_codec.h"
+#include "text/text_codec.h"
 
 namespace orvane::sheet {
 
@@ -72,12 +72,12 @@ size_t appendCellText(std::string& out, std::string_view s) {
       continue;
     }
     size_t start = pos;
-    uint32_t cp = nextCodePoint(s, pos);
+    uint32_t cp = text::nextCodePoint(s, pos);
     units += cp >= 0x10000 ? 2 : 1;
     if (cp == 0xFFFE || cp == 0xFFFF) {
       appendHexEscape(out, cp);
     } else if (cp == 0xFFFD && !(pos - start == 3 && s.substr(start, 3) == "\xEF\xBF\xBD")) {
-      appendUtf8(out, 0xFFFD);  // ill-formed input
+      text::appendUtf8(out, 0xFFFD);  // ill-formed input
     } else {
       out.append(s.substr(start, pos - start));
     }
@@ -97,7 +97,7 @@ std::string sheetNameText(std::string_view name) {
 
 void checkSheetName(std::string_view name, std::set<std::string_view>& seen) {
   if (name.empty()) throw SheetError("A sheet name cannot be empty");
-  if (utf16Length(name) > kMaxNameLength)
+  if (text::utf16Length(name) > kMaxNameLength)
     throw SheetError("Sheet name " + quoted(name) + " is longer than 31 characters");
   if (name.find_first_of("\\/?*[]") != std::string_view::npos)
     throw SheetError("Sheet name " + quoted(name) +
@@ -211,11 +211,11 @@ std::string worksheetXml(const Workbook& wb, const Sheet& sheet, SharedStrings& 
       case CellKind::Number:
         if (std::isfinite(c.number)) {
           out += "\"><v>";
-          appendNumberText(out, c.number);
+          text::appendNumberText(out, c.number);
           out += "</v></c>";
           continue;
         }
-        text = nonFiniteText(c.number);
+        text = text::nonFiniteText(c.number);
         isText = true;
         break;
       case CellKind::Text:
@@ -232,7 +232,7 @@ std::string worksheetXml(const Workbook& wb, const Sheet& sheet, SharedStrings& 
         continue;
     }
     if (isText) {
-      if (text.size() > kMaxTextLength && utf16Length(text) > kMaxTextLength) {
+      if (text.size() > kMaxTextLength && text::utf16Length(text) > kMaxTextLength) {
         throw SheetError("The text in cell " + cellName(c.row, c.col) + " of sheet " +
                          quoted(sheet.name) + " is longer than 32767 characters");
       }

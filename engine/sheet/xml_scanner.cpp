@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sheet/text_codec.h"
+#include "text/text_codec.h"
 
 namespace orvane::sheet {
 
@@ -216,7 +216,7 @@ void appendDecodedXml(std::string& out, std::string_view raw, bool normaliseLine
         out += c;
         continue;
       }
-      appendUtf8(out, cp);
+      text::appendUtf8(out, cp);
     } else {
       out += c;  // an unknown entity stays as written
       continue;

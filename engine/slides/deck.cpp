@@ -4,6 +4,7 @@
 #include "containers/zip_package.h"
 #include "slides/package_access.h"
 #include "slides/shape_tree.h"
+#include "slides/text_splice.h"
 
 namespace orvane::slides {
 namespace {
@@ -45,7 +46,8 @@ std::vector<uint8_t> replaceSlideTexts(std::vector<uint8_t> bytes,
   context.zip = &package;
   const auto parts = presentationSlideParts(package);
   for (size_t i = 0; i < parts.size() && i < runsPerSlide.size(); ++i) {
-    const auto doc = xml::Document::parse(package.readText(parts[i]));
+    const std::string source = package.readText(parts[i]);
+    const auto doc = xml::Document::parse(source);
     // A part that was only partly read keeps its bytes: writing back the partial tree
     // would drop whatever followed the fault.
     if (doc.hasParserError()) continue;
@@ -54,18 +56,23 @@ std::vector<uint8_t> replaceSlideTexts(std::vector<uint8_t> bytes,
     const auto& placeholders = layout.empty() ? kNone : placeholderGeoMap(context, layout, true);
     const auto texts = selectEditableTexts(context, doc, placeholders);
     const auto& runs = runsPerSlide[i];
-    bool changed = false;
+    std::vector<TextReplacement> changes;
     for (size_t k = 0; k < texts.size() && k < runs.size(); ++k) {
-      auto element = texts[k];
-      const std::string text = xml::safeText(runs[k], {.verticalTab = " "});
-      if (element.textContent() == text) continue;
-      element.setTextContent(text);
-      changed = true;
+      std::string text = xml::safeText(runs[k], {.verticalTab = " "});
+      if (texts[k].textContent() == text) continue;
+      changes.push_back({texts[k], std::move(text)});
     }
-    // An unchanged slide keeps its exact bytes.
-    if (changed) package.put(parts[i], doc.serialize());
+    // An unchanged slide keeps its exact bytes, a changed one every byte around its
+    // changed texts; the tree is written out whole only when a text cannot be spliced in.
+    if (changes.empty()) continue;
+    auto spliced = spliceTexts(source, changes);
+    if (!spliced) {
+      for (auto& c : changes) c.element.setTextContent(c.text);
+      spliced = doc.serialize();
+    }
+    package.put(parts[i], *spliced);
   }
-  return package.generate(zip::Method::Stored);
+  return package.generate(zip::Method::Deflate);
 }
 
 }  // namespace orvane::slides

@@ -29,7 +29,8 @@ Deck openDeck(std::vector<uint8_t> bytes, const TextMeasurer* measurer = nullptr
 // The package with slide i's editable texts replaced by runsPerSlide[i] (entry k into
 // the k-th editable text element, the same elements openDeck read its runs from).
 // Slides beyond runsPerSlide, and slide parts that do not parse cleanly, keep their
-// bytes; every other part keeps its content. Entries are written stored.
+// bytes; a changed slide part changes only inside the texts that changed. Written parts
+// are deflated, every other entry is copied as it was stored.
 std::vector<uint8_t> replaceSlideTexts(std::vector<uint8_t> bytes,
                                        const std::vector<std::vector<std::string>>& runsPerSlide);
 

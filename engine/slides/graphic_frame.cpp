@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "sheet/text_codec.h"
 #include "slides/chart_model.h"
-#include "slides/table_style.h"
 #include "slides/slide_text.h"
+#include "slides/table_style.h"
+#include "text/text_codec.h"
 
 namespace orvane::slides {
 namespace {
@@ -52,8 +52,10 @@ void readCellDesign(DeckContext& context, const Element& tc, const std::optional
   if (!tcPr) return;
   const auto anchor = attrText(tcPr, "anchor");
   if (anchor == "ctr" || anchor == "b" || anchor == "t") style.anchor = std::string(anchor);
-  const std::pair<LineStyle*, std::string_view> borders[] = {
-      {&style.borderL, "lnL"}, {&style.borderR, "lnR"}, {&style.borderT, "lnT"}, {&style.borderB, "lnB"}};
+  const std::pair<LineStyle*, std::string_view> borders[] = {{&style.borderL, "lnL"},
+                                                             {&style.borderR, "lnR"},
+                                                             {&style.borderT, "lnT"},
+                                                             {&style.borderB, "lnB"}};
   for (auto [border, name] : borders) {
     for (const Element& child : tcPr->children()) {
       if (child.localName() != name) continue;
@@ -79,9 +81,10 @@ void applyTableStyle(DeckContext& context, const Element& tbl, TableData& table)
       if (!cell.fill && !cell.img && look.fill && !cell.noFill) cell.fill = look.fill->color;
       if (!cell.color && look.textColor) cell.color = look.textColor;
       cell.bold = cell.bold || look.bold;
-      const std::pair<LineStyle*, const LineStyle*> sides[] = {
-          {&cell.borderL, &look.left}, {&cell.borderR, &look.right},
-          {&cell.borderT, &look.top}, {&cell.borderB, &look.bottom}};
+      const std::pair<LineStyle*, const LineStyle*> sides[] = {{&cell.borderL, &look.left},
+                                                               {&cell.borderR, &look.right},
+                                                               {&cell.borderT, &look.top},
+                                                               {&cell.borderB, &look.bottom}};
       for (auto [own, styled] : sides) {
         if (own->color == "none") {  // a border element without a fill: the style's colour
           LineStyle merged = *styled;
@@ -163,7 +166,7 @@ std::string joinedTexts(const Element& scope) {
 }
 
 std::string numberText(double value) {
-  return std::isfinite(value) ? sheet::shortestNumberText(value) : std::string();
+  return std::isfinite(value) ? text::shortestNumberText(value) : std::string();
 }
 
 // The drawing a diagram's package stores beside its data (named by the data part's

@@ -9,10 +9,19 @@
 #include <vector>
 
 #include "containers/compound_file.h"
-#include "sheet/text_codec.h"
+#include "slides/ppt_drawing.h"
+#include "slides/ppt_records.h"
+#include "text/text_codec.h"
 
 namespace orvane::slides {
 namespace {
+
+using ppt::decodeAtom;
+using ppt::kTextBytesAtom;
+using ppt::kTextCharsAtom;
+using ppt::listRecords;
+using ppt::PptRecord;
+using ppt::Stream;
 
 // Record types of the presentation stream.
 constexpr uint16_t kDocument = 1000;
@@ -20,8 +29,7 @@ constexpr uint16_t kDocumentAtom = 1001;
 constexpr uint16_t kSlide = 1006;
 constexpr uint16_t kSlidePersistAtom = 1011;
 constexpr uint16_t kTextHeaderAtom = 3999;
-constexpr uint16_t kTextCharsAtom = 4000;
-constexpr uint16_t kTextBytesAtom = 4008;
+constexpr uint16_t kStyleTextPropAtom = 4001;
 constexpr uint16_t kSlideListWithText = 4080;
 constexpr uint16_t kUserEditAtom = 4085;
 constexpr uint16_t kCurrentUserAtom = 4086;
@@ -30,6 +38,7 @@ constexpr uint16_t kPersistDirectoryAtom = 6002;
 constexpr uint16_t kCryptSession10Container = 12052;
 
 constexpr uint32_t kEncryptedHeaderToken = 0xF3D1C4DF;
+constexpr uint16_t kFileVersion97 = 0x03F4;
 constexpr int kMaxTextDepth = 16;
 // Longer edit chains than this are taken as broken (each edit is at least 36 bytes, so a
 // real file this long would be huge; the bound keeps a crafted loop from running on).
@@ -37,105 +46,7 @@ constexpr std::size_t kMaxEdits = 100000;
 
 constexpr double kDefaultW = 9144000, kDefaultH = 6858000;
 
-struct PptRecord {
-  uint64_t off = 0;
-  uint8_t ver = 0;
-  uint16_t inst = 0;
-  uint16_t type = 0;
-  uint32_t len = 0;
-  uint64_t body = 0;
-  uint64_t end() const { return body + len; }
-};
-
-// The stream as little-endian fields; bytes past its end read as 0.
-class Stream {
- public:
-  explicit Stream(const std::vector<uint8_t>& bytes) : b_(bytes) {}
-  uint64_t size() const { return b_.size(); }
-  uint8_t u8(uint64_t at) const { return at < b_.size() ? b_[at] : 0; }
-  uint16_t u16(uint64_t at) const { return static_cast<uint16_t>(u8(at) | (u8(at + 1) << 8)); }
-  uint32_t u32(uint64_t at) const {
-    return static_cast<uint32_t>(u16(at)) | (static_cast<uint32_t>(u16(at + 2)) << 16);
-  }
-  PptRecord header(uint64_t at) const {
-    PptRecord r;
-    r.off = at;
-    const uint16_t verInst = u16(at);
-    r.ver = verInst & 0xF;
-    r.inst = verInst >> 4;
-    r.type = u16(at + 2);
-    r.len = u32(at + 4);
-    r.body = at + 8;
-    return r;
-  }
-  // A header at `at` whose body lies inside the stream, of the given type.
-  std::optional<PptRecord> recordOfType(uint64_t at, uint16_t type) const {
-    if (at + 8 > size()) return std::nullopt;
-    PptRecord r = header(at);
-    if (r.type != type || r.end() > size()) return std::nullopt;
-    return r;
-  }
-
- private:
-  const std::vector<uint8_t>& b_;
-};
-
-// Flat walk of [start, end): stops at the first record whose body would run past the end.
-std::vector<PptRecord> listRecords(const Stream& s, uint64_t start, uint64_t end) {
-  std::vector<PptRecord> out;
-  uint64_t at = start;
-  while (at + 8 <= end) {
-    PptRecord r = s.header(at);
-    if (r.end() > end) break;
-    out.push_back(r);
-    at = r.end();
-  }
-  return out;
-}
-
 // ---- Text atoms ----------------------------------------------------------------------
-
-// Windows-1252 for 0x80-0x9F; the five unassigned bytes keep their own value.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-// An atom's text as code points; lone surrogates become U+FFFD.
-std::u32string decodeAtom(const Stream& s, const PptRecord& r) {
-  std::u32string out;
-  if (r.type == kTextBytesAtom) {
-    out.reserve(r.len);
-    for (uint64_t i = 0; i < r.len; ++i) {
-      const uint8_t c = s.u8(r.body + i);
-      out.push_back(c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c);
-    }
-    return out;
-  }
-  out.reserve(r.len / 2);
-  char32_t high = 0;
-  for (uint64_t i = 0; i + 1 < r.len; i += 2) {
-    const char32_t u = s.u16(r.body + i);
-    if (high != 0) {
-      if (u >= 0xDC00 && u <= 0xDFFF) {
-        out.push_back(0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00));
-        high = 0;
-        continue;
-      }
-      out.push_back(0xFFFD);
-      high = 0;
-    }
-    if (u >= 0xD800 && u <= 0xDBFF) {
-      high = u;
-    } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      out.push_back(0xFFFD);
-    } else {
-      out.push_back(u);
-    }
-  }
-  if (high != 0) out.push_back(0xFFFD);
-  return out;
-}
 
 bool isTrimSpace(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 ||
@@ -153,7 +64,7 @@ void splitSlideText(const std::u32string& text, std::vector<std::string>& lines)
     while (b > a && isTrimSpace(piece[b - 1])) --b;
     if (a < b) {
       std::string line;
-      for (std::size_t i = a; i < b; ++i) sheet::appendUtf8(line, piece[i]);
+      for (std::size_t i = a; i < b; ++i) text::appendUtf8(line, piece[i]);
       lines.push_back(std::move(line));
     }
     piece.clear();
@@ -221,6 +132,13 @@ std::optional<LiveDocument> findLiveDocument(const Stream& s,
   const PptRecord atom = cu.header(0);
   if (atom.type != kCurrentUserAtom || atom.len < 12 || cu.size() < 20) return std::nullopt;
   if (cu.u32(12) == kEncryptedHeaderToken) throw LegacyPptError(kEncryptedPpt);
+  // PowerPoint 97 and later write file version 0x03F4, major version 3; older writers
+  // lower ones, with records this reader would take for an empty deck.
+  const uint16_t fileVersion = cu.u16(22);
+  const uint8_t major = cu.u8(24);
+  if ((fileVersion != 0 && fileVersion < kFileVersion97) || (major != 0 && major < 3)) {
+    throw LegacyPptError(kOldPpt);
+  }
 
   std::vector<PptRecord> edits;  // newest first
   std::set<uint64_t> seen;
@@ -234,6 +152,8 @@ std::optional<LiveDocument> findLiveDocument(const Stream& s,
     if (at == 0) break;
   }
   const PptRecord& newest = edits.front();
+  const uint8_t editMajor = s.u8(newest.body + 7);
+  if (editMajor != 0 && editMajor < 3) throw LegacyPptError(kOldPpt);
   if (newest.len >= 32 && s.u32(newest.body + 28) != 0) throw LegacyPptError(kEncryptedPpt);
 
   LiveDocument live;
@@ -256,6 +176,7 @@ std::optional<LiveDocument> findLiveDocument(const Stream& s,
 struct SlideListEntry {
   uint32_t persistId = 0;
   std::vector<std::u32string> outline;  // texts the slide list keeps for this slide
+  std::vector<ppt::OutlineText> texts;  // all of them, with their kinds and styles
 };
 
 // The entries of the slide lists (recInstance 0) among a document's children.
@@ -268,14 +189,19 @@ std::vector<SlideListEntry> readSlideList(const Stream& s, const std::vector<Ppt
     for (const PptRecord& r : listRecords(s, list.body, list.end())) {
       if (r.type == kSlidePersistAtom) {
         inEntry = r.len >= 4;
-        if (inEntry) out.push_back({s.u32(r.body), {}});
+        if (inEntry) out.push_back({s.u32(r.body), {}, {}});
         kind = 0;
       } else if (!inEntry) {
         continue;
       } else if (r.type == kTextHeaderAtom && r.len >= 4) {
         kind = s.u32(r.body);
-      } else if ((r.type == kTextCharsAtom || r.type == kTextBytesAtom) && isSlideTextKind(kind)) {
-        out.back().outline.push_back(decodeAtom(s, r));
+        out.back().texts.push_back({kind, {}, std::nullopt});
+      } else if (r.type == kTextCharsAtom || r.type == kTextBytesAtom) {
+        auto text = decodeAtom(s, r);
+        if (!out.back().texts.empty()) out.back().texts.back().text = text;
+        if (isSlideTextKind(kind)) out.back().outline.push_back(std::move(text));
+      } else if (r.type == kStyleTextPropAtom && !out.back().texts.empty()) {
+        out.back().texts.back().style = r;
       }
     }
   }
@@ -322,12 +248,23 @@ std::vector<std::u32string> ownTexts(const Stream& s, const PptRecord& slide) {
   return texts;
 }
 
+using Pictures = std::vector<uint8_t>;
+
+// A deck none of whose slides has a shape keeps its text view.
+LegacyDeck dropEmptyDrawings(LegacyDeck deck) {
+  const bool any = std::any_of(deck.drawings.begin(), deck.drawings.end(),
+                               [](const LegacyDrawing& d) { return !d.shapes.empty(); });
+  if (!any) deck.drawings.clear();
+  return deck;
+}
+
 // The presentation the newest edit describes: its size and the slides of its slide list.
-LegacyDeck readLiveDocument(const Stream& s, const LiveDocument& live) {
+LegacyDeck readLiveDocument(const Stream& s, const LiveDocument& live, const Pictures* pictures) {
   LegacyDeck deck;
   double w = 0, h = 0;
   const auto children = listRecords(s, live.document.body, live.document.end());
   readSlideSize(s, children, w, h);
+  ppt::DrawingReader drawings(s, children, live.persist, pictures);
   std::set<uint64_t> placed;
   for (const SlideListEntry& e : readSlideList(s, children)) {
     auto at = live.persist.find(e.persistId);
@@ -335,6 +272,7 @@ LegacyDeck readLiveDocument(const Stream& s, const LiveDocument& live) {
     auto slide = s.recordOfType(at->second, kSlide);
     if (!slide || !placed.insert(slide->off).second) continue;
     deck.slides.push_back(slideLines(e.outline, ownTexts(s, *slide)));
+    deck.drawings.push_back(drawings.slide(*slide, e.texts));
   }
   deck.W = w > 0 && h > 0 ? w : kDefaultW;
   deck.H = w > 0 && h > 0 ? h : kDefaultH;
@@ -343,7 +281,7 @@ LegacyDeck readLiveDocument(const Stream& s, const LiveDocument& live) {
 
 // Without a usable edit chain: every top-level record of the stream, the first document
 // for size and order, then the slides the persist map knows in stream order.
-LegacyDeck scanStream(const Stream& s) {
+LegacyDeck scanStream(const Stream& s, const Pictures* pictures) {
   const auto top = listRecords(s, 0, s.size());
   PersistMap persist;
   for (const PptRecord& r : top) {
@@ -359,17 +297,20 @@ LegacyDeck scanStream(const Stream& s) {
   double w = 0, h = 0;
   auto doc =
       std::find_if(top.begin(), top.end(), [](const PptRecord& r) { return r.type == kDocument; });
-  if (doc != top.end()) {
-    const auto children = listRecords(s, doc->body, doc->end());
-    readSlideSize(s, children, w, h);
-    for (const SlideListEntry& e : readSlideList(s, children)) {
-      auto at = persist.find(e.persistId);
-      if (at == persist.end() || s.recordOfType(at->second, kSlide) == std::nullopt) continue;
-      auto texts = slideTexts.find(at->second);
-      if (texts == slideTexts.end()) continue;
-      deck.slides.push_back(slideLines(e.outline, texts->second));
-      slideTexts.erase(texts);
-    }
+  const auto children =
+      doc != top.end() ? listRecords(s, doc->body, doc->end()) : std::vector<PptRecord>{};
+  ppt::DrawingReader drawings(s, children, persist, pictures);
+  readSlideSize(s, children, w, h);
+  for (const SlideListEntry& e : readSlideList(s, children)) {
+    auto at = persist.find(e.persistId);
+    if (at == persist.end()) continue;
+    auto slide = s.recordOfType(at->second, kSlide);
+    if (!slide) continue;
+    auto texts = slideTexts.find(at->second);
+    if (texts == slideTexts.end()) continue;
+    deck.slides.push_back(slideLines(e.outline, texts->second));
+    deck.drawings.push_back(drawings.slide(*slide, e.texts));
+    slideTexts.erase(texts);
   }
   std::set<uint64_t> referenced;
   for (const auto& [id, off] : persist) referenced.insert(off);
@@ -379,6 +320,7 @@ LegacyDeck scanStream(const Stream& s) {
     auto texts = slideTexts.find(r.off);
     if (texts == slideTexts.end()) continue;
     deck.slides.push_back(slideLines({}, texts->second));
+    deck.drawings.push_back(drawings.slide(r, {}));
     slideTexts.erase(texts);
   }
   deck.W = w > 0 && h > 0 ? w : kDefaultW;
@@ -394,21 +336,26 @@ LegacyDeck readLegacyPpt(std::vector<uint8_t> bytes) {
   if (!stream) {
     // An encrypted .pptx is a compound file holding the package, encrypted.
     if (file.findStream("EncryptedPackage")) throw LegacyPptError(kEncryptedPpt);
+    // PowerPoint 4 and 95 kept their presentation in a stream of this name.
+    if (file.findStream("PP40")) throw LegacyPptError(kOldPpt);
     throw LegacyPptError(kMissingPptStream);
   }
-  return readLegacyPptStreams(*stream, file.findStream("Current User"));
+  return readLegacyPptStreams(*stream, file.findStream("Current User"),
+                              file.findStream("Pictures"));
 }
 
 LegacyDeck readLegacyPptStreams(const std::vector<uint8_t>& document,
-                                const std::optional<std::vector<uint8_t>>& currentUser) {
+                                const std::optional<std::vector<uint8_t>>& currentUser,
+                                const std::optional<std::vector<uint8_t>>& pictures) {
+  const Pictures* pics = pictures ? &*pictures : nullptr;
   const Stream s(document);
   for (const PptRecord& r : listRecords(s, 0, s.size())) {
     if (r.type == kCryptSession10Container) throw LegacyPptError(kEncryptedPpt);
   }
   if (auto live = findLiveDocument(s, currentUser)) {
-    return readLiveDocument(s, *live);
+    return dropEmptyDrawings(readLiveDocument(s, *live, pics));
   }
-  return scanStream(s);
+  return dropEmptyDrawings(scanStream(s, pics));
 }
 
 }  // namespace orvane::slides

@@ -1,7 +1,8 @@
 #pragma once
 // Reader of PowerPoint 97-2003 presentations (.ppt: records in the "PowerPoint Document"
-// stream of a compound file): the slide size and the text lines of each slide. Nothing
-// else of a legacy slide is read.
+// stream of a compound file): the slide size, the text lines of each slide, and each
+// slide's drawing (its shapes, their texts and pictures, the master's background and
+// decorations).
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -10,10 +11,54 @@
 
 namespace orvane::slides {
 
+// A run of text in one format. Sizes in hundredths of a point.
+struct LegacyRun {
+  std::string text;
+  int size = 1800;
+  bool bold = false, italic = false, underline = false;
+  std::string color = "#000000";
+};
+
+struct LegacyParagraph {
+  std::vector<LegacyRun> runs;  // a vertical tab inside a run's text is a line break
+  std::string align = "left";   // "left", "center", "right" or "justify"
+  int level = 0;
+  std::string bullet;  // the bullet character, empty: none
+  std::string bulletColor;
+};
+
+// One shape of a legacy slide, in slide coordinates (EMU).
+struct LegacyShape {
+  double x = 0, y = 0, cx = 0, cy = 0;
+  std::string geometry;  // preset name as .pptx names them ("ellipse"…); "" for a rectangle
+  double adjust = -1;    // the first adjustment as a fraction of the shorter side, -1: none
+  std::optional<std::string> fill;
+  std::optional<std::string> line;  // outline colour
+  double lineWidth = 9525;          // EMU
+  double rotation = 0;              // degrees clockwise
+  bool flipH = false, flipV = false;
+  std::string img;      // picture (or picture fill) as a data URI
+  bool isPic = false;   // drawn as its picture only
+  bool notice = false;  // a picture the page cannot draw (a metafile): the notice box
+  std::vector<LegacyParagraph> paragraphs;
+  std::string anchor = "t";                                               // "t", "ctr" or "b"
+  double insetL = 91440, insetT = 45720, insetR = 91440, insetB = 45720;  // EMU
+  bool wrap = true;
+  bool wordArt = false;  // text stretched over the shape
+};
+
+struct LegacyDrawing {
+  std::string bgColor = "#FFFFFF";
+  std::vector<LegacyShape> shapes;  // drawing order, the master's decorations first
+};
+
 struct LegacyDeck {
   double W = 9144000;  // slide size, EMU, always > 0
   double H = 6858000;
   std::vector<std::vector<std::string>> slides;  // presentation order; lines trimmed, non-empty
+  // Parallel to `slides` when the file holds drawings; a slide without a drawing
+  // container has an empty, white one. Empty when no slide has a drawing.
+  std::vector<LegacyDrawing> drawings;
 };
 
 // A compound file that holds no readable presentation. The message is shown to the user
@@ -25,16 +70,19 @@ class LegacyPptError : public std::runtime_error {
 
 inline constexpr const char* kMissingPptStream = "缺少 PowerPoint Document 流";
 inline constexpr const char* kEncryptedPpt = "文件已加密（设有打开密码），暂不支持";
+inline constexpr const char* kOldPpt =
+    "PowerPoint 95 及更早版本的演示文稿暂不支持，请先另存为 .ppt（97-2003）或 .pptx";
 
 // Reads the whole file. Throws LegacyPptError for a compound file without a presentation
-// stream or with an encrypted one; the compound-file reader's ContainerError for bytes
-// that are not a readable compound file. Damaged records give fewer slides or lines,
-// never an error.
+// stream, with an encrypted one, or with one of PowerPoint 95 or older; the compound-file reader's
+// ContainerError for bytes that are not a readable compound file. Damaged records give fewer slides
+// or lines, never an error.
 LegacyDeck readLegacyPpt(std::vector<uint8_t> bytes);
 
-// The same from the two streams themselves: "PowerPoint Document" and, when the file has
-// one, "Current User".
+// The same from the streams themselves: "PowerPoint Document" and, when the file has
+// them, "Current User" and "Pictures".
 LegacyDeck readLegacyPptStreams(const std::vector<uint8_t>& document,
-                                const std::optional<std::vector<uint8_t>>& currentUser);
+                                const std::optional<std::vector<uint8_t>>& currentUser,
+                                const std::optional<std::vector<uint8_t>>& pictures = {});
 
 }  // namespace orvane::slides

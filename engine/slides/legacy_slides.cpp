@@ -1,6 +1,10 @@
 #include "slides/legacy_slides.h"
 
-#include "sheet/text_codec.h"
+#include <algorithm>
+
+#include "slides/text_fit.h"
+#include "slides/text_layout.h"
+#include "text/text_codec.h"
 
 namespace orvane::slides {
 
@@ -10,7 +14,7 @@ std::vector<std::string> chunkLegacyLine(const std::string& text) {
   std::size_t count = 0, pos = 0;
   while (pos < text.size()) {
     const std::size_t start = pos;
-    sheet::nextCodePoint(text, pos);
+    text::nextCodePoint(text, pos);
     piece.append(text, start, pos - start);
     if (++count == kLegacyLineChunk) {
       pieces.push_back(std::move(piece));
@@ -22,9 +26,129 @@ std::vector<std::string> chunkLegacyLine(const std::string& text) {
   return pieces;
 }
 
-std::vector<SlideRecord> legacySlideRecords(const LegacyDeck& deck) {
+namespace {
+
+constexpr double kEmuPerPoint = 12700;
+
+constexpr double kLevelIndent = 457200;   // EMU per outline level
+constexpr double kBulletHang = 342900;    // a bullet's hanging indent, EMU, at most…
+constexpr double kBulletHangShare = 0.2;  // …this share of the box's width
+
+// The legacy paragraphs as styled paragraphs for the shared text layout.
+std::vector<StyledParagraph> styledParagraphs(const LegacyShape& s) {
+  std::vector<StyledParagraph> out;
+  for (const auto& p : s.paragraphs) {
+    StyledParagraph& sp = out.emplace_back();
+    sp.level = std::clamp(p.level, 0, 8);
+    sp.props.align = p.align == "center"    ? "ctr"
+                     : p.align == "right"   ? "r"
+                     : p.align == "justify" ? "just"
+                                            : "l";
+    const bool bullet = !p.bullet.empty();
+    const double hang = bullet ? std::min(kBulletHang, s.cx * kBulletHangShare) : 0;
+    sp.props.marginLeft = sp.level * kLevelIndent + hang;
+    sp.props.indent = -hang;
+    for (const auto& r : p.runs) {
+      StyledRun& run = sp.runs.emplace_back();
+      run.text = r.text;
+      std::replace(run.text.begin(), run.text.end(), '\v', '\n');
+      run.style.color = r.color;
+      run.style.size = r.size / 100.0;
+      run.style.bold = r.bold;
+      run.style.italic = r.italic;
+      run.style.underline = r.underline;
+    }
+    sp.endStyle = sp.runs.empty() ? TextSpan{} : sp.runs.back().style;
+    sp.endStyle.text.clear();
+    if (bullet) {
+      sp.bullet = sp.runs.empty() ? TextSpan{} : sp.runs.front().style;
+      sp.bullet.text = p.bullet;
+      if (!p.bulletColor.empty()) sp.bullet.color = p.bulletColor;
+    }
+  }
+  return out;
+}
+
+// A shape of a legacy drawing as the renderer draws it: its box, geometry, fill, outline
+// and picture, and its paragraphs laid out between its insets with each run's own look.
+ShapeRecord drawnShape(const LegacyShape& s, const TextMeasurer* measurer) {
+  ShapeRecord out;
+  out.x = s.x;
+  out.y = s.y;
+  out.cx = s.cx;
+  out.cy = s.cy;
+  out.fill = s.fill;
+  out.img = s.img;
+  out.isPic = s.isPic && !s.notice;
+  out.geometry = s.geometry;
+  // Round corners and a triangle's apex measure their adjustment as the .pptx presets do.
+  if (s.adjust >= 0 && (s.geometry == "roundRect" || s.geometry == "triangle")) {
+    out.adjust["adj"] = std::clamp(s.adjust, 0.0, 1.0) * 100000;
+  }
+  out.rounded = s.geometry == "roundRect";
+  if (s.line) {
+    LineStyle line;
+    line.color = *s.line;
+    line.width = s.lineWidth;
+    out.line = line;
+  }
+  out.rot = s.rotation;
+  out.flipH = s.flipH;
+  out.flipV = s.flipV;
+  if (s.notice) {
+    out.placeholder = std::string(kLegacyPictureNotice);
+    out.fontSize = 1200;
+    return out;
+  }
+  const LegacyRun* first = nullptr;
+  for (const auto& p : s.paragraphs) {
+    for (const auto& r : p.runs) {
+      if (!first && !isBlankText(r.text)) first = &r;
+    }
+  }
+  if (!first) return out;
+  out.fontSize = std::max(100, first->size);
+  out.bold = first->bold;
+  out.color = first->color;
+  out.anchor = s.anchor;
+  out.align = s.paragraphs.empty() ? "left" : s.paragraphs.front().align;
+  if (out.align == "justify") out.align = "left";
+  BodyProps body;
+  body.anchor = s.anchor;
+  body.leftInset = s.insetL;
+  body.topInset = s.insetT;
+  body.rightInset = s.insetR;
+  body.bottomInset = s.insetB;
+  body.wrap = s.wrap;
+  out.text =
+      layoutText(styledParagraphs(s), body, s.cx / kEmuPerPoint, s.cy / kEmuPerPoint, measurer);
+  for (const TextLine& line : out.text->lines) {
+    if (line.bullet) continue;
+    std::string text;
+    for (const TextSpan& span : line.spans) text += span.text;
+    out.lines.push_back(std::move(text));
+  }
+  while (!out.lines.empty() && isBlankText(out.lines.back())) out.lines.pop_back();
+  return out;
+}
+
+}  // namespace
+
+std::vector<SlideRecord> legacySlideRecords(const LegacyDeck& deck, const TextMeasurer* measurer) {
   constexpr double kMargin = 457200;  // half an inch
   std::vector<SlideRecord> slides;
+  if (!deck.drawings.empty()) {
+    slides.reserve(deck.drawings.size());
+    for (const auto& drawing : deck.drawings) {
+      SlideRecord slide;
+      slide.W = deck.W;
+      slide.H = deck.H;
+      slide.bgColor = drawing.bgColor;
+      for (const auto& shape : drawing.shapes) slide.shapes.push_back(drawnShape(shape, measurer));
+      slides.push_back(std::move(slide));
+    }
+    return slides;
+  }
   slides.reserve(deck.slides.size());
   for (const auto& texts : deck.slides) {
     SlideRecord slide;

@@ -1,7 +1,9 @@
 #pragma once
-// Legacy decks laid out as slides: each slide's lines become one text block on a blank
-// white slide, half an inch in from every edge.
+// Legacy decks laid out as slides: each slide's drawing as its shapes, or, for a file
+// without drawings, its lines as one text block on a blank white slide, half an inch in
+// from every edge.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "slides/legacy_ppt_reader.h"
@@ -16,8 +18,15 @@ inline constexpr std::size_t kLegacyLineChunk = 46;
 // inside a character); the empty text gives no piece.
 std::vector<std::string> chunkLegacyLine(const std::string& text);
 
-// One SlideRecord per legacy slide, with no editable texts. A slide without lines has no
-// shapes; more than 20 lines are drawn at 14 pt, otherwise 18 pt.
-std::vector<SlideRecord> legacySlideRecords(const LegacyDeck& deck);
+// The caption of the box standing for a picture the page cannot draw (a metafile).
+inline constexpr std::string_view kLegacyPictureNotice =
+    "该图片格式暂不支持预览（如 EMF/WMF 矢量图）";
+
+// One SlideRecord per legacy slide, with no editable texts. With drawings, each shape
+// with its text broken to its box (measured by `measurer`; none: the estimate).
+// Without: a slide without lines has no shapes; more than 20 lines are drawn at 14 pt,
+// otherwise 18 pt.
+std::vector<SlideRecord> legacySlideRecords(const LegacyDeck& deck,
+                                            const TextMeasurer* measurer = nullptr);
 
 }  // namespace orvane::slides

@@ -245,7 +245,8 @@ std::optional<BackgroundSource> backgroundSource(DeckContext& context, const xml
 std::optional<Background> backgroundFor(DeckContext& context,
                                         const std::optional<BackgroundSource>& source) {
   if (!source) return std::nullopt;
-  if (source->isImage) return Background{true, pictureForRecord(context, source->value), std::nullopt};
+  if (source->isImage)
+    return Background{true, pictureForRecord(context, source->value), std::nullopt};
   return Background{false, source->value, source->paint};
 }
 

@@ -1,6 +1,6 @@
 #include "slides/slide_text.h"
 
-#include "sheet/text_codec.h"
+#include "text/text_codec.h"
 
 namespace orvane::slides {
 namespace {
@@ -11,7 +11,7 @@ constexpr uint32_t kBad = 0xFFFFFFFF;
 
 uint32_t decodeAt(std::string_view text, size_t& pos) {
   const size_t start = pos;
-  const uint32_t cp = sheet::nextCodePoint(text, pos);
+  const uint32_t cp = text::nextCodePoint(text, pos);
   if (cp == 0xFFFD && text.substr(start, 3) != "\xEF\xBF\xBD") return kBad;
   return cp;
 }

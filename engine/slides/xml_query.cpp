@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "sheet/text_codec.h"
+#include "text/text_codec.h"
 
 namespace orvane::slides {
 namespace {
@@ -71,7 +71,7 @@ std::string_view attrText(const std::optional<Element>& element, std::string_vie
 }
 
 std::optional<double> parseDecimal(std::string_view text) {
-  auto value = sheet::parseNumber(text);
+  auto value = text::parseNumber(text);
   if (!value || !std::isfinite(*value)) return std::nullopt;
   return value;
 }

@@ -79,7 +79,7 @@ val slidesOpen(std::vector<uint8_t>& bytes) {
       const auto read = orvane::slides::readLegacyPpt(std::move(bytes));
       w = read.W;
       h = read.H;
-      deck->slides = orvane::slides::legacySlideRecords(read);
+      deck->slides = orvane::slides::legacySlideRecords(read, orvane::wasm::pageTextMeasurer());
     } else {
       auto read = orvane::slides::openDeck(std::move(bytes), orvane::wasm::pageTextMeasurer());
       w = read.W;

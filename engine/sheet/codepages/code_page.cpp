@@ -1,7 +1,7 @@
 #include "sheet/codepages/code_page.h"
 
 #include "sheet/codepages/codepage_tables.h"
-#include "sheet/text_codec.h"
+#include "text/text_codec.h"
 
 namespace orvane::sheet {
 
@@ -45,22 +45,22 @@ void appendCodePageText(std::string& out, std::span<const uint8_t> bytes, uint16
     const uint8_t row = table->rows ? table->rows[b - 0x80] : 0;
     if (row == 0) {
       const uint16_t cp = table->high[b - 0x80];
-      appendUtf8(out, cp ? cp : kReplacement);
+      text::appendUtf8(out, cp ? cp : kReplacement);
       continue;
     }
     // A lead byte: its trail decides; a trail outside the range is read on its own.
     if (i + 1 >= bytes.size()) {
-      appendUtf8(out, kReplacement);
+      text::appendUtf8(out, kReplacement);
       continue;
     }
     const uint8_t trail = bytes[i + 1];
     if (trail < codepages::kTrailFirst || trail > codepages::kTrailLast) {
-      appendUtf8(out, kReplacement);
+      text::appendUtf8(out, kReplacement);
       continue;
     }
     const size_t width = codepages::kTrailLast - codepages::kTrailFirst + 1;
     const uint16_t cp = table->pairs[(row - 1) * width + (trail - codepages::kTrailFirst)];
-    appendUtf8(out, cp ? cp : kReplacement);
+    text::appendUtf8(out, cp ? cp : kReplacement);
     ++i;
   }
 }

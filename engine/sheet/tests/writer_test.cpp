@@ -10,9 +10,9 @@
 #include "containers/zip_package.h"
 #include "sheet/page_buffer.h"
 #include "sheet/read_workbook.h"
-#include "sheet/text_codec.h"
 #include "sheet/xlsx_reader.h"
 #include "sheet/xlsx_writer.h"
+#include "text/text_codec.h"
 
 namespace orvane::sheet {
 namespace {
@@ -193,8 +193,8 @@ TEST(NumberText, ShortestRoundTripForm) {
       {0.3, "0.3"},
   };
   for (const auto& [value, text] : cases) {
-    EXPECT_EQ(shortestNumberText(value), text);
-    EXPECT_EQ(parseNumber(text), value) << text;
+    EXPECT_EQ(text::shortestNumberText(value), text);
+    EXPECT_EQ(text::parseNumber(text), value) << text;
   }
   const std::pair<const char*, double> parsed[] = {
       {"-1.5E-007", -1.5e-7},
@@ -205,9 +205,9 @@ TEST(NumberText, ShortestRoundTripForm) {
       {"123456789.123456789", 123456789.123456789},
       {"9007199254740993", 9007199254740992.0},
   };
-  for (const auto& [text, value] : parsed) EXPECT_EQ(parseNumber(text), value) << text;
+  for (const auto& [text, value] : parsed) EXPECT_EQ(text::parseNumber(text), value) << text;
   for (const char* bad : {"", "abc", "inf", "0x10", "1,5", "nan"})
-    EXPECT_FALSE(parseNumber(bad)) << bad;
+    EXPECT_FALSE(text::parseNumber(bad)) << bad;
 }
 
 TEST(NumberText, RandomDoublesReadBackExactly) {
@@ -221,8 +221,8 @@ TEST(NumberText, RandomDoublesReadBackExactly) {
     } else {  // a few decimals, as workbooks mostly hold
       value = double(int64_t(random() % 2000000000) - 1000000000) / std::pow(10, int(random() % 9));
     }
-    std::string text = shortestNumberText(value);
-    auto back = parseNumber(text);
+    std::string text = text::shortestNumberText(value);
+    auto back = text::parseNumber(text);
     ASSERT_TRUE(back) << text;
     ASSERT_EQ(*back, value == 0 ? 0.0 : value) << text;
     ASSERT_LE(text.size(), 25u) << text;

@@ -1,6 +1,8 @@
 // Legacy presentation reading. A compound file goes through the whole reader; anything
 // else is a presentation stream whose first four bytes name the newest edit, so that
-// mutations reach the record walks and the edit chain directly.
+// mutations reach the record walks and the edit chain directly. The same bytes serve as
+// the pictures stream, so that picture offsets land on blips the mutations shape.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -9,6 +11,7 @@
 
 #include "slides/legacy_ppt_reader.h"
 #include "slides/legacy_slides.h"
+#include "slides/slide_renderer.h"
 
 namespace {
 
@@ -28,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size >= 8 && data[0] == 0xD0 && data[1] == 0xCF) {
       deck = readLegacyPpt(std::vector<uint8_t>(data, data + size));
     } else if (size >= 4) {
-      deck = readLegacyPptStreams(std::vector<uint8_t>(data + 4, data + size),
-                                  currentUserPointingAt(data));
+      const std::vector<uint8_t> stream(data + 4, data + size);
+      deck = readLegacyPptStreams(stream, currentUserPointingAt(data), stream);
     } else {
       return 0;
     }
@@ -39,7 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (line.empty()) __builtin_trap();
       }
     }
-    (void)legacySlideRecords(deck);
+    if (!deck.drawings.empty() && deck.drawings.size() != deck.slides.size()) __builtin_trap();
+    for (const auto& drawing : deck.drawings) {
+      for (const auto& shape : drawing.shapes) {
+        if (!std::isfinite(shape.x) || !std::isfinite(shape.cx) || shape.cx < 0 || shape.cy < 0)
+          __builtin_trap();
+      }
+    }
+    for (const auto& slide : legacySlideRecords(deck)) (void)renderSlide(slide);
   } catch (const std::exception&) {
   }
   return 0;

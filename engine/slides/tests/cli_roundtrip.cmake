@@ -1,4 +1,4 @@
-# slides info, slides replace, and LibreOffice reading the saved deck's texts: the
+# slides info, slides replace, unzip -t and LibreOffice reading the saved deck's texts: the
 # replaced texts (Chinese, markup characters) come out of the PDF it prints, the others
 # stay. A workbook is refused with a message and a non-zero status.
 function(run)
@@ -17,6 +17,12 @@ file(WRITE "${WORK}/replace.json" "{\"slides\":[{\"runs\":[\"季度回顾 <R&D>\
 run("${CLI}" slides replace "${DECK}" "${WORK}/replace.json" "${WORK}/replaced.pptx")
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "slides replace failed (${status}): ${err}")
+endif()
+if(UNZIP)
+  run("${UNZIP}" -tq "${WORK}/replaced.pptx")
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "unzip -t finds the saved deck damaged (${status}): ${out}${err}")
+  endif()
 endif()
 run("${CLI}" slides info "${WORK}/replaced.pptx")
 if(NOT out MATCHES "\"runs\":\\[\"季度回顾 <R&D>\",\"First point\",\"Second point\"" OR NOT out MATCHES "\"runs\":\\[\"名称\",\"Q1\"")

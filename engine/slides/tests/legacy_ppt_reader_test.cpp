@@ -192,6 +192,22 @@ TEST(LegacyPptReader, FailsWithFixedMessages) {
   EXPECT_THROW(readLegacyPpt(Bytes{'P', 'K', 3, 4, 0, 0, 0, 0, 0}), ContainerError);
 }
 
+TEST(LegacyPptReader, RefusesPowerPoint95AndOlder) {
+  // An older version in the current user's atom or in the newest edit, or the stream of
+  // PowerPoint 4 and 95: refused rather than shown as an empty deck.
+  const ListedDeck d = listedDeck();
+  EXPECT_EQ(failureOf(pptFile(d.stream, currentUser(d.editOffset, kPlainToken, 0x3F3, 3))),
+            kOldPpt);
+  EXPECT_EQ(failureOf(pptFile(d.stream, currentUser(d.editOffset, kPlainToken, 0x3F4, 2))),
+            kOldPpt);
+  Bytes old = d.stream;
+  old[d.editOffset + 8 + 7] = 2;  // the edit's major version
+  EXPECT_EQ(failureOf(pptFile(old, currentUser(d.editOffset))), kOldPpt);
+  EXPECT_EQ(failureOf(compoundFile({{u"PP40", Bytes(600, 1)}})), kOldPpt);
+  // The versions PowerPoint 97 and later write read as usual.
+  EXPECT_FALSE(readLegacyPpt(pptFile(d.stream, currentUser(d.editOffset))).slides.empty());
+}
+
 TEST(LegacySlides, LinesAreCutByCodePoints) {
   EXPECT_EQ(chunkLegacyLine(std::string(100, 'a')),
             (Lines{std::string(46, 'a'), std::string(46, 'a'), std::string(8, 'a')}));

@@ -94,15 +94,73 @@ inline Bytes userEdit(uint32_t offsetLastEdit, uint32_t offsetPersistDirectory,
 inline constexpr uint32_t kPlainToken = 0xE391C05F;
 inline constexpr uint32_t kEncryptedToken = 0xF3D1C4DF;
 
-inline Bytes currentUser(uint32_t offsetToCurrentEdit, uint32_t token = kPlainToken) {
+inline Bytes currentUser(uint32_t offsetToCurrentEdit, uint32_t token = kPlainToken,
+                         uint16_t docFileVersion = 0x3F4, uint8_t majorVersion = 3) {
   Bytes body = words({20, token, offsetToCurrentEdit});
-  put16(body, 0);      // no user name
-  put16(body, 0x3F4);  // docFileVersion
-  body.push_back(3);
+  put16(body, 0);  // no user name
+  put16(body, docFileVersion);
+  body.push_back(majorVersion);
   body.push_back(0);
   put16(body, 0);
   put32(body, 8);  // relVersion
   return record(4086, body);
+}
+
+// ---- Drawings ----------------------------------------------------------------------
+
+// An OfficeArt property table of simple (id, value) pairs.
+inline Bytes fopt(std::initializer_list<std::pair<uint16_t, uint32_t>> props) {
+  Bytes body;
+  for (const auto& [id, value] : props) {
+    put16(body, id);
+    put32(body, value);
+  }
+  return record(0xF00B, body, 3, static_cast<uint16_t>(props.size()));
+}
+inline Bytes fsp(uint16_t shapeType, uint32_t flags, uint32_t id = 1) {
+  return record(0xF00A, words({id, flags}), 2, shapeType);
+}
+inline constexpr uint32_t kHaveAnchorAndSpt = 0xA00;
+// Top, left, right, bottom in master units (1/576 inch).
+inline Bytes clientAnchor(int16_t top, int16_t left, int16_t right, int16_t bottom) {
+  Bytes body;
+  for (int16_t v : {top, left, right, bottom}) put16(body, static_cast<uint16_t>(v));
+  return record(0xF010, body);
+}
+inline Bytes childAnchor(int32_t l, int32_t t, int32_t r, int32_t b) {
+  return record(0xF00F, words({uint32_t(l), uint32_t(t), uint32_t(r), uint32_t(b)}));
+}
+inline Bytes groupSpace(int32_t l, int32_t t, int32_t r, int32_t b) {
+  return record(0xF009, words({uint32_t(l), uint32_t(t), uint32_t(r), uint32_t(b)}), 1);
+}
+inline Bytes shape(std::initializer_list<Bytes> records) { return container(0xF004, records); }
+inline Bytes group(std::initializer_list<Bytes> records) { return container(0xF003, records); }
+inline Bytes textBox(std::initializer_list<Bytes> records) { return container(0xF00D, records); }
+inline Bytes placeholderData() { return container(0xF011, {record(3011, Bytes(8, 0))}); }
+// A slide's or master's drawing: its shapes under the patriarch group, then an
+// optional background shape.
+inline Bytes drawing(std::initializer_list<Bytes> shapes, const Bytes& background = {}) {
+  Bytes tree = shape({groupSpace(0, 0, 0, 0), fsp(0, 0x5)});
+  for (const Bytes& s : shapes) tree.insert(tree.end(), s.begin(), s.end());
+  Bytes dg = record(0xF008, words({0, 0}));
+  const Bytes spgr = record(0xF003, tree, 0xF);
+  dg.insert(dg.end(), spgr.begin(), spgr.end());
+  dg.insert(dg.end(), background.begin(), background.end());
+  return container(1036, {record(0xF002, dg, 0xF)});
+}
+// SlideAtom: master id and flags (1 master objects, 2 master scheme, 4 master background).
+inline Bytes slideAtom(uint32_t masterId, uint16_t flags) {
+  Bytes body = words({0, 0, 0, masterId, 0});
+  put16(body, flags);
+  put16(body, 0);
+  return record(1007, body, 2);
+}
+// A colour scheme of eight colours 0xBBGGRR.
+inline Bytes colorScheme(std::initializer_list<uint32_t> colors) {
+  return record(2032, words(colors), 0, 1);
+}
+inline Bytes masterPersist(uint32_t persistId, uint32_t slideId) {
+  return record(1011, words({persistId, 0, 0, slideId, 0}));
 }
 
 // The stream under construction; add() returns the offset of the record it appends.

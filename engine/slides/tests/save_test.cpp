@@ -153,19 +153,39 @@ TEST(ReplaceTexts, ATextInsideAnotherIsPartOfItAndNotAnElementOfItsOwn) {
   EXPECT_EQ(openDeck(saved).slides[0].runs, (std::vector<std::string>{"one", "two"}));
 }
 
-TEST(ReplaceTexts, EntriesAreStoredAfterTheSave) {
-  const auto saved = replaceSlideTexts(deckFixture("lo-16x9.pptx"), {});
-  // Stored entries: every local header's method field (offset 8) is zero.
-  for (size_t at = 0; at + 30 <= saved.size();) {
-    if (!(saved[at] == 'P' && saved[at + 1] == 'K' && saved[at + 2] == 3 && saved[at + 3] == 4))
-      break;
-    EXPECT_EQ(saved[at + 8] | (saved[at + 9] << 8), 0);
-    const size_t compressed = saved[at + 18] | (saved[at + 19] << 8) | (saved[at + 20] << 16) |
-                              (size_t(saved[at + 21]) << 24);
-    at += 30 + (saved[at + 26] | (saved[at + 27] << 8)) + (saved[at + 28] | (saved[at + 29] << 8)) +
-          compressed;
+TEST(ReplaceTexts, SavedDecksStayCompactAndChangeOnlyTheChangedTexts) {
+  for (const char* file : {"lo-16x9.pptx", "hand-features.pptx"}) {
+    SCOPED_TRACE(file);
+    const auto original = deckFixture(file);
+    const Deck before = openDeck(original);
+    RunsPerSlide runs = runsOf(before);
+    const std::string old = runs[0][0];
+    runs[0][0] = "新标题 <&>";
+    const auto saved = replaceSlideTexts(original, runs);
+    // Untouched entries are copied as stored and the changed part deflated: the saved
+    // deck is about as large as the one it came from.
+    EXPECT_LT(static_cast<double>(saved.size()), original.size() * 1.03);
+    EXPECT_EQ(openDeck(saved).slides.size(), before.slides.size());
+
+    // The slide part is the old one with that one text replaced, every other byte kept.
+    std::string expected = partText(original, before.parts[0]);
+    const auto at = expected.find(">" + old + "<");
+    ASSERT_NE(at, std::string::npos);
+    expected.replace(at + 1, old.size(), "新标题 &lt;&amp;&gt;");
+    EXPECT_EQ(partText(saved, before.parts[0]), expected);
   }
-  EXPECT_EQ(openDeck(saved).slides.size(), 3u);
+}
+
+TEST(ReplaceTexts, AnEmptyTextElementOpensUpForItsNewText) {
+  const auto original = withParts(
+      deckFixture("hand-features.pptx"),
+      {{"ppt/slides/slide1.xml",
+        slideXml("<p:sp><p:txBody><a:p><a:r><a:t/></a:r><a:r><a:t a=\"x>y\">b</a:t></a:r></a:p>"
+                 "</p:txBody></p:sp>")}});
+  const auto saved = replaceSlideTexts(original, {{"filled", "c"}});
+  const std::string part = partText(saved, "ppt/slides/slide1.xml");
+  EXPECT_NE(part.find("<a:r><a:t>filled</a:t></a:r><a:r><a:t a=\"x>y\">c</a:t>"), std::string::npos)
+      << part;
 }
 
 }  // namespace

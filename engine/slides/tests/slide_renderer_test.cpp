@@ -377,7 +377,7 @@ std::vector<uint8_t> fixture(const std::string& path) {
 
 // Real decks from extraction to drawing: a hand-made deck (groups, inherited placeholders,
 // theme colours, table, chart, diagram, media box, picture background), the same written
-// by LibreOffice, and a legacy deck's text blocks.
+// by LibreOffice, and legacy decks' drawings.
 TEST(SlideRendererTest, GoldenDrawingsOfRealDecks) {
   for (std::string deck : {"hand-features", "lo-16x9", "hand-graphics"}) {
     Deck opened = openDeck(fixture("slides/" + deck + ".pptx"));
@@ -385,11 +385,13 @@ TEST(SlideRendererTest, GoldenDrawingsOfRealDecks) {
     for (std::size_t i = 0; i < opened.slides.size(); ++i)
       expectGolden(deck + "-slide" + std::to_string(i + 1), opened.slides[i]);
   }
-  std::vector<SlideRecord> legacy =
-      legacySlideRecords(readLegacyPpt(fixture("ppt/three-slides.ppt")));
-  ASSERT_FALSE(legacy.empty());
-  for (std::size_t i = 0; i < legacy.size(); ++i)
-    expectGolden("three-slides-ppt-slide" + std::to_string(i + 1), legacy[i]);
+  for (std::string deck : {"three-slides", "drawing"}) {
+    std::vector<SlideRecord> legacy =
+        legacySlideRecords(readLegacyPpt(fixture("ppt/" + deck + ".ppt")));
+    ASSERT_FALSE(legacy.empty()) << deck;
+    for (std::size_t i = 0; i < legacy.size(); ++i)
+      expectGolden(deck + "-ppt-slide" + std::to_string(i + 1), legacy[i]);
+  }
 }
 
 }  // namespace

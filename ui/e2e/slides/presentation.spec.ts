@@ -48,21 +48,42 @@ test("a .pptx: navigate, replace a text, save, and the saved deck reopens with i
   expect(textByLibreOffice(bytes, "review.pptx")).toContain("季度回顾 <R&D>");
 });
 
-test("a .ppt shows its slide texts and cannot be saved", async ({ page }) => {
+test("a .ppt shows its slides drawn and cannot be saved", async ({ page }) => {
   await openDeck(page, "old.ppt", fixture("ppt/three-slides.ppt"));
   await expect(counter(page)).toHaveText("1 / 3");
-  await expect(page.getByText(/\.ppt 旧版格式：纯文本预览/)).toBeVisible();
+  await expect(page.getByText(/\.ppt 旧版格式：只读预览/)).toBeVisible();
   await expect(saveButton(page)).toBeDisabled();
-  await expect(saveButton(page)).toHaveAttribute(
-    "title",
-    ".ppt 旧格式仅支持文字预览，不支持写回保存",
-  );
+  await expect(saveButton(page)).toHaveAttribute("title", ".ppt 旧格式仅支持预览，不支持写回保存");
   await expect(panelHeading(page)).toHaveText("文本替换（第 1 页 · 共 0 段）");
+  // Text boxes as boxes of their own (text broken to the narrow page's boxes).
   const first = await drawnSvg(page);
-  expect(first).toContain("中文标题");
-  expect(first).toContain("副标题文字");
+  expect(first).toContain("中文");
+  expect(first).toContain('fill="#729FCF"');
   await page.getByTitle("下一页").click();
-  expect(await drawnSvg(page)).toContain("第二点");
+  expect(await drawnSvg(page)).toContain("第二");
+
+  // Shapes with their fills and a picture.
+  await openDeck(page, "shapes.ppt", fixture("ppt/drawing.ppt"));
+  await expect(counter(page)).toHaveText("1 / 1");
+  const drawing = await drawnSvg(page);
+  expect(drawing).toContain('fill="#4472C4"');
+  expect(drawing).toContain('fill="#E03C31"');
+  expect(drawing).toContain('href="data:image/png;base64,');
+  // What the page shows: the blue box and the picture's green half, sampled from the
+  // drawing as Chromium paints it.
+  const pixels = await page.locator(".ov-slide-stage img.ov-slide-drawing").evaluate(async (el) => {
+    const img = el as HTMLImageElement;
+    await img.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = img.naturalWidth;
+    canvas.height = img.naturalHeight;
+    const context = canvas.getContext("2d")!;
+    context.drawImage(img, 0, 0);
+    const at = (x: number, y: number) => Array.from(context.getImageData(x, y, 1, 1).data.slice(0, 3));
+    return { box: at(20, 90), picture: at(40, 330) };
+  });
+  expect(pixels.box).toEqual([0x44, 0x72, 0xc4]);
+  expect(pixels.picture).toEqual([40, 160, 60]);
 });
 
 test("a renamed .docx shows the failure slide and no save", async ({ page }) => {
@@ -108,5 +129,5 @@ test("the bytes decide the reader, whatever the extension says", async ({ page }
 
   await openDeck(page, "misnamed.pptx", fixture("ppt/one-box.ppt"));
   await expect(saveButton(page)).toBeDisabled();
-  expect(await drawnSvg(page)).toContain("Only box");
+  expect(await drawnSvg(page)).toContain("Only");
 });

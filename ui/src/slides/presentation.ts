@@ -7,9 +7,9 @@ export const FAILURE_SLIDE_H = 6858000;
 
 export const SAVE_CAPTION = "保存文本修改";
 export const SAVING_CAPTION = "保存中…";
-export const LEGACY_SAVE_TOOLTIP = ".ppt 旧格式仅支持文字预览，不支持写回保存";
+export const LEGACY_SAVE_TOOLTIP = ".ppt 旧格式仅支持预览，不支持写回保存";
 export const LEGACY_NOTICE =
-  ".ppt 旧版格式：纯文本预览（保文字、不保排版）；如需编辑请用 WPS/PowerPoint 另存为 .pptx 后打开";
+  ".ppt 旧版格式：只读预览（版式尽量还原）；如需编辑请用 WPS/PowerPoint 另存为 .pptx 后打开";
 export const PACKAGE_NOTICE = "查看+改字保排版（纯前端，不改布局）";
 export const LOADING_TEXT = "正在解析演示文稿…";
 export const NOTE_PLACEHOLDER = "批注内容（会话内显示）";

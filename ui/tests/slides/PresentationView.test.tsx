@@ -149,8 +149,8 @@ describe("legacy and failed files", () => {
     engine.openPresentation.mockResolvedValue(presentation([[], []], true));
     await open("old.ppt");
     expect(saveButton().disabled).toBe(true);
-    expect(saveButton().title).toBe(".ppt 旧格式仅支持文字预览，不支持写回保存");
-    expect(root.textContent).toContain(".ppt 旧版格式：纯文本预览（保文字、不保排版）");
+    expect(saveButton().title).toBe(".ppt 旧格式仅支持预览，不支持写回保存");
+    expect(root.textContent).toContain(".ppt 旧版格式：只读预览（版式尽量还原）");
     expect(text(".ov-slide-counter")).toBe("1 / 2");
   });
 

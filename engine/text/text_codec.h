@@ -1,13 +1,13 @@
 #pragma once
-// Text helpers shared by the readers and the writer: UTF-16 to UTF-8, UTF-8 checks,
-// and numbers to and from their shortest decimal text.
+// Text helpers shared by the workbook and presentation readers and writers: UTF-16 to
+// UTF-8, UTF-8 checks, and numbers to and from their shortest decimal text.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace orvane::sheet {
+namespace orvane::text {
 
 // Appends one code point as UTF-8; surrogates and values past U+10FFFF become U+FFFD.
 void appendUtf8(std::string& out, uint32_t codePoint);
@@ -44,4 +44,4 @@ std::string_view nonFiniteText(double value);
 // is not one.
 std::optional<double> parseNumber(std::string_view text);
 
-}  // namespace orvane::sheet
+}  // namespace orvane::text

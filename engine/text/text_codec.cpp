@@ -1,4 +1,4 @@
-#include "sheet/text_codec.h"
+#include "text/text_codec.h"
 
 #include <charconv>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 #include "containers/utf8.h"
 
-namespace orvane::sheet {
+namespace orvane::text {
 
 void appendUtf8(std::string& out, uint32_t cp) { utf8::append(out, cp); }
 
@@ -260,4 +260,4 @@ std::optional<double> parseNumber(std::string_view text) {
   return v;
 }
 
-}  // namespace orvane::sheet
+}  // namespace orvane::text
