@@ -64,8 +64,14 @@ node -e '
 ' "$work/ours.jsonl" "$work/wasm.jsonl" "$work/peer.jsonl" "$deck"
 
 # How alike our drawings are to LibreOffice's renders of the fixture decks (SSIM per slide,
-# greyscale, 960 pixels wide): the mean over every slide.
-/usr/bin/python3 "$repo/engine/slides/tests/similarity.py" --cli "$build/engine/cli/orvane-engine" \
-  --ui "$repo/ui" --work "$work/similarity" --floors "$repo/engine/slides/tests/similarity_floors.json" \
-  "$repo"/fixtures/slides/{hand-graphics,lo-graphics,lo-16x9,hand-features}.pptx | tail -1 |
-  sed 's/^/similarity to LibreOffice: /'
+# greyscale, 960 pixels wide): each deck's mean and the mean over every slide.
+for deck in hand-graphics lo-graphics lo-16x9 hand-features; do
+  /usr/bin/python3 "$repo/engine/slides/tests/similarity/slide_similarity.py" \
+    --cli "$build/engine/cli/orvane-engine" --deck "$repo/fixtures/slides/$deck.pptx" --floors 0 \
+    --work "$work/similarity" --json "$work/similarity-$deck.json" | tail -1
+done
+python3 -c '
+import json, sys
+scores = [s for f in sys.argv[1:] for s in json.load(open(f))["scores"]]
+print(f"similarity to LibreOffice over {len(scores)} slides: mean {sum(scores) / len(scores):.3f}")
+' "$work"/similarity-*.json

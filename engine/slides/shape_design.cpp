@@ -80,12 +80,6 @@ std::vector<CustomPath> readCustomGeometry(const Element& custGeom) {
   return out;
 }
 
-std::optional<std::string> styleFontColor(const DeckContext& context, const Element& shape) {
-  const auto style = firstByLocalName(shape, "style");
-  if (!style) return std::nullopt;
-  return resolveColor(context, firstByLocalName(style, "fontRef"));
-}
-
 void readShapeDesign(DeckContext& context, const Element& element, bool isPicture,
                      const RelsById& rels, ShapeRecord& shape) {
   const auto spPr = firstByLocalName(element, "spPr");

@@ -9,9 +9,6 @@
 
 namespace orvane::slides {
 
-// The text colour the shape style's font reference names, if any.
-std::optional<std::string> styleFontColor(const DeckContext& context, const Element& shape);
-
 // Fills in geometry, adjustments, custom paths, fill, picture fill, outline, rotation,
 // flips and crop of `shape` from the element (sp, cxnSp or pic) and its spPr.
 void readShapeDesign(DeckContext& context, const Element& element, bool isPicture,

@@ -161,8 +161,6 @@ struct ShapeRecord {
   bool rounded = false;
   std::optional<TableData> table;          // table and chart frames
   std::optional<std::string> placeholder;  // the box for an object that is not drawn
-  // The text as the deck designs it; when present it is drawn instead of `lines`.
-  std::optional<TextBlock> text;
 
   // Drawing as designed. Left at their defaults the shape is the plain box above.
   std::string geometry;                  // preset name ("ellipse", "rightArrow"…); "" = rect
@@ -175,6 +173,8 @@ struct ShapeRecord {
   bool flipH = false, flipV = false;
   std::optional<Crop> crop;              // pictures and picture fills
   std::optional<ChartData> chart;        // a chart drawn as a chart
+  // The text as the deck designs it; when present it is drawn instead of `lines`.
+  std::optional<TextBlock> text;
 };
 
 // One slide as drawn.
@@ -221,13 +221,6 @@ struct DeckContext {
   // layout ("" for none), and the background of each layout and master.
   std::map<std::string, std::string> masterOfLayout;
   std::map<std::string, std::optional<BackgroundSource>> bgCache;
-  // Slide text: the text styles read from the deck's parts, the slide being assembled
-  // (its layout, its number for slide-number fields) and the date date fields show
-  // (empty: today's).
-  std::shared_ptr<TextStyleCache> textStyles;
-  std::string textLayout;
-  int slideNumber = 0;
-  std::string today;
   // Each master has its own theme: the colour maps and the parsed theme of each master
   // read so far, and which master the slide being assembled stands on.
   struct ThemeData {
@@ -240,6 +233,13 @@ struct DeckContext {
     auto it = themes.find(currentMaster);
     return it == themes.end() ? nullptr : &it->second;
   }
+  // Slide text: the text styles read from the deck's parts, the slide being assembled
+  // (its layout, its number for slide-number fields) and the date date fields show
+  // (empty: today's).
+  std::shared_ptr<TextStyleCache> textStyles;
+  std::string textLayout;
+  int slideNumber = 0;
+  std::string today;
 };
 
 }  // namespace orvane::slides
