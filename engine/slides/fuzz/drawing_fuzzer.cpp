@@ -246,7 +246,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int n = in.ConsumeIntegralInRange<int>(0, 3); n > 0; --n)
       s.lines.push_back(in.ConsumeRandomLengthString(40));
     if (in.ConsumeBool()) s.text = laidOutText(in);
-
     if (in.ConsumeBool()) addDesign(in, s);
     switch (in.ConsumeIntegralInRange<int>(0, 3)) {
       case 3:
