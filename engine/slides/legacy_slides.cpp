@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "slides/text_fit.h"
+#include "slides/text_layout.h"
 #include "text/text_codec.h"
 
 namespace orvane::slides {
@@ -29,9 +30,47 @@ namespace {
 
 constexpr double kEmuPerPoint = 12700;
 
-// A shape of a legacy drawing as the renderer draws it: its box, fill and picture, and
-// its paragraphs broken into lines that fit between its insets. One size, colour and
-// weight per shape: those of its first run.
+constexpr double kLevelIndent = 457200;   // EMU per outline level
+constexpr double kBulletHang = 342900;    // a bullet's hanging indent, EMU, at most…
+constexpr double kBulletHangShare = 0.2;  // …this share of the box's width
+
+// The legacy paragraphs as styled paragraphs for the shared text layout.
+std::vector<StyledParagraph> styledParagraphs(const LegacyShape& s) {
+  std::vector<StyledParagraph> out;
+  for (const auto& p : s.paragraphs) {
+    StyledParagraph& sp = out.emplace_back();
+    sp.level = std::clamp(p.level, 0, 8);
+    sp.props.align = p.align == "center"    ? "ctr"
+                     : p.align == "right"   ? "r"
+                     : p.align == "justify" ? "just"
+                                            : "l";
+    const bool bullet = !p.bullet.empty();
+    const double hang = bullet ? std::min(kBulletHang, s.cx * kBulletHangShare) : 0;
+    sp.props.marginLeft = sp.level * kLevelIndent + hang;
+    sp.props.indent = -hang;
+    for (const auto& r : p.runs) {
+      StyledRun& run = sp.runs.emplace_back();
+      run.text = r.text;
+      std::replace(run.text.begin(), run.text.end(), '\v', '\n');
+      run.style.color = r.color;
+      run.style.size = r.size / 100.0;
+      run.style.bold = r.bold;
+      run.style.italic = r.italic;
+      run.style.underline = r.underline;
+    }
+    sp.endStyle = sp.runs.empty() ? TextSpan{} : sp.runs.back().style;
+    sp.endStyle.text.clear();
+    if (bullet) {
+      sp.bullet = sp.runs.empty() ? TextSpan{} : sp.runs.front().style;
+      sp.bullet.text = p.bullet;
+      if (!p.bulletColor.empty()) sp.bullet.color = p.bulletColor;
+    }
+  }
+  return out;
+}
+
+// A shape of a legacy drawing as the renderer draws it: its box, geometry, fill, outline
+// and picture, and its paragraphs laid out between its insets with each run's own look.
 ShapeRecord drawnShape(const LegacyShape& s, const TextMeasurer* measurer) {
   ShapeRecord out;
   out.x = s.x;
@@ -41,8 +80,21 @@ ShapeRecord drawnShape(const LegacyShape& s, const TextMeasurer* measurer) {
   out.fill = s.fill;
   out.img = s.img;
   out.isPic = s.isPic && !s.notice;
-  // A rounded box drawn as such only when its corners are visibly round.
-  out.rounded = s.geometry == "roundRect" && (s.adjust < 0 || s.adjust > 0.02);
+  out.geometry = s.geometry;
+  // Round corners and a triangle's apex measure their adjustment as the .pptx presets do.
+  if (s.adjust >= 0 && (s.geometry == "roundRect" || s.geometry == "triangle")) {
+    out.adjust["adj"] = std::clamp(s.adjust, 0.0, 1.0) * 100000;
+  }
+  out.rounded = s.geometry == "roundRect";
+  if (s.line) {
+    LineStyle line;
+    line.color = *s.line;
+    line.width = s.lineWidth;
+    out.line = line;
+  }
+  out.rot = s.rotation;
+  out.flipH = s.flipH;
+  out.flipV = s.flipV;
   if (s.notice) {
     out.placeholder = std::string(kLegacyPictureNotice);
     out.fontSize = 1200;
@@ -61,17 +113,20 @@ ShapeRecord drawnShape(const LegacyShape& s, const TextMeasurer* measurer) {
   out.anchor = s.anchor;
   out.align = s.paragraphs.empty() ? "left" : s.paragraphs.front().align;
   if (out.align == "justify") out.align = "left";
-  const double size = out.fontSize / 100.0;
-  const double width = std::max(1.0, (s.cx - s.insetL - s.insetR) / kEmuPerPoint);
-  for (const auto& p : s.paragraphs) {
+  BodyProps body;
+  body.anchor = s.anchor;
+  body.leftInset = s.insetL;
+  body.topInset = s.insetT;
+  body.rightInset = s.insetR;
+  body.bottomInset = s.insetB;
+  body.wrap = s.wrap;
+  out.text =
+      layoutText(styledParagraphs(s), body, s.cx / kEmuPerPoint, s.cy / kEmuPerPoint, measurer);
+  for (const TextLine& line : out.text->lines) {
+    if (line.bullet) continue;
     std::string text;
-    if (!p.bullet.empty()) text = p.bullet + " ";
-    for (const auto& r : p.runs) text += r.text;
-    std::replace(text.begin(), text.end(), '\v', '\n');
-    const auto lines = s.wrap ? breakLines(text, width, size, out.bold, measurer)
-                              : fitText(text, width, 0, size, out.bold, true, measurer).lines;
-    if (lines.empty()) out.lines.emplace_back();
-    out.lines.insert(out.lines.end(), lines.begin(), lines.end());
+    for (const TextSpan& span : line.spans) text += span.text;
+    out.lines.push_back(std::move(text));
   }
   while (!out.lines.empty() && isBlankText(out.lines.back())) out.lines.pop_back();
   return out;

@@ -52,6 +52,10 @@ constexpr double kEmuPerMasterUnit = 12700.0 / 8;  // master units are 1/576 inc
 // Bounds on what one file may make us build.
 constexpr std::size_t kMaxShapesPerDrawing = 20000;
 constexpr std::size_t kMaxPictureBytes = 64u << 20;
+// Every use of a picture is a copy of its data URI, and every slide a copy of its master's
+// decorations: both bounded per deck.
+constexpr std::size_t kMaxHandedOutPictureBytes = 256u << 20;
+constexpr std::size_t kMaxShapesPerDeck = 200000;
 
 // The colour scheme of a slide: background, text, shadow, title, fill, accent ×3.
 using Scheme = std::array<std::string, 8>;
@@ -393,6 +397,16 @@ struct DrawingReader::Impl {
   };
   std::map<uint64_t, Master> masters;
   std::size_t shapeCount = 0;
+  std::size_t deckShapes = 0;
+  std::size_t handedOutPictureBytes = 0;
+
+  // Picture `index` for one more shape, within the deck's bound on copies.
+  std::string pictureCopy(std::size_t index) {
+    const std::string& uri = picture(index);
+    if (handedOutPictureBytes + uri.size() > kMaxHandedOutPictureBytes) return {};
+    handedOutPictureBytes += uri.size();
+    return uri;
+  }
 
   Impl(const Stream& stream, const std::map<uint32_t, uint64_t>& p,
        const std::vector<uint8_t>* pics)
@@ -663,7 +677,7 @@ struct DrawingReader::Impl {
     const uint32_t fillType = props.get(0x180, defaults.get(0x180, 0));
     if (filled.value_or(true)) {
       if (fillType == 3 || fillType == 2) {  // picture or texture
-        if (auto blip = props.get(0x186)) shape.img = picture(*blip);
+        if (auto blip = props.get(0x186)) shape.img = pictureCopy(*blip);
       } else if (fillType == 9) {
         shape.fill = drawing.bgColor;
       } else {
@@ -675,7 +689,7 @@ struct DrawingReader::Impl {
       shape.lineWidth = props.get(0x1CB, defaults.get(0x1CB, 9525));
     }
     if (auto pib = props.get(0x104)) {
-      shape.img = picture(*pib);
+      shape.img = pictureCopy(*pib);
       shape.isPic = true;
       shape.notice = shape.img.empty() && metafiles.count(*pib) > 0;
     }
@@ -901,6 +915,7 @@ LegacyDrawing DrawingReader::slide(const PptRecord& slide,
     }
   }
   const Impl::Master* master = m.master(masterId);
+  m.shapeCount = 0;  // the master's own shapes were counted against its drawing
   Scheme scheme = Impl::schemeOf(m.s, slide);
   bool ownScheme = false;
   for (const PptRecord& r : listRecords(m.s, slide.body, slide.end())) {
@@ -908,12 +923,26 @@ LegacyDrawing DrawingReader::slide(const PptRecord& slide,
   }
   if ((!ownScheme || (slideFlags & 0x2)) && master) scheme = master->scheme;
   const MasterStyles& styles = master ? master->styles : m.environmentStyles;
-  m.shapeCount = 0;
   LegacyDrawing own = m.readDrawing(slide, scheme, styles, outline, false);
   LegacyDrawing drawing;
   drawing.bgColor = master && (slideFlags & 0x4) ? master->drawing.bgColor : own.bgColor;
-  if (master && (slideFlags & 0x1)) drawing.shapes = master->drawing.shapes;
-  for (auto& shape : own.shapes) drawing.shapes.push_back(std::move(shape));
+  if (master && (slideFlags & 0x1)) {
+    for (const LegacyShape& decoration : master->drawing.shapes) {
+      if (m.deckShapes >= kMaxShapesPerDeck) break;
+      ++m.deckShapes;
+      LegacyShape& copy = drawing.shapes.emplace_back(decoration);
+      if (m.handedOutPictureBytes + copy.img.size() > kMaxHandedOutPictureBytes) {
+        copy.img.clear();
+      } else {
+        m.handedOutPictureBytes += copy.img.size();
+      }
+    }
+  }
+  for (auto& shape : own.shapes) {
+    if (m.deckShapes >= kMaxShapesPerDeck) break;
+    ++m.deckShapes;
+    drawing.shapes.push_back(std::move(shape));
+  }
   return drawing;
 }
 

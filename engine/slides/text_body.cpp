@@ -35,6 +35,14 @@ std::string utf8(char32_t c) {
   return out;
 }
 
+// A direct child of that local name: the text body's parts sit at fixed depths, and
+// searching all descendants would walk every paragraph again.
+std::optional<Element> child(const Element& parent, std::string_view localName) {
+  for (const Element& c : parent.children())
+    if (c.localName() == localName) return c;
+  return std::nullopt;
+}
+
 class BodyReader {
  public:
   BodyReader(DeckContext& context) : context_(context) {
@@ -124,7 +132,8 @@ class BodyReader {
 // The shape style's font reference: the colour and typeface its text starts from.
 RunProps styleFont(DeckContext& context, const Element& shape) {
   RunProps out;
-  const auto fontRef = firstByLocalName(firstByLocalName(shape, "style"), "fontRef");
+  const auto style = child(shape, "style");
+  const auto fontRef = style ? child(*style, "fontRef") : std::nullopt;
   if (!fontRef) return out;
   out.color = resolveColor(context, fontRef);
   const auto idx = attrText(fontRef, "idx");
@@ -173,40 +182,41 @@ TextBlock readTextBody(DeckContext& context, const Element& shape, const Element
   ListStyle list = inherited.list;
   const RunProps fromStyle = styleFont(context, shape);
   for (ParaProps& level : list.levels) level.runDefaults.overlay(fromStyle);
-  list.overlay(readListStyle(context, firstByLocalName(txBody, "lstStyle")));
+  list.overlay(readListStyle(context, child(txBody, "lstStyle")));
   BodyProps body = inherited.body;
-  body.overlay(readBodyProps(firstByLocalName(txBody, "bodyPr")));
+  body.overlay(readBodyProps(child(txBody, "bodyPr")));
 
   BodyReader reader(context);
   std::vector<StyledParagraph> paragraphs;
   for (const Element& p : outermostByLocalName(txBody, "p")) {
-    const auto pPr = firstByLocalName(p, "pPr");
+    const auto pPr = child(p, "pPr");
     int level = static_cast<int>(std::clamp(numAttr(pPr, "lvl"), 0.0, 8.0));
     ParaProps para = list.levels[static_cast<std::size_t>(level)];
     if (pPr) para.overlay(readParaProps(context, *pPr));
 
     StyledParagraph styled;
     styled.level = level;
-    for (const Element& child : p.children()) {
-      const auto name = child.localName();
+    for (const Element& run : p.children()) {
+      const auto name = run.localName();
       if (name != "r" && name != "fld" && name != "br") continue;
       RunProps props = para.runDefaults;
-      if (const auto rPr = firstByLocalName(child, "rPr")) {
+      if (const auto rPr = child(run, "rPr")) {
         props.overlay(readRunProps(context, *rPr));
       }
       std::string text;
       if (name == "br") {
         text = "\n";
       } else if (name == "fld") {
-        text = reader.fieldText(child);
-      } else if (const auto t = firstByLocalName(child, "t")) {
+        text = reader.fieldText(run);
+      } else if (const auto t = child(run, "t")) {
         text = t->textContent();
       }
-      StyledRun run{text, reader.spanOf(props, text), props.caps.value_or("none") != "none"};
-      styled.runs.push_back(std::move(run));
+      TextSpan look = reader.spanOf(props, text);
+      styled.runs.push_back(
+          {std::move(text), std::move(look), props.caps.value_or("none") != "none"});
     }
     RunProps endProps = para.runDefaults;
-    if (const auto end = firstByLocalName(p, "endParaRPr")) {
+    if (const auto end = child(p, "endParaRPr")) {
       endProps.overlay(readRunProps(context, *end));
     }
     styled.endStyle = reader.spanOf(endProps, "");

@@ -25,6 +25,8 @@ struct TextStyleCache {
   std::optional<ListStyle> presentationDefaults;
   std::map<std::string, PartText> parts;
   std::map<std::string, std::map<std::string, std::string>> themeFonts;  // per master
+  // What each (layout, placeholder type, index) inherits, worked out once.
+  std::map<std::string, InheritedText> inherited;
 };
 
 namespace {
@@ -311,9 +313,10 @@ BodyProps readBodyProps(const std::optional<Element>& bodyPr) {
   return out;
 }
 
-InheritedText inheritedText(DeckContext& context, const std::string& layoutPart,
-                            const std::string& phType, const std::string& phIndex) {
-  if (!context.textStyles) context.textStyles = std::make_shared<TextStyleCache>();
+namespace {
+
+InheritedText inheritedTextUncached(DeckContext& context, const std::string& layoutPart,
+                                    const std::string& phType, const std::string& phIndex) {
   InheritedText out;
   out.list = presentationDefaults(context);
   const bool isPlaceholder = !phType.empty() || !phIndex.empty();
@@ -342,6 +345,23 @@ InheritedText inheritedText(DeckContext& context, const std::string& layoutPart,
     out.list.overlay(onLayout->list);
     out.body.overlay(onLayout->body);
   }
+  return out;
+}
+
+}  // namespace
+
+InheritedText inheritedText(DeckContext& context, const std::string& layoutPart,
+                            const std::string& phType, const std::string& phIndex) {
+  if (!context.textStyles) context.textStyles = std::make_shared<TextStyleCache>();
+  std::string key = layoutPart;
+  key += '\0';
+  key += phType;
+  key += '\0';
+  key += phIndex;
+  auto& cache = context.textStyles->inherited;
+  if (auto hit = cache.find(key); hit != cache.end()) return hit->second;
+  InheritedText out = inheritedTextUncached(context, layoutPart, phType, phIndex);
+  cache.emplace(std::move(key), out);
   return out;
 }
 

@@ -6,6 +6,7 @@ the engine's CLI draws each slide as SVG, which headless Chromium rasterises at 
 size. Each pair is compared in greyscale by SSIM (1.0 = identical).
 
   slide_similarity.py --cli ENGINE --deck DECK --floors 0.8,0.75,… --work DIR [--json OUT]
+                      [--width PIXELS]   (960 by default; less for very tall pages)
 
 Exits 0 when every slide reaches its floor (the last floor stands for any further slide),
 1 when one does not, 77 when a tool is missing (the test is then reported as skipped).
@@ -28,6 +29,7 @@ def main():
     ap.add_argument('--floors', required=True)
     ap.add_argument('--work', required=True)
     ap.add_argument('--json')
+    ap.add_argument('--width', default='960', help='pixels across both pictures')
     args = ap.parse_args()
     try:
         import numpy as np
@@ -52,7 +54,7 @@ def main():
     pdf = os.path.join(work, name + '.pdf')
     if not os.path.exists(pdf):
         sys.exit(f'LibreOffice wrote no PDF for {args.deck}')
-    subprocess.run([pdftoppm, '-scale-to-x', '960', '-scale-to-y', '-1', '-png', pdf,
+    subprocess.run([pdftoppm, '-scale-to-x', args.width, '-scale-to-y', '-1', '-png', pdf,
                     os.path.join(work, 'lo')], check=True, timeout=120)
     reference = sorted(glob.glob(os.path.join(work, 'lo-*.png')))
 
