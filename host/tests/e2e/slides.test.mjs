@@ -81,10 +81,11 @@ describe("presentations in the native host", () => {
     assert.ok(again.svg.includes("季度回顾"));
   });
 
-  test("a .ppt shows its slide texts", async () => {
+  test("a .ppt shows its slides drawn", async () => {
     const deck = await shown("old.ppt", readFileSync(join(FIXTURES, "ppt", "three-slides.ppt")));
     assert.equal(deck.counter, "1 / 3");
     assert.deepEqual(deck.texts, []);
-    assert.ok(deck.svg.includes("中文标题") && deck.svg.includes("副标题文字"), deck.svg);
+    // Its text boxes as filled boxes, their texts broken to the narrow boxes.
+    assert.ok(deck.svg.includes('fill="#729FCF"') && deck.svg.includes("中文"), deck.svg);
   });
 });

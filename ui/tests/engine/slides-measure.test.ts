@@ -46,7 +46,10 @@ describe("measuring slide text through the page", () => {
     expect(asked.length).toBeGreaterThan(0);
     expect(new Set(asked).size).toBe(asked.length);
     for (const key of asked) {
-      expect(key).toMatch(/^(bold )?\d+(\.\d+)?pt "PingFang SC", "Microsoft YaHei", sans-serif\|/);
+      // The deck's own typeface, where a run names one, comes before the slide fonts.
+      expect(key).toMatch(
+        /^(italic )?(bold )?\d+(\.\d+)?pt ("[^"]+", )*"PingFang SC", "Microsoft YaHei", sans-serif\|/,
+      );
     }
     expect(spans(measured)).toBeGreaterThan(estimatedSpans);
 

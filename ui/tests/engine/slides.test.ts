@@ -61,7 +61,9 @@ describe("presentations through the bridge", () => {
     const deck = await openPresentation(fixture("ppt/three-slides.ppt"));
     expect(deck.legacy).toBe(true);
     expect(deck.runs).toEqual([[], [], []]);
-    expect(deck.drawing(0)).toContain("中文标题");
+    // Drawn as its shapes: the text boxes' fills and their texts, broken to the boxes.
+    expect(deck.drawing(0)).toContain('fill="#729FCF"');
+    expect(deck.drawing(0)).toContain("中文");
     deck.close();
   });
 
