@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "word/docx_converter.h"
+#include "word/html_text.h"
+#include "word/style_vocabulary.h"
 
 namespace orvane::word::docx_html {
 
@@ -37,7 +39,14 @@ void Converter::blocks(pugi::xml_node parent, Story& st) {
 
 void Converter::paragraph(pugi::xml_node p, Story& st) {
   writer(st);
-  st.paragraphProperties = p.child("w:pPr");
+  const pugi::xml_node pPr = p.child("w:pPr");
+  st.paragraphProperties = pPr;
+  // Runs are measured against their paragraph's formatting: the style chain and the
+  // paragraph's own properties (the paragraph mark's run properties format only the mark).
+  const std::optional<std::string_view> styleId = childVal(pPr, "w:pStyle");
+  st.paragraphFormat = styles_.paragraphStyleFormatting(
+      styleId && styles_.find(*styleId) ? *styleId : styles_.defaultParagraphStyle());
+  styles_.applyParagraphProperties(pPr, st.paragraphFormat);
   inlineChildren(p, st, {});
   finishParagraph(st, false);
 }
@@ -78,7 +87,15 @@ void Converter::finishParagraph(Story& st, bool ignoreDeletedMark) {
   if (!heading && (id == "Heading" || styleName == "Heading")) heading = 1;
   const bool noteText = isOneOf(
       styleName, {"footnote text", "endnote text", "annotation text", "Footnote", "Endnote"});
-  std::optional<bool> bullet;
+  // Localised and custom heading styles are known by their outline level (0 to 5; 9 is
+  // body text).
+  if (!heading && !noteText) {
+    std::optional<int> outline;
+    if (auto direct = childVal(pPr, "w:outlineLvl")) outline = parseInt(*direct);
+    if (!outline && style) outline = styles_.outlineLevel(id);
+    if (outline && *outline >= 0 && *outline <= 5) heading = *outline + 1;
+  }
+  std::optional<ListLabel> label;
   int listLevel = 0;
   if (!heading && !noteText) {
     std::optional<std::string> numId;
@@ -94,30 +111,51 @@ void Converter::finishParagraph(Story& st, bool ignoreDeletedMark) {
       }
     }
     listLevel = ilvl.value_or(0);
-    if (numId && listLevel >= 0 && listLevel <= 4) bullet = styles_.isBullet(*numId, listLevel);
+    // An empty numbered paragraph still takes its number, as in the document.
+    if (numId) label = numbering_.next(*numId, listLevel, styles_);
   }
-  if (!heading && !noteText && !bullet && styleId && style &&
-      !(styleName == "Normal" || id == "Body" || styleName == "Body")) {
-    note("Paragraph style not carried over: " + std::string(styleName.empty() ? id : styleName));
+
+  // Formatting beyond what the page's base already gives; a list's own nesting stands
+  // for the indents of its items.
+  TextFormatting own = formattingBeyond(st.paragraphFormat, styles_.baseFormatting());
+  if (label) {
+    own.marginLeftPt.reset();
+    own.textIndentPt.reset();
+  }
+  std::string styleText = styleAttribute(own);
+  std::string styleMarkup;
+  if (!styleText.empty()) {
+    styleMarkup = " style=\"";
+    appendEscaped(styleMarkup, styleText, true);
+    styleMarkup += '"';
   }
 
   if (content.hasContent()) {
-    if (bullet) {
+    if (label) {
+      const bool bullet = label->bullet;
+      std::string item = "<li";
+      item += styleMarkup;
+      item += " data-ov-label=\"";
+      appendEscaped(item, label->text, true);
+      item += '"';
+      if (!bullet) item += " value=\"" + std::to_string(label->value) + "\"";
+      item += '>';
       while (!st.lists.empty() && st.lists.back().level > listLevel) {
         st.out += st.lists.back().bullet ? "</li></ul>" : "</li></ol>";
         st.lists.pop_back();
       }
       if (!st.lists.empty() && st.lists.back().level == listLevel &&
-          st.lists.back().bullet == *bullet) {
-        st.out += "</li><li>";
+          st.lists.back().bullet == bullet) {
+        st.out += "</li>" + item;
       } else {
         if (!st.lists.empty() && st.lists.back().level == listLevel) {
           st.out += st.lists.back().bullet ? "</li></ul>" : "</li></ol>";
           st.lists.pop_back();
         }
         // A deeper level opens its list inside the open item of the level above.
-        st.out += *bullet ? "<ul><li>" : "<ol><li>";
-        st.lists.push_back({listLevel, *bullet});
+        st.out += bullet ? "<ul>" : "<ol>";
+        st.out += item;
+        st.lists.push_back({listLevel, bullet});
       }
       st.out += st.pendingAnchors;
       st.out += content.html();
@@ -125,7 +163,7 @@ void Converter::finishParagraph(Story& st, bool ignoreDeletedMark) {
     } else {
       closeLists(st);
       const std::string tag = heading ? "h" + std::to_string(heading) : "p";
-      st.out += "<" + tag + ">";
+      st.out += "<" + tag + styleMarkup + ">";
       st.out += st.pendingAnchors;
       st.out += content.html();
       st.lastCloseTag = st.out.size();

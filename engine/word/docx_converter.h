@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "containers/xml_tree.h"
+#include "word/docx_numbering.h"
 #include "word/docx_package.h"
 #include "word/docx_styles.h"
 #include "word/docx_to_html.h"
 #include "word/inline_writer.h"
+#include "word/style_vocabulary.h"
 
 namespace orvane::word::docx_html {
 
@@ -30,13 +32,6 @@ inline constexpr std::size_t kMaxImageText = std::size_t{512} << 20;
 
 inline std::string_view attr(pugi::xml_node node, const char* name) {
   return node.attribute(name).value();
-}
-
-// A toggle property (w:b, w:i, ...): on unless its value says off.
-inline bool toggleOn(pugi::xml_node property) {
-  if (!property) return false;
-  const std::string_view v = attr(property, "w:val");
-  return !(v == "0" || v == "false" || v == "off" || v == "none");
 }
 
 inline bool isOneOf(std::string_view value, std::initializer_list<std::string_view> options) {
@@ -93,6 +88,7 @@ struct Story {
   std::string pendingAnchors;             // bookmarks of blocks that were left out
   std::optional<InlineWriter> paragraph;  // kept open across a deleted paragraph mark
   pugi::xml_node paragraphProperties;     // of the last paragraph added to it
+  TextFormatting paragraphFormat;         // its style chain and own properties
   std::vector<pugi::xml_node> textBoxes;  // contents to write after the paragraph
   std::vector<Field> fields;
   int hiddenFields = 0;                          // open fields still in their instructions
@@ -135,7 +131,8 @@ class Converter {
   const std::string* linkTag(std::string_view url, std::string_view anchor, std::string_view frame);
   const std::string* hyperlinkTag(const std::string& instruction);
   std::string bookmarkAnchor(std::string_view name);
-  InlineFormat runFormat(pugi::xml_node rPr, const std::string* linkTag);
+  InlineFormat runFormat(pugi::xml_node rPr, const std::string* linkTag,
+                         const TextFormatting& paragraph);
   static bool visible(const Story& st) { return st.hiddenFields == 0; }
   static const std::string* effectiveLink(const Story& st, const std::string* elementLink) {
     return !st.fields.empty() && st.fields.back().linkTag ? st.fields.back().linkTag : elementLink;
@@ -165,6 +162,9 @@ class Converter {
   const DocxPackage& package_;
   RelMap documentRels_;
   DocxStyles styles_;
+  DocxNumbering numbering_;
+  std::unique_ptr<XmlPart> stylesPart_;  // the styles keep nodes of it
+  std::set<std::string, std::less<>> spanStyles_;
   std::unique_ptr<XmlPart> footnotesPart_, endnotesPart_;
   RelMap footnoteRels_, endnoteRels_;
   std::map<std::string, pugi::xml_node, std::less<>> footnotes_, endnotes_;

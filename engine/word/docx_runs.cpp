@@ -5,6 +5,7 @@
 
 #include "word/docx_converter.h"
 #include "word/html_text.h"
+#include "word/style_vocabulary.h"
 #include "word/symbol_fonts.h"
 
 namespace orvane::word::docx_html {
@@ -99,39 +100,54 @@ void Converter::inlineChildren(pugi::xml_node parent, Story& st, const std::stri
   }
 }
 
-InlineFormat Converter::runFormat(pugi::xml_node rPr, const std::string* link) {
+InlineFormat Converter::runFormat(pugi::xml_node rPr, const std::string* link,
+                                  const TextFormatting& paragraph) {
   InlineFormat f;
   f.linkTag = link;
-  for (pugi::xml_node n = rPr.first_child(); n; n = n.next_sibling()) {
-    const std::string_view name = n.name();
-    if (name == "w:b") {
-      f.strong = toggleOn(n);
-    } else if (name == "w:i") {
-      f.em = toggleOn(n);
-    } else if (name == "w:strike" || name == "w:dstrike") {
-      f.strike = f.strike || toggleOn(n);
-    } else if (name == "w:vertAlign") {
-      const std::string_view v = attr(n, "w:val");
-      f.vertical = v == "superscript" ? 1 : v == "subscript" ? 2 : 0;
-    } else if (name == "w:rStyle") {
-      const std::string_view id = attr(n, "w:val");
-      const StyleInfo* style = styles_.find(id);
-      if (!style) {
-        note("Character style used but not defined: " + std::string(id));
-      } else if (style->name == "Strong") {
-        f.styleStrong = true;
-      } else if (!isOneOf(style->name,
-                          {"Hyperlink", "footnote reference", "endnote reference",
-                           "annotation reference", "Footnote anchor", "Endnote anchor"})) {
-        note("Character style not carried over: " + style->name);
-      }
+  if (!rPr) return f;  // the paragraph's formatting, which its block carries
+  TextFormatting run = paragraph;
+  if (auto id = childVal(rPr, "w:rStyle")) {
+    const StyleInfo* style = styles_.find(*id);
+    if (!style) {
+      note("Character style used but not defined: " + std::string(*id));
+    } else {
+      f.styleStrong = style->name == "Strong";
+      styles_.applyCharacterStyle(*id, run);
     }
+  }
+  styles_.applyRunProperties(rPr, run);
+  if (auto v = childVal(rPr, "w:vertAlign")) {
+    f.vertical = *v == "superscript" ? 1 : *v == "subscript" ? 2 : 0;
+  }
+  // Switched on beyond the paragraph: an element; switched off: the span's style.
+  auto onBeyond = [](std::optional<bool> run, std::optional<bool> block) {
+    return run.value_or(false) && !block.value_or(false);
+  };
+  f.strong = onBeyond(run.bold, paragraph.bold) && !f.styleStrong;
+  f.em = onBeyond(run.italic, paragraph.italic);
+  f.underline = onBeyond(run.underline, paragraph.underline);
+  f.strike = onBeyond(run.strike, paragraph.strike);
+  TextFormatting own;
+  own.fontFamily = run.fontFamily != paragraph.fontFamily ? run.fontFamily : std::nullopt;
+  own.fontSizePt = run.fontSizePt != paragraph.fontSizePt ? run.fontSizePt : std::nullopt;
+  own.color = run.color != paragraph.color ? run.color : std::nullopt;
+  own.backgroundColor =
+      run.backgroundColor != paragraph.backgroundColor ? run.backgroundColor : std::nullopt;
+  auto offBeyond = [](std::optional<bool> run, std::optional<bool> block) {
+    return block.value_or(false) && !run.value_or(false) ? std::optional<bool>(false)
+                                                         : std::nullopt;
+  };
+  own.bold = offBeyond(run.bold, paragraph.bold);
+  own.italic = offBeyond(run.italic, paragraph.italic);
+  own.underline = offBeyond(run.underline, paragraph.underline);
+  if (std::string css = styleAttribute(own); !css.empty()) {
+    f.spanStyle = &*spanStyles_.insert(std::move(css)).first;
   }
   return f;
 }
 
 void Converter::run(pugi::xml_node r, Story& st, const std::string* link) {
-  runContent(r, st, runFormat(r.child("w:rPr"), {}), link);
+  runContent(r, st, runFormat(r.child("w:rPr"), {}, st.paragraphFormat), link);
 }
 
 void Converter::runContent(pugi::xml_node parent, Story& st, const InlineFormat& baseFormat,
@@ -216,7 +232,7 @@ void Converter::runContent(pugi::xml_node parent, Story& st, const InlineFormat&
       runContent(alternative(n), st, baseFormat, elementLink);
     } else if (name == "w:ruby") {
       for (pugi::xml_node r = n.child("w:rubyBase").child("w:r"); r; r = r.next_sibling("w:r")) {
-        runContent(r, st, runFormat(r.child("w:rPr"), {}), elementLink);
+        runContent(r, st, runFormat(r.child("w:rPr"), {}, st.paragraphFormat), elementLink);
       }
     } else if (!isOneOf(name, {"w:rPr", "w:delText", "w:lastRenderedPageBreak", "w:footnoteRef",
                                "w:endnoteRef", "w:separator", "w:continuationSeparator",

@@ -122,10 +122,10 @@ DocxHtml Converter::run() {
     throw ContainerError("Not a Word document: " + mainPath + " holds no WordprocessingML body");
   }
   documentRels_ = package_.relationships(mainPath);
-  if (auto styles = loadRelated(documentRels_, "styles")) styles_.readStyles(styles->root());
-  if (auto numbering = loadRelated(documentRels_, "numbering")) {
-    styles_.readNumbering(numbering->root());
-  }
+  if (auto theme = loadRelated(documentRels_, "theme")) styles_.readTheme(theme->root());
+  stylesPart_ = loadRelated(documentRels_, "styles");
+  if (stylesPart_) styles_.readStyles(stylesPart_->root());
+  if (auto numbering = loadRelated(documentRels_, "numbering")) numbering_.read(numbering->root());
   auto readNotes = [&](const char* type, const char* element, std::unique_ptr<XmlPart>& part,
                        RelMap& rels, std::map<std::string, pugi::xml_node, std::less<>>& byId) {
     std::string path;

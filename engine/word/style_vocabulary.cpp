@@ -61,6 +61,31 @@ std::optional<std::uint32_t> parseHexColor(std::string_view text) {
   return value;
 }
 
+TextFormatting formattingBeyond(const TextFormatting& f, const TextFormatting& base) {
+  TextFormatting d;
+  auto keep = [](const auto& have, const auto& inherited, auto& out) {
+    if (have && have != inherited) out = have;
+  };
+  keep(f.fontFamily, base.fontFamily, d.fontFamily);
+  keep(f.fontSizePt, base.fontSizePt, d.fontSizePt);
+  keep(f.color, base.color, d.color);
+  keep(f.backgroundColor, base.backgroundColor, d.backgroundColor);
+  keep(f.bold, base.bold, d.bold);
+  keep(f.italic, base.italic, d.italic);
+  keep(f.underline, base.underline, d.underline);
+  keep(f.strike, base.strike, d.strike);
+  keep(f.textAlign, base.textAlign, d.textAlign);
+  keep(f.marginLeftPt, base.marginLeftPt, d.marginLeftPt);
+  keep(f.textIndentPt, base.textIndentPt, d.textIndentPt);
+  keep(f.marginTopPt, base.marginTopPt, d.marginTopPt);
+  keep(f.marginBottomPt, base.marginBottomPt, d.marginBottomPt);
+  if (f.lineHeightPt != base.lineHeightPt || f.lineHeight != base.lineHeight) {
+    d.lineHeight = f.lineHeight;
+    d.lineHeightPt = f.lineHeightPt;
+  }
+  return d;
+}
+
 std::string styleAttribute(const TextFormatting& f) {
   std::string css;
   auto add = [&](std::string_view property, const std::string& value) {

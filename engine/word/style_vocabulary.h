@@ -42,6 +42,10 @@ struct TextFormatting {
 // left out. Empty when nothing is set.
 std::string styleAttribute(const TextFormatting& formatting);
 
+// What `formatting` sets that `base` does not already give, property by property; a
+// property `base` sets and `formatting` leaves unset stays unset (it is inherited).
+TextFormatting formattingBeyond(const TextFormatting& formatting, const TextFormatting& base);
+
 // A font family name as a quoted CSS string: control characters and line ends dropped,
 // quote and backslash escaped, at most 64 characters; nullopt when nothing visible remains.
 std::optional<std::string> quotedFontFamily(std::string_view name);
