@@ -146,6 +146,8 @@ class Converter {
   std::unique_ptr<XmlPart> loadRelated(const RelMap& rels, std::string_view type,
                                        std::string* path = nullptr);
   void reportUnconvertedParts(const RelMap& rels);
+  void readLayout(pugi::xml_node body, DocxLayout& layout);
+  std::string headerFooter(std::string_view relId);
   void writeNotes(std::string& out);
 
   struct DepthGuard {
@@ -165,6 +167,7 @@ class Converter {
   DocxNumbering numbering_;
   std::unique_ptr<XmlPart> stylesPart_;  // the styles keep nodes of it
   std::set<std::string, std::less<>> spanStyles_;
+  std::set<std::string, std::less<>> shownHeaderFooters_;  // relationship ids
   std::unique_ptr<XmlPart> footnotesPart_, endnotesPart_;
   RelMap footnoteRels_, endnoteRels_;
   std::map<std::string, pugi::xml_node, std::less<>> footnotes_, endnotes_;
