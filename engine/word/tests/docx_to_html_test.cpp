@@ -748,6 +748,24 @@ TEST(DocxToHtml, PageSizeMarginsHeadersAndFootersOfTheLastSection) {
   EXPECT_TRUE(hasMessageWith(p, "Part missing"));
 }
 
+TEST(DocxToHtml, CellWidthsFromTheGridAlignmentAndShading) {
+  HandMade doc;
+  doc.body =
+      "<w:tbl><w:tblGrid><w:gridCol w:w=\"2880\"/><w:gridCol w:w=\"1440\"/></w:tblGrid>"
+      "<w:tr><w:tc><w:tcPr><w:gridSpan w:val=\"2\"/><w:vAlign w:val=\"center\"/>"
+      "<w:shd w:val=\"clear\" w:fill=\"D9D9D9\"/></w:tcPr>" +
+      para(run("wide")) +
+      "</w:tc></w:tr><w:tr><w:tc><w:tcPr><w:shd w:fill=\"auto\"/><w:vAlign w:val=\"top\"/>"
+      "</w:tcPr>" +
+      para(run("a")) + "</w:tc><w:tc>" + para(run("b")) + "</w:tc><w:tc>" + para(run("beyond")) +
+      "</w:tc></w:tr></w:tbl>";
+  EXPECT_EQ(doc.convert().html,
+            "<table><tr><td colspan=\"2\" style=\"width:216pt;vertical-align:middle;"
+            "background-color:#d9d9d9\"><p>wide</p></td></tr><tr><td style=\"width:144pt\">"
+            "<p>a</p></td><td style=\"width:72pt\"><p>b</p></td><td><p>beyond</p></td></tr>"
+            "</table>");
+}
+
 TEST(DocxToHtml, RefusesWhatIsNoWordPackage) {
   const std::vector<std::vector<uint8_t>> refused = {
       {},
