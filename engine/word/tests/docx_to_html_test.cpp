@@ -117,6 +117,34 @@ TEST(DocxToHtml, HeadingsInlineFormattingAndNestedLists) {
   EXPECT_TRUE(r.messages.empty());
 }
 
+TEST(DocxToHtml, FormattingPageAndHeadersOfALibreOfficeDocument) {
+  const DocxHtml r = convertDocxToHtml(fixture("docx/styled.docx"));
+  for (const char* shown : {
+           // A heading style of its own name, known by its outline level, with its look.
+           "<h1 style=\"font-family:'Liberation Sans';font-size:16pt;color:#2f5496;"
+           "margin-top:12pt;margin-bottom:3pt;font-weight:bold\">Objective</h1>",
+           "<span style=\"color:#c00000\"><strong>red bold</strong></span>",
+           "<span style=\"font-family:'Liberation Mono';font-size:14pt\">mono 14</span>",
+           "<span style=\"background-color:#ffff00\"><u>highlighted underline</u></span>",
+           "<p style=\"text-align:center;font-style:italic\">A centred italic line.</p>",
+           "<p style=\"text-align:right;margin-left:36pt;text-indent:-18pt\">",
+           "<p style=\"text-align:justify;line-height:1.5\">",
+       }) {
+    EXPECT_NE(r.html.find(shown), std::string::npos) << shown << "\n" << r.html;
+  }
+  // Letter paper with the margins of the source; its headers and footer.
+  EXPECT_EQ(r.layout.pageWidthPt, 612);
+  EXPECT_EQ(r.layout.marginLeftPt, 72);
+  EXPECT_EQ(r.layout.marginRightPt, 90);
+  EXPECT_EQ(r.layout.baseStyle,
+            "font-family:'Liberation Serif';font-size:11pt;text-align:left;margin-top:0pt;"
+            "margin-bottom:6pt");
+  EXPECT_EQ(r.layout.header, "<p>Quarterly report \u2014 running head</p>");
+  EXPECT_EQ(r.layout.firstHeader, "<p>Cover page head</p>");
+  EXPECT_EQ(r.layout.footer, "<p>Confidential footer</p>");
+  EXPECT_TRUE(r.messages.empty());
+}
+
 TEST(DocxToHtml, TablesWithHeaderRowsSpansMergesAndNesting) {
   const DocxHtml r = convertDocxToHtml(fixture("docx/tables.docx"));
   EXPECT_EQ(withoutStyles(r.html),
