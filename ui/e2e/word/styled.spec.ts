@@ -40,7 +40,7 @@ test("a styled .docx shows as the document is: formatting, list labels, page wid
   await expect(header).toContainText("首页页眉（只读）Cover page head");
   await expect(header).toContainText("页眉（只读）Quarterly report — running head");
   await expect(page.locator(".ov-docx-footer")).toContainText("页脚（只读）Confidential footer");
-  expect(await header.evaluate((el) => el.isContentEditable)).toBe(false);
+  expect(await header.evaluate((el) => (el as HTMLElement).isContentEditable)).toBe(false);
   const [headerBox, pageBox, footerBox] = await Promise.all([
     header.boundingBox(),
     body.boundingBox(),
