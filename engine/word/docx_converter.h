@@ -94,6 +94,7 @@ struct Story {
   int hiddenFields = 0;                          // open fields still in their instructions
   std::size_t lastCloseTag = std::string::npos;  // where the last paragraph's end tag begins
   std::size_t lastBlockEnd = std::string::npos;
+  std::vector<std::size_t>* blockEnds = nullptr;  // the body's cut points, when wanted
 };
 
 class Converter {

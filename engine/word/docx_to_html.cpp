@@ -144,9 +144,14 @@ DocxHtml Converter::run() {
   reportUnconvertedParts(documentRels_);
 
   Story body(result.html, documentRels_);
+  body.blockEnds = &result.blockEnds;
   blocks(root.child("w:body"), body);
   finishStory(body);
   writeNotes(result.html);
+  if (!result.html.empty() &&
+      (result.blockEnds.empty() || result.blockEnds.back() < result.html.size())) {
+    result.blockEnds.push_back(result.html.size());
+  }
   result.messages = std::move(messages_);
   return result;
 }

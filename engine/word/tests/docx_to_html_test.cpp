@@ -145,6 +145,31 @@ TEST(DocxToHtml, FormattingPageAndHeadersOfALibreOfficeDocument) {
   EXPECT_TRUE(r.messages.empty());
 }
 
+TEST(DocxToHtml, BlockEndsCutOnlyBetweenWholeTopLevelBlocks) {
+  auto count = [](const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  for (const char* name : {"docx/structure.docx", "docx/tables.docx", "docx/notes-links.docx"}) {
+    const DocxHtml r = convertDocxToHtml(fixture(name));
+    ASSERT_FALSE(r.blockEnds.empty()) << name;
+    EXPECT_EQ(r.blockEnds.back(), r.html.size()) << name;
+    std::size_t previous = 0;
+    for (const std::size_t end : r.blockEnds) {
+      EXPECT_GT(end, previous) << name;
+      previous = end;
+      const std::string before = r.html.substr(0, end);
+      for (const char* tag : {"ol", "ul", "table", "p", "li"}) {
+        EXPECT_EQ(count(before, std::string("<") + tag + ">") +
+                      count(before, std::string("<") + tag + " "),
+                  count(before, std::string("</") + tag + ">"))
+            << name << " cut at " << end << " inside " << tag;
+      }
+    }
+  }
+}
+
 TEST(DocxToHtml, TablesWithHeaderRowsSpansMergesAndNesting) {
   const DocxHtml r = convertDocxToHtml(fixture("docx/tables.docx"));
   EXPECT_EQ(withoutStyles(r.html),
