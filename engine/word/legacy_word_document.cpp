@@ -191,8 +191,13 @@ class DocumentReader {
     }
   }
 
+  // Note references of the main text. A list whose positions do not rise within the
+  // main text is damaged and left out, rather than turning text into note marks.
   void readNoteReferences(FcLcb plc, bool endnote) {
     const auto cps = plcPositions(file_.table, plc, 2);
+    for (std::size_t i = 0; i + 1 < cps.size(); ++i) {
+      if (cps[i] >= file_.fib.ccpText || (i > 0 && cps[i] <= cps[i - 1])) return;
+    }
     for (std::size_t i = 0; i + 1 < cps.size(); ++i) {
       noteAt_.try_emplace(cps[i], endnote, static_cast<int>(i + 1));
     }

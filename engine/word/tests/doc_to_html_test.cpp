@@ -1,0 +1,168 @@
+// A .doc with its formatting: LibreOffice-written files through the reader and the HTML
+// the page gets, and damaged tables that must leave the text readable.
+#include "word/doc_to_html.h"
+
+#include <gtest/gtest.h>
+
+#include "containers/utf16.h"
+#include "word/doc_lists.h"
+#include "word/legacy_word_document.h"
+#include "word/tests/doc_builder.h"
+#include "word/tests/word_test_support.h"
+
+namespace orvane::word {
+namespace {
+
+using testing::fixture;
+using Strings = std::vector<std::string>;
+
+// Fails unless every part occurs in `html`, in this order.
+void expectInOrder(const std::string& html, const Strings& parts) {
+  std::size_t at = 0;
+  for (const std::string& part : parts) {
+    const std::size_t found = html.find(part, at);
+    if (found == std::string::npos) {
+      ADD_FAILURE() << "missing or out of order: " << part << "\nin: " << html;
+      return;
+    }
+    at = found + part.size();
+  }
+}
+
+TEST(DocToHtml, FormattedDocumentFromLibreOffice) {
+  const DocxHtml out = convertDocToHtml(fixture("doc/formatted.doc"));
+  expectInOrder(out.html,
+                {"Report header", "<h1>Main heading</h1>", "<strong>bold</strong>",
+                 "<em>italic</em>", "<u>underlined</u>", "<s>struck</s>", "big red mono",
+                 " end.", "<h2>Second heading</h2>", "Centred line",
+                 // lists: nested levels inside their items, bullets apart
+                 "<ol>", "First", "<ol>", "Sub a", "Sub b", "<ol>", "Deep i", "</ol>", "</ol>",
+                 "Second", "</ol>", "Between lists", "Fifth", "<ul>", "Bullet one", "Bullet two",
+                 "</ul>", "甲",
+                 // only the safe link stays a link
+                 "<a href=\"https://example.com/page\">the site</a> and a bad link.",
+                 "Note here<sup><a href=\"#footnote-1\" id=\"footnote-ref-1\">[1]</a></sup>",
+                 "<a href=\"#endnote-1\" id=\"endnote-ref-1\">[2]</a>",
+                 "Picture: <img src=\"data:image/png;base64,iVBORw0KGgo",
+                 // merged cells: a wide cell over two columns, a tall one over two rows
+                 "<table><tr><td colspan=\"2\"><p>Wide</p></td><td rowspan=\"2\"><p>Tall</p></td>",
+                 "<tr><td><p>a</p></td><td><p>b</p></td></tr></table>",
+                 "Between tables",
+                 "<td><p>outer</p><table><tr><td><p>in1</p></td><td><p>in2</p></td></tr></table>",
+                 "right", "The end.",
+                 // notes after the body, each with its way back
+                 "<ol><li id=\"footnote-1\"><p>Footnote text <a href=\"#footnote-ref-1\">↑</a></p>",
+                 "<li id=\"endnote-1\"><p>Endnote text <a href=\"#endnote-ref-1\">↑</a></p>",
+                 "Report footer"});
+  for (const char* absent : {"hidden words", "javascript", "Footnote text</p><p>Report"}) {
+    EXPECT_EQ(out.html.find(absent), std::string::npos) << absent;
+  }
+}
+
+TEST(DocToHtml, RunParagraphAndListPropertiesFromLibreOffice) {
+  const LegacyDocument doc = readLegacyDocument(fixture("doc/formatted.doc"));
+  auto paragraph = [&](std::string_view start) -> const DocParagraph& {
+    for (const DocParagraph& p : doc.body) {
+      if (!p.inlines.empty() && p.inlines.front().text.starts_with(start)) return p;
+    }
+    throw std::runtime_error("no paragraph " + std::string(start));
+  };
+  const DocParagraph& runs = paragraph("Plain");
+  const auto big = std::find_if(runs.inlines.begin(), runs.inlines.end(),
+                                [](const DocInline& i) { return i.text == "big red mono"; });
+  ASSERT_NE(big, runs.inlines.end());
+  EXPECT_EQ(big->props.halfPoints, 36);
+  EXPECT_EQ(big->props.rgb, 0xC00000u);
+  ASSERT_GE(big->props.font, 0);
+  EXPECT_EQ(doc.fonts.at(static_cast<std::size_t>(big->props.font)), "Courier New");
+
+  EXPECT_EQ(paragraph("Centred").props.jc, 1);
+  EXPECT_EQ(paragraph("Justified").props.jc, 3);
+  const ParaProps& spaced = paragraph("Indented").props;
+  EXPECT_EQ(spaced.left, 1440);
+  EXPECT_EQ(spaced.firstLine, 720);
+  EXPECT_EQ(spaced.before, 360);
+  EXPECT_EQ(spaced.after, 180);
+
+  Strings labels;
+  for (const DocParagraph& p : doc.body) {
+    if (p.label && p.heading == 0 && !p.label->text.empty()) labels.push_back(p.label->text);
+  }
+  // LibreOffice numbers the list it continues after "Fifth" from 3, and reads it so.
+  EXPECT_EQ(labels, (Strings{"1.", "1.a.", "1.b.", "i)", "2.", "5.", "3.", "•", "•", "一、",
+                             "二、", "01."}));
+  ASSERT_FALSE(doc.header.empty());
+  ASSERT_FALSE(doc.footer.empty());
+  EXPECT_EQ(doc.header[0].inlines.at(0).text, "Report header");
+  EXPECT_EQ(doc.footer[0].inlines.at(0).text, "Report footer");
+}
+
+TEST(DocToHtml, TrackedDeletionsHiddenInsertionsShown) {
+  const std::string html = convertDocToHtml(fixture("doc/tracked.doc")).html;
+  EXPECT_EQ(html, "<p>Kept before. Kept after. Inserted words.</p>");
+}
+
+TEST(DocToHtml, ListNumberFormats) {
+  struct Case {
+    int number, nfc;
+    const char* text;
+  };
+  for (const Case& c : std::vector<Case>{{4, 0, "4"},
+                                         {14, 1, "XIV"},
+                                         {9, 2, "ix"},
+                                         {28, 3, "BB"},
+                                         {3, 4, "c"},
+                                         {7, 22, "07"},
+                                         {12, 22, "12"},
+                                         {10, 37, "十"},
+                                         {21, 37, "二十一"},
+                                         {105, 37, "一百〇五"},
+                                         {3, 255, ""}}) {
+    EXPECT_EQ(utf16::toUtf8(formatListNumber(c.number, c.nfc)), c.text) << c.number << "/" << c.nfc;
+  }
+}
+
+// The FIB of a LibreOffice file with one fc/lcb pair pointed elsewhere.
+std::vector<uint8_t> withPair(std::size_t index, uint32_t fc, uint32_t lcb) {
+  auto bytes = fixture("doc/formatted.doc");
+  for (std::size_t at = 512; at + 512 <= bytes.size(); at += 512) {
+    if (bytes[at] != 0xEC || bytes[at + 1] != 0xA5) continue;
+    testing::put32(bytes, at + 154 + 8 * index, fc);
+    testing::put32(bytes, at + 158 + 8 * index, lcb);
+    return bytes;
+  }
+  throw std::runtime_error("no FIB found");
+}
+
+TEST(DocToHtml, DamagedTablesLeaveTheTextReadable) {
+  // Style sheet, notes, headers, character pages, fonts, shapes, drawings, lists.
+  for (std::size_t index : {1, 2, 3, 11, 12, 15, 40, 46, 47, 50, 73, 74}) {
+    for (const auto& [fc, lcb] : std::vector<std::pair<uint32_t, uint32_t>>{
+             {0xFFFFFFF0u, 16}, {0, 0xFFFFFFFFu}, {7, 5000}, {0, 0}}) {
+      const std::string html = convertDocToHtml(withPair(index, fc, lcb)).html;
+      EXPECT_NE(html.find("Main heading"), std::string::npos) << index << " " << fc << " " << lcb;
+      EXPECT_NE(html.find("The end."), std::string::npos) << index << " " << fc << " " << lcb;
+    }
+  }
+}
+
+TEST(DocToHtml, RefusesWord95AndConvertsPackagesAsBefore) {
+  auto word95 = fixture("doc/english.doc");
+  for (std::size_t at = 512; at + 512 <= word95.size(); at += 512) {
+    if (word95[at] == 0xEC && word95[at + 1] == 0xA5) {
+      testing::put16(word95, at, 0xA5DC);
+      testing::put16(word95, at + 2, 0x0065);
+      break;
+    }
+  }
+  try {
+    convertWordToHtml(word95);
+    ADD_FAILURE() << "no error";
+  } catch (const WordError& e) {
+    EXPECT_STREQ(e.what(), kWord95Message);
+  }
+  EXPECT_NE(convertWordToHtml(fixture("docx/tables.docx")).html.find("<table>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvane::word
