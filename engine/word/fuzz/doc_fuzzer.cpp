@@ -1,5 +1,5 @@
-// libFuzzer target of the legacy .doc reader, plain and with its formatting. An input that is a compound file is read
-// as it is; any other input is cut into a WordDocument and a 1Table stream (a 2-byte
+// libFuzzer target of the legacy .doc reader, plain and with its formatting. An input
+// that is a compound file is read as it is; any other input is cut into a WordDocument and a 1Table stream (a 2-byte
 // length, then the first stream, the rest the second) and wrapped in a compound file, so
 // that mutations reach the file information block, piece table and property pages.
 #include <algorithm>
