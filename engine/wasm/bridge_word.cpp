@@ -70,7 +70,7 @@ val wordReadLegacy(Bytes& bytes) {
   });
 }
 
-// {bytes: the HTML fragment as UTF-8, messages: [...]}.
+// {bytes: the HTML fragment as UTF-8, messages: [...], layout: the page's layout as JSON}.
 val wordToHtml(Bytes& bytes) {
   return resultOrError([&] {
     const auto converted = orvane::word::convertWordToHtml(bytes);
@@ -79,6 +79,7 @@ val wordToHtml(Bytes& bytes) {
     val messages = val::array();
     for (const auto& m : converted.messages) messages.call<void>("push", m);
     result.set("messages", messages);
+    result.set("layout", orvane::word::docxLayoutJson(converted.layout));
     return result;
   });
 }

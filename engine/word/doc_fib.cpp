@@ -28,6 +28,7 @@ Fib readFib(std::span<const uint8_t> s) {
   fib.stsh = pair(1);
   fib.plcffndRef = pair(2);
   fib.plcffndTxt = pair(3);
+  fib.plcfSed = pair(6);
   fib.plcfHdd = pair(11);
   fib.plcfBteChpx = pair(12);
   fib.plcfBtePapx = pair(13);

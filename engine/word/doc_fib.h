@@ -18,8 +18,8 @@ struct Fib {
   // main text, footnotes, headers and footers, comments, endnotes, text boxes, header
   // text boxes.
   uint32_t ccpText = 0, ccpFtn = 0, ccpHdd = 0, ccpAtn = 0, ccpEdn = 0, ccpTxbx = 0, ccpHdrTxbx = 0;
-  FcLcb stsh, plcffndRef, plcffndTxt, plcfHdd, plcfBteChpx, plcfBtePapx, sttbfFfn, clx, plcfendRef,
-      plcfendTxt, plcSpaMom, dggInfo, plfLst, plfLfo;
+  FcLcb stsh, plcffndRef, plcfSed, plcffndTxt, plcfHdd, plcfBteChpx, plcfBtePapx, sttbfFfn, clx,
+      plcfendRef, plcfendTxt, plcSpaMom, dggInfo, plfLst, plfLfo;
 
   // First character position of each story.
   uint64_t footnoteStart() const { return ccpText; }

@@ -63,8 +63,9 @@ struct Row {
 // assembled from their cell and row ends.
 class StoryWriter {
  public:
-  StoryWriter(const LegacyDocument& doc, int& noteCount, std::size_t& imageText)
-      : doc_(doc), noteCount_(noteCount), imageText_(imageText) {}
+  StoryWriter(const LegacyDocument& doc, const TextFormatting& base, int& noteCount,
+              std::size_t& imageText)
+      : doc_(doc), base_(base), noteCount_(noteCount), imageText_(imageText) {}
 
   // Writes paragraphs [i, end of those at `depth` or deeper) and returns the html.
   std::string blocks(const DocStory& s, std::size_t& i, int depth) {
@@ -190,6 +191,11 @@ class StoryWriter {
     }
   }
 
+  // What a paragraph sets beyond the page's base.
+  TextFormatting blockFormatting(const DocParagraph& p) const {
+    return formattingBeyond(paragraphFormatting(p, doc_.fonts), base_);
+  }
+
   void paragraph(std::string& out, std::vector<OpenList>& lists, const DocParagraph& p) {
     bool visible = false;
     std::string content = inlines(p, visible);
@@ -207,19 +213,21 @@ class StoryWriter {
         out += l.bullet ? "<ul>" : "<ol>";
         lists.push_back({l.level, l.bullet, l.list});
       }
+      // The list's own nesting stands for the indents of its items.
+      TextFormatting own = blockFormatting(p);
+      own.marginLeftPt.reset();
+      own.textIndentPt.reset();
       out += "<li";
+      appendStyle(out, own);
       appendListLabel(out, l);
-      out += "><p";
-      appendBlockStyle(out, p, doc_.fonts);
       out += ">" + content;
-      lastCloseAt_ = out.size();
-      out += "</p>";
+      lastCloseAt_ = std::string::npos;
       return;
     }
     closeLists(out, lists, -1);
     const std::string tag = p.heading ? "h" + std::to_string(p.heading) : "p";
     out += "<" + tag;
-    appendBlockStyle(out, p, doc_.fonts);
+    appendStyle(out, blockFormatting(p));
     out += ">" + content;
     lastCloseAt_ = out.size();
     out += "</" + tag + ">";
@@ -278,8 +286,22 @@ class StoryWriter {
     if (in.props.strike) wrap("s");
     if (in.props.vertical == 1) wrap("sup");
     if (in.props.vertical == 2) wrap("sub");
+    // Font, size and colour beyond the paragraph's; the paragraph's weight, slant and
+    // lines turned off where the run has them off.
+    const TextFormatting run = characterFormatting(in.props, in.text, doc_.fonts);
+    const TextFormatting block = characterFormatting(p.styleChars, in.text, doc_.fonts);
+    TextFormatting own;
+    own.fontFamily = run.fontFamily != block.fontFamily ? run.fontFamily : std::nullopt;
+    own.fontSizePt = run.fontSizePt != block.fontSizePt ? run.fontSizePt : std::nullopt;
+    own.color = run.color != block.color ? run.color : std::nullopt;
+    auto offBeyond = [&](bool runOn, bool blockOn) {
+      return blockOn && !runOn && !heading ? std::optional<bool>(false) : std::nullopt;
+    };
+    own.bold = offBeyond(in.props.bold, p.styleChars.bold);
+    own.italic = offBeyond(in.props.italic, p.styleChars.italic);
+    own.underline = offBeyond(in.props.underline, p.styleChars.underline);
     std::string span;
-    appendRunStyle(span, in.props, p.styleChars, in.text, doc_.fonts);
+    appendStyle(span, own);
     if (!span.empty()) {
       open += "<span" + span + ">";
       close = "</span>" + close;
@@ -301,20 +323,21 @@ class StoryWriter {
   }
 
   const LegacyDocument& doc_;
+  const TextFormatting& base_;
   int& noteCount_;
   std::size_t& imageText_;
   std::size_t lastCloseAt_ = std::string::npos;
 };
 
-void writeNotes(const LegacyDocument& doc, std::string& out, int& noteCount,
-                std::size_t& imageText) {
+void writeNotes(const LegacyDocument& doc, const TextFormatting& base, std::string& out,
+                int& noteCount, std::size_t& imageText) {
   if (doc.notes.empty()) return;
   out += "<ol>";
   for (const DocNote& note : doc.notes) {
     const std::string kind = note.endnote ? "endnote" : "footnote";
     const std::string id = std::to_string(note.id);
     out += "<li id=\"" + kind + "-" + id + "\">";
-    StoryWriter w(doc, noteCount, imageText);
+    StoryWriter w(doc, base, noteCount, imageText);
     std::size_t i = 0;
     std::string body;
     while (i < note.content.size()) {
@@ -334,9 +357,9 @@ void writeNotes(const LegacyDocument& doc, std::string& out, int& noteCount,
   out += "</ol>";
 }
 
-std::string storyHtml(const LegacyDocument& doc, const DocStory& story, int& noteCount,
-                      std::size_t& imageText) {
-  StoryWriter w(doc, noteCount, imageText);
+std::string storyHtml(const LegacyDocument& doc, const TextFormatting& base, const DocStory& story,
+                      int& noteCount, std::size_t& imageText) {
+  StoryWriter w(doc, base, noteCount, imageText);
   std::string out;
   std::size_t i = 0;
   while (i < story.size()) {
@@ -354,14 +377,25 @@ DocxHtml convertDocToHtml(std::span<const std::uint8_t> bytes) {
   DocxHtml result;
   int noteCount = 0;
   std::size_t imageText = 0;
-  // Header and footer first, so note numbers follow the body's order.
-  int unused = 0;
-  const std::string header = storyHtml(doc, doc.header, unused, imageText);
-  const std::string footer = storyHtml(doc, doc.footer, unused, imageText);
-  if (!header.empty()) appendHeaderFooter(result.html, header, true);
-  result.html += storyHtml(doc, doc.body, noteCount, imageText);
-  writeNotes(doc, result.html, noteCount, imageText);
-  if (!footer.empty()) appendHeaderFooter(result.html, footer, false);
+  // The page's base: the font and size of the document's default paragraph style.
+  TextFormatting base;
+  {
+    const TextFormatting normal = characterFormatting(doc.baseChars, {}, doc.fonts);
+    base.fontFamily = normal.fontFamily;
+    base.fontSizePt = normal.fontSizePt;
+  }
+  DocxLayout& layout = result.layout;
+  layout.baseStyle = styleAttribute(base);
+  layout.pageWidthPt = doc.page.widthTwips / 20.0;
+  layout.marginTopPt = doc.page.topTwips / 20.0;
+  layout.marginRightPt = doc.page.rightTwips / 20.0;
+  layout.marginBottomPt = doc.page.bottomTwips / 20.0;
+  layout.marginLeftPt = doc.page.leftTwips / 20.0;
+  int headerNotes = 0;  // notes are referred to from the body only
+  layout.header = storyHtml(doc, base, doc.header, headerNotes, imageText);
+  layout.footer = storyHtml(doc, base, doc.footer, headerNotes, imageText);
+  result.html = storyHtml(doc, base, doc.body, noteCount, imageText);
+  writeNotes(doc, base, result.html, noteCount, imageText);
   result.messages = doc.messages;
   return result;
 }

@@ -130,6 +130,8 @@ class DocumentReader {
       readNoteReferences(fib.plcfendRef, true);
     }
     readShapeAnchors();
+    out_.baseChars = styles_.style(0).chars;
+    readPage();
     out_.body = readStory(0, bodyEnd, true);
     if (!storiesKnown) return;
     const auto footnoteText = plcPositions(file_.table, fib.plcffndTxt, 0);
@@ -180,6 +182,45 @@ class DocumentReader {
     bool separated = false;
     int link = -1;
   };
+
+  // Page size and margins from the last section's properties (SEPX).
+  void readPage() {
+    const auto cps = plcPositions(file_.table, file_.fib.plcfSed, 12);
+    if (cps.size() < 2) return;
+    const std::size_t sed = file_.fib.plcfSed.fc + 4 * cps.size() + 12 * (cps.size() - 2);
+    const uint32_t fcSepx = u32At(*file_.table, sed + 2);
+    const std::span<const uint8_t> stream = file_.wordDocument;
+    if (fcSepx == 0xFFFFFFFFu || uint64_t{fcSepx} + 2 > stream.size()) return;
+    const std::size_t cb = le::u16(stream, fcSepx);
+    if (uint64_t{fcSepx} + 2 + cb > stream.size()) return;
+    // Word's defaults for what the section leaves out: Letter with its usual margins.
+    DocPage page{12240, 1440, 1800, 1440, 1800};
+    forEachSprm(stream.subspan(fcSepx + 2, cb), [&](uint16_t code, std::span<const uint8_t> op) {
+      if (op.size() < 2) return;
+      const int v = static_cast<int16_t>(le::u16(op, 0));
+      const int u = le::u16(op, 0);
+      switch (code) {
+        case 0xB01F:
+          page.widthTwips = u;
+          break;
+        case 0x9023:
+          page.topTwips = v < 0 ? -v : v;
+          break;
+        case 0x9024:
+          page.bottomTwips = v < 0 ? -v : v;
+          break;
+        case 0xB021:
+          page.leftTwips = u;
+          break;
+        case 0xB022:
+          page.rightTwips = u;
+          break;
+        default:
+          break;
+      }
+    });
+    out_.page = page;
+  }
 
   // Drawn objects of the main text: the shape identifier at each anchor (FSPA).
   void readShapeAnchors() {

@@ -48,8 +48,16 @@ struct DocPictureData {
   int widthTwips = 0, heightTwips = 0;
 };
 
+// The page of the last section, in twips; 0 where the document says nothing.
+struct DocPage {
+  int widthTwips = 0;
+  int topTwips = 0, rightTwips = 0, bottomTwips = 0, leftTwips = 0;
+};
+
 struct LegacyDocument {
   DocStory body, header, footer;
+  DocPage page;
+  CharProps baseChars;             // the default paragraph style's character formatting
   std::vector<DocNote> notes;      // in the order of their first reference
   std::vector<std::string> links;  // safe link targets
   std::vector<DocPictureData> pictures;

@@ -31,30 +31,45 @@ void expectInOrder(const std::string& html, const Strings& parts) {
 
 TEST(DocToHtml, FormattedDocumentFromLibreOffice) {
   const DocxHtml out = convertDocToHtml(fixture("doc/formatted.doc"));
-  expectInOrder(out.html,
-                {"Report header", "<h1>Main heading</h1>", "<strong>bold</strong>",
-                 "<em>italic</em>", "<u>underlined</u>", "<s>struck</s>", "big red mono",
-                 " end.", "<h2>Second heading</h2>", "Centred line",
-                 // lists: nested levels inside their items, bullets apart
-                 "<ol>", "First", "<ol>", "Sub a", "Sub b", "<ol>", "Deep i", "</ol>", "</ol>",
-                 "Second", "</ol>", "Between lists", "Fifth", "<ul>", "Bullet one", "Bullet two",
-                 "</ul>", "甲",
-                 // only the safe link stays a link
-                 "<a href=\"https://example.com/page\">the site</a> and a bad link.",
-                 "Note here<sup><a href=\"#footnote-1\" id=\"footnote-ref-1\">[1]</a></sup>",
-                 "<a href=\"#endnote-1\" id=\"endnote-ref-1\">[2]</a>",
-                 "Picture: <img src=\"data:image/png;base64,iVBORw0KGgo",
-                 // merged cells: a wide cell over two columns, a tall one over two rows
-                 "<table><tr><td colspan=\"2\"><p>Wide</p></td><td rowspan=\"2\"><p>Tall</p></td>",
-                 "<tr><td><p>a</p></td><td><p>b</p></td></tr></table>",
-                 "Between tables",
-                 "<td><p>outer</p><table><tr><td><p>in1</p></td><td><p>in2</p></td></tr></table>",
-                 "right", "The end.",
-                 // notes after the body, each with its way back
-                 "<ol><li id=\"footnote-1\"><p>Footnote text <a href=\"#footnote-ref-1\">↑</a></p>",
-                 "<li id=\"endnote-1\"><p>Endnote text <a href=\"#endnote-ref-1\">↑</a></p>",
-                 "Report footer"});
-  for (const char* absent : {"hidden words", "javascript", "Footnote text</p><p>Report"}) {
+  expectInOrder(
+      out.html,
+      {"<h1 style=\"font-size:16pt;font-weight:bold\">Main heading</h1>", "<strong>bold</strong>",
+       "<em>italic</em>", "<u>underlined</u>", "<s>struck</s>",
+       "<span style=\"font-family:'Courier New';font-size:18pt;color:#c00000\">big red "
+       "mono</span> end.</p>",
+       "<h2", "Second heading</h2>", "<p style=\"text-align:center\">Centred line",
+       "<p style=\"margin-left:72pt;text-indent:36pt;margin-top:18pt;margin-bottom:9pt\">",
+       "<p style=\"text-align:justify\">Justified text",
+       // lists: nested levels inside their items, with the document's labels
+       "<ol><li data-ov-label=\"1.\" value=\"1\">First<ol>",
+       "<li data-ov-label=\"1.a.\" value=\"1\">Sub a</li>",
+       "<li data-ov-label=\"1.b.\" value=\"2\">Sub b<ol>",
+       "<li data-ov-label=\"i)\" value=\"1\">Deep i</li></ol></li></ol></li>",
+       "<li data-ov-label=\"2.\" value=\"2\">Second</li></ol>", "Between lists",
+       "<li data-ov-label=\"5.\" value=\"5\">Fifth", "<ul><li data-ov-label=\"•\">Bullet one",
+       "Bullet two</li></ul>", "data-ov-label=\"一、\" value=\"1\">甲",
+       "data-ov-label=\"01.\" value=\"1\">Zero one",
+       // only the safe link stays a link
+       "<a href=\"https://example.com/page\">the site</a> and a bad link.",
+       "Note here<sup><a href=\"#footnote-1\" id=\"footnote-ref-1\">[1]</a></sup>",
+       "<a href=\"#endnote-1\" id=\"endnote-ref-1\">[2]</a>",
+       "Picture: <img src=\"data:image/png;base64,iVBORw0KGgo",
+       // merged cells: a wide cell over two columns, a tall one over two rows
+       "<table><tr><td colspan=\"2\"><p>Wide</p></td><td rowspan=\"2\"><p>Tall</p></td>",
+       "<tr><td><p>a</p></td><td><p>b</p></td></tr></table>", "Between tables",
+       "<td><p>outer</p><table><tr><td><p>in1</p></td><td><p>in2</p></td></tr></table>", "right",
+       "The end.",
+       // notes after the body, each with its way back
+       "<ol><li id=\"footnote-1\"><p", ">Footnote text <a href=\"#footnote-ref-1\">↑</a></p>",
+       "<li id=\"endnote-1\"><p", ">Endnote text <a href=\"#endnote-ref-1\">↑</a></p>"});
+  // Header and footer stand apart from the body, on an A4 page with LibreOffice's margins.
+  EXPECT_EQ(out.layout.header, "<p>Report header</p>");
+  EXPECT_EQ(out.layout.footer, "<p>Report footer</p>");
+  EXPECT_NEAR(out.layout.pageWidthPt, 595.3, 0.1);
+  EXPECT_NEAR(out.layout.marginLeftPt, 56.7, 0.1);
+  EXPECT_EQ(out.layout.baseStyle, "font-family:'DejaVu Serif';font-size:12pt");
+  EXPECT_TRUE(out.messages.empty());
+  for (const char* absent : {"hidden words", "javascript", "Report header", "Report footer"}) {
     EXPECT_EQ(out.html.find(absent), std::string::npos) << absent;
   }
 }
@@ -89,8 +104,8 @@ TEST(DocToHtml, RunParagraphAndListPropertiesFromLibreOffice) {
     if (p.label && p.heading == 0 && !p.label->text.empty()) labels.push_back(p.label->text);
   }
   // LibreOffice numbers the list it continues after "Fifth" from 3, and reads it so.
-  EXPECT_EQ(labels, (Strings{"1.", "1.a.", "1.b.", "i)", "2.", "5.", "3.", "•", "•", "一、",
-                             "二、", "01."}));
+  EXPECT_EQ(labels, (Strings{"1.", "1.a.", "1.b.", "i)", "2.", "5.", "3.", "•", "•", "一、", "二、",
+                             "01."}));
   ASSERT_FALSE(doc.header.empty());
   ASSERT_FALSE(doc.footer.empty());
   EXPECT_EQ(doc.header[0].inlines.at(0).text, "Report header");

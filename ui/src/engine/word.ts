@@ -12,10 +12,37 @@ import {
 /** One block of a legacy document: a paragraph, or a table whose rows have equal lengths. */
 export type WordBlock = { type: "p"; text: string } | { type: "table"; rows: string[][] };
 
-/** The converter's page fragment and what it could not carry over. */
+/** The page a document is laid out on (points), and what stands around its body. */
+export interface DocxLayout {
+  /** 0 when the document gives no page size. */
+  pageWidthPt: number;
+  /** Top, right, bottom, left; 0 where the document says nothing. */
+  margins: [number, number, number, number];
+  /** The document's default formatting as style attribute text. */
+  baseStyle: string;
+  /** HTML fragments like the body's; empty when the document has none. */
+  header: string;
+  footer: string;
+  firstHeader: string;
+  firstFooter: string;
+}
+
+export const EMPTY_LAYOUT: DocxLayout = {
+  pageWidthPt: 0,
+  margins: [0, 0, 0, 0],
+  baseStyle: "",
+  header: "",
+  footer: "",
+  firstHeader: "",
+  firstFooter: "",
+};
+
+/** The converter's page fragment, what it could not carry over, and the page around it. */
 export interface DocxHtml {
   html: string;
   messages: string[];
+  /** Absent where no layout is known. */
+  layout?: DocxLayout;
 }
 
 /** One paragraph of the body. */
@@ -37,7 +64,7 @@ export interface DocxTableItem {
 export type DocxBodyItem = DocxParagraphItem | DocxTableItem;
 
 type BridgeResult =
-  | { bytes: Uint8Array; messages?: string[]; error?: undefined }
+  | { bytes: Uint8Array; messages?: string[]; layout?: string; error?: undefined }
   | { bytes?: undefined; error: string };
 
 interface WordExports extends EngineModule {
@@ -46,7 +73,11 @@ interface WordExports extends EngineModule {
   wordWriteDocx(json: EngineBytes): BridgeResult;
 }
 
-function unwrap(result: BridgeResult): { bytes: Uint8Array; messages?: string[] } {
+function unwrap(result: BridgeResult): {
+  bytes: Uint8Array;
+  messages?: string[];
+  layout?: string;
+} {
   if (result.error !== undefined) throw new Error(result.error);
   return result;
 }
@@ -66,7 +97,14 @@ export async function readLegacyWord(bytes: Uint8Array): Promise<WordBlock[]> {
 export async function convertDocxToHtml(bytes: Uint8Array): Promise<DocxHtml> {
   const module = await engine();
   const result = unwrap(withEngineBytes(module, bytes, (b) => module.wordToHtml(b)));
-  return { html: new TextDecoder().decode(result.bytes), messages: result.messages ?? [] };
+  const layout = result.layout
+    ? { ...EMPTY_LAYOUT, ...(JSON.parse(result.layout) as Partial<DocxLayout>) }
+    : EMPTY_LAYOUT;
+  return {
+    html: new TextDecoder().decode(result.bytes),
+    messages: result.messages ?? [],
+    layout,
+  };
 }
 
 /** The .docx package of the body items. */

@@ -1,13 +1,22 @@
 // Fills the Word page from a file's bytes through the engine's converter, which reads a
 // compound file (.doc) and a package (.docx) into the same fragment.
-import { convertDocxToHtml } from "../engine/word";
+import { convertDocxToHtml, type DocxHtml, type DocxLayout } from "../engine/word";
 import { isCompoundFile } from "../shell/files";
 import { watchPictures } from "./pictureNotice";
 import { safeFragment } from "./safeFragment";
+import { safeStyle, stylePropertiesFor } from "./safeStyle";
 
 export const FAILURE_PREFIX = "解析失败";
 
-export const PARTIAL_NOTE = "部分样式/元素未保留（如复杂表格、页眉页脚），属 MVP 已知边界。";
+// How many of the converter's messages the note names; the rest are counted.
+const NOTE_MESSAGES = 3;
+
+/** The partial-conversion note, naming what the page could not show. */
+export function partialNote(messages: string[]): string {
+  const named = messages.slice(0, NOTE_MESSAGES).join("；");
+  const more = messages.length > NOTE_MESSAGES ? `；另有 ${messages.length - NOTE_MESSAGES} 项` : "";
+  return `部分内容未能在页面显示：${named}${more}`;
+}
 
 export const legacyFailureNote = (message: string) =>
   `${FAILURE_PREFIX}：旧版 Word 97-2003 二进制格式（.doc）读取失败（${message}）。` +
@@ -21,21 +30,75 @@ const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
 const FIRST_PART = { characters: 6000, nodes: 80 };
 const LATER_PART = { characters: 40000, nodes: 400 };
 
+// A table with more rows than this goes on the page in row parts.
+const ROWS_AT_ONCE = 40;
+
 /**
- * Moves the leading nodes of `fragment` into a fragment of their own, up to the given
- * amount of text or number of nodes (at least one node while any is left).
+ * What is still to go on the page: the rest of the content, and the rows of a long table
+ * whose start is already on its way (`rowsFrom` in the content, `rowsTo` its counterpart).
+ */
+interface Feed {
+  content: DocumentFragment;
+  rowsFrom: Element | null;
+  rowsTo: Element | null;
+}
+
+function hasMore(feed: Feed): boolean {
+  return !!feed.rowsFrom?.firstElementChild || feed.content.hasChildNodes();
+}
+
+/**
+ * The start of a long table: the table with its head but without its body rows, which
+ * follow part by part (`feed` remembers where they come from and go).
+ */
+function tableShell(table: HTMLTableElement, feed: Feed): HTMLTableElement {
+  const shell = table.cloneNode(false) as HTMLTableElement;
+  for (const head of Array.from(table.children)) {
+    if (head.localName === "thead") shell.append(head);
+  }
+  const body = table.querySelector(":scope > tbody");
+  if (body) {
+    const bodyShell = body.cloneNode(false) as Element;
+    shell.append(bodyShell);
+    feed.rowsFrom = body;
+    feed.rowsTo = bodyShell;
+  } else {
+    feed.rowsFrom = table;
+    feed.rowsTo = shell;
+  }
+  return shell;
+}
+
+/**
+ * Moves the next nodes of the feed onto their way to the page, up to the given amount of
+ * text or number of nodes (at least one while any is left): top-level nodes into the part
+ * it answers, rows of a long table straight into that table, wherever it now stands.
  */
 function takePart(
-  fragment: DocumentFragment,
+  feed: Feed,
   size: { characters: number; nodes: number },
 ): DocumentFragment {
-  const part = fragment.ownerDocument.createDocumentFragment();
+  const part = feed.content.ownerDocument.createDocumentFragment();
   let characters = 0;
   let nodes = 0;
-  while (fragment.firstChild && characters < size.characters && nodes < size.nodes) {
-    const node = fragment.firstChild;
-    characters += node.textContent?.length ?? 0;
+  while (characters < size.characters && nodes < size.nodes) {
+    const row = feed.rowsFrom?.firstElementChild;
+    if (row && feed.rowsTo) {
+      characters += row.textContent?.length ?? 0;
+      nodes += 1 + (row.childElementCount >> 2);
+      feed.rowsTo.append(row);
+      continue;
+    }
+    feed.rowsFrom = feed.rowsTo = null;
+    const node = feed.content.firstChild;
+    if (!node) break;
     nodes++;
+    if (node instanceof HTMLTableElement && node.rows.length > ROWS_AT_ONCE) {
+      node.remove();
+      part.append(tableShell(node, feed));
+      continue;
+    }
+    characters += node.textContent?.length ?? 0;
     part.appendChild(node);
   }
   return part;
@@ -67,14 +130,77 @@ async function showInParts(
   stillWanted: () => boolean,
   shown: () => void,
 ): Promise<boolean> {
-  page.replaceChildren(takePart(content, FIRST_PART));
+  const feed: Feed = { content, rowsFrom: null, rowsTo: null };
+  page.replaceChildren(takePart(feed, FIRST_PART));
   shown();
-  while (content.hasChildNodes()) {
+  while (hasMore(feed)) {
     await afterPaint();
     if (!stillWanted()) return false;
-    page.append(takePart(content, LATER_PART));
+    page.append(takePart(feed, LATER_PART));
   }
   return true;
+}
+
+/** Where the view shows what stands around the body, and how it sizes the page. */
+export interface PageFrame {
+  /** Read-only boxes above and below the page; emptied by each load. */
+  header: HTMLElement;
+  footer: HTMLElement;
+  /** Style properties (camel case) for the page: its width, margins and base formatting. */
+  setPageStyle(style: Record<string, string>): void;
+}
+
+const camelCase = (name: string) => name.replace(/-([a-z])/g, (_, c: string) => c.toUpperCase());
+
+/** The page's width, margins and base formatting from the document, checked like the body's. */
+export function pageStyle(layout: DocxLayout): Record<string, string> {
+  const style: Record<string, string> = {};
+  const base = safeStyle(layout.baseStyle, stylePropertiesFor("p")!);
+  for (const declaration of base ? base.split(";") : []) {
+    const colon = declaration.indexOf(":");
+    style[camelCase(declaration.slice(0, colon))] = declaration.slice(colon + 1);
+  }
+  const points = (value: number) => (value > 0 && value <= 1584 ? `${value}pt` : "");
+  const width = points(layout.pageWidthPt);
+  if (width) style.maxWidth = width;
+  const [top, right, bottom, left] = layout.margins.map(points);
+  if (top && right && bottom && left) style.padding = `${top} ${right} ${bottom} ${left}`;
+  return style;
+}
+
+/** Fills a header or footer box: each fragment under its caption, read-only. */
+function fillMargin(box: HTMLElement, parts: [caption: string, html: string][]): void {
+  const doc = box.ownerDocument;
+  box.replaceChildren();
+  for (const [caption, html] of parts) {
+    if (!html) continue;
+    const label = doc.createElement("div");
+    label.className = "ov-docx-margin-caption";
+    label.textContent = caption;
+    const content = safeFragment(doc, html);
+    watchPictures(content);
+    box.append(label, content);
+  }
+}
+
+function showLayout(frame: PageFrame | undefined, layout: DocxLayout): void {
+  if (!frame) return;
+  frame.setPageStyle(pageStyle(layout));
+  fillMargin(frame.header, [
+    ["首页页眉（只读）", layout.firstHeader],
+    ["页眉（只读）", layout.header],
+  ]);
+  fillMargin(frame.footer, [
+    ["页脚（只读）", layout.footer],
+    ["首页页脚（只读）", layout.firstFooter],
+  ]);
+}
+
+function clearLayout(frame: PageFrame | undefined): void {
+  if (!frame) return;
+  frame.setPageStyle({});
+  frame.header.replaceChildren();
+  frame.footer.replaceChildren();
 }
 
 /**
@@ -88,11 +214,13 @@ export async function loadWordPage(
   page: HTMLElement,
   stillWanted: () => boolean,
   shown: () => void = () => {},
+  frame?: PageFrame,
 ): Promise<string> {
   const doc = page.ownerDocument;
+  clearLayout(frame);
   if (isCompoundFile(buffer)) {
     // A .doc becomes the same fragment a .docx does; only its failure note differs.
-    let converted: { html: string; messages: string[] };
+    let converted: DocxHtml;
     try {
       converted = await convertDocxToHtml(buffer);
     } catch (e) {
@@ -102,16 +230,18 @@ export async function loadWordPage(
     if (!stillWanted()) return "";
     const content = safeFragment(doc, converted.html);
     watchPictures(content);
+    if (converted.layout) showLayout(frame, converted.layout);
     const all = await showInParts(page, content, stillWanted, shown);
-    return all && converted.messages.length ? PARTIAL_NOTE : "";
+    return all && converted.messages.length ? partialNote(converted.messages) : "";
   }
   try {
-    const { html, messages } = await convertDocxToHtml(buffer);
+    const { html, messages, layout } = await convertDocxToHtml(buffer);
     if (!stillWanted()) return "";
     const content = safeFragment(doc, html);
     watchPictures(content);
+    if (layout) showLayout(frame, layout);
     const all = await showInParts(page, content, stillWanted, shown);
-    return all && messages.length ? PARTIAL_NOTE : "";
+    return all && messages.length ? partialNote(messages) : "";
   } catch (e) {
     shown();
     return `${FAILURE_PREFIX}：${messageOf(e)}`;

@@ -1,13 +1,16 @@
 // The converter's HTML fragment, checked once more before it becomes page content: only
-// the elements and attributes of the mapping pass, links keep safe targets only and
+// the elements and attributes of the mapping pass, styles only with the allow-listed
+// properties and checked values (safeStyle.ts), links keep safe targets only and
 // pictures only data URIs of the image types the page shows (any other picture becomes
 // the notice box at once). Parsing happens in an inert template, so nothing loads or runs
 // before the check.
 import { createPictureNotice } from "./pictureNotice";
+import { safeStyle, stylePropertiesFor } from "./safeStyle";
 
 const ALLOWED_TAGS = new Set([
   "p", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol", "li", "table", "thead", "tbody",
-  "tr", "th", "td", "strong", "em", "s", "sub", "sup", "a", "br", "img", "input",
+  "tr", "th", "td", "strong", "b", "em", "i", "u", "s", "sub", "sup", "a", "br", "img", "input",
+  "span",
 ]);
 
 // Dropped with their content; any other unknown element is replaced by its content.
@@ -21,7 +24,7 @@ const ALLOWED_ATTRIBUTES: Record<string, readonly string[]> = {
   input: ["type", "checked"],
   th: ["colspan", "rowspan"],
   td: ["colspan", "rowspan"],
-  li: ["id"],
+  li: ["id", "value", "data-ov-label"],
 };
 
 const SAFE_LINK = /^(https?:|mailto:|#)/i;
@@ -33,6 +36,8 @@ function keepAttribute(tag: string, name: string, value: string): boolean {
   if (name === "src") return SAFE_PICTURE.test(value);
   if (name === "type") return value === "checkbox";
   if (name === "colspan" || name === "rowspan") return /^\d{1,4}$/.test(value);
+  if (name === "value") return /^-?\d{1,10}$/.test(value);
+  if (name === "data-ov-label") return value.length <= 200;
   return true;
 }
 
@@ -51,7 +56,13 @@ function clean(root: DocumentFragment): void {
     }
     if (el.attributes.length) {
       for (const { name, value } of Array.from(el.attributes)) {
-        if (!keepAttribute(tag, name.toLowerCase(), value)) el.removeAttribute(name);
+        const lower = name.toLowerCase();
+        if (lower === "style") {
+          const allowed = stylePropertiesFor(tag);
+          const kept = allowed ? safeStyle(value, allowed) : "";
+          if (kept) el.setAttribute("style", kept);
+          else el.removeAttribute(name);
+        } else if (!keepAttribute(tag, lower, value)) el.removeAttribute(name);
       }
     }
     if (tag === "input" && el.getAttribute("type") !== "checkbox") el.remove();
