@@ -24,9 +24,9 @@ struct CellDef {
   int horzMerge = 0, vertMerge = 0;
 };
 
-std::vector<CellDef> cellDefs(const ParaProps& row) {
+std::vector<CellDef> cellDefs(const DocParagraph& row) {
   std::vector<CellDef> cells;
-  const auto def = row.tableDef;
+  const std::span<const uint8_t> def = row.rowDefinition;
   if (def.empty()) return cells;
   const std::size_t count = def[0];
   if (1 + 2 * (count + 1) > def.size()) return cells;
@@ -42,7 +42,7 @@ std::vector<CellDef> cellDefs(const ParaProps& row) {
     }
     cells.push_back(c);
   }
-  for (const auto& [itc, kind] : row.vertMerges) {
+  for (const auto& [itc, kind] : row.props.vertMerges) {
     if (itc >= 0 && static_cast<std::size_t>(itc) < cells.size()) cells[itc].vertMerge = kind;
   }
   return cells;
@@ -56,7 +56,7 @@ struct Cell {
 
 struct Row {
   std::vector<Cell> cells;
-  ParaProps props;
+  const DocParagraph* end = nullptr;  // the paragraph that ends the row
 };
 
 // Writes a story's paragraphs: lists opened and closed around their items, tables
@@ -100,7 +100,7 @@ class StoryWriter {
     Row row;
     while (i < s.size() && s[i].depth >= depth) {
       if (s[i].depth == depth && s[i].rowEnd) {
-        row.props = s[i].props;
+        row.end = &s[i];
         rows.push_back(std::move(row));
         row = Row{};
         ++i;
@@ -141,7 +141,7 @@ class StoryWriter {
     std::vector<std::vector<CellDef>> defs;
     std::vector<int> edges;
     for (const Row& r : rows) {
-      defs.push_back(cellDefs(r.props));
+      defs.push_back(r.end ? cellDefs(*r.end) : std::vector<CellDef>{});
       for (const CellDef& d : defs.back()) {
         edges.push_back(d.left);
         edges.push_back(d.right);

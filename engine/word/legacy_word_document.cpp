@@ -388,6 +388,8 @@ class DocumentReader {
       p.rowEnd = p.props.innerTtp;
       p.cellEnd = !p.rowEnd && p.props.innerCell;
     }
+    if (p.rowEnd) p.rowDefinition.assign(p.props.tableDef.begin(), p.props.tableDef.end());
+    p.props.tableDef = {};
     if (p.props.ilfo > 0 && !p.rowEnd) p.label = lists_.next(p.props.ilfo, p.props.ilvl);
     for (RawInline& r : pending_) {
       DocInline in;

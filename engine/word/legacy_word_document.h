@@ -32,6 +32,9 @@ struct DocParagraph {
   // row's end paragraph (holding no content) ends the row.
   int depth = 0;
   bool cellEnd = false, rowEnd = false;
+  // A row end's table definition (the sprmTDefTable operand: cell edges and merges).
+  // props.tableDef is always empty here: the stream it pointed into is gone.
+  std::vector<uint8_t> rowDefinition;
 };
 
 using DocStory = std::vector<DocParagraph>;
