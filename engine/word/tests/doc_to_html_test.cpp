@@ -117,6 +117,34 @@ TEST(DocToHtml, TrackedDeletionsHiddenInsertionsShown) {
   EXPECT_EQ(html, "<p>Kept before. Kept after. Inserted words.</p>");
 }
 
+TEST(DocToHtml, FieldsShowTheirResultsAndSafeLinks) {
+  struct Case {
+    std::u16string text;
+    std::string html;
+  };
+  const std::vector<Case> cases{
+      {u"\x13 FORMTEXT \x14Typed\x15 end\r", "<p>Typed end</p>"},
+      {u"\x13 HYPERLINK \\l \"part2\" \x14go\x15\r", "<p><a href=\"#part2\">go</a></p>"},
+      {u"\x13 HYPERLINK \"mailto:a@b.c\" \\o \"tip\" \x14mail\x15\r",
+       "<p><a href=\"mailto:a@b.c\">mail</a></p>"},
+      {u"\x13 HYPERLINK \"file:///etc/passwd\" \x14"
+       "file\x15\r",
+       "<p>file</p>"},
+      // a field inside a link's result, and a link without a separator: no instruction shows
+      {u"\x13 HYPERLINK \"https://x.org\" \x14"
+       "a\x13 PAGE \x14"
+       "7\x15"
+       "b\x15\r",
+       "<p><a href=\"https://x.org\">a7b</a></p>"},
+      {u"\x13 HYPERLINK \"https://x.org\" no end\r", ""},
+  };
+  for (const Case& c : cases) {
+    testing::DocLayout layout;
+    layout.paragraphs = {{c.text}};
+    EXPECT_EQ(convertDocToHtml(testing::buildDoc(layout)).html, c.html) << utf16::toUtf8(c.text);
+  }
+}
+
 TEST(DocToHtml, ListNumberFormats) {
   struct Case {
     int number, nfc;
