@@ -395,8 +395,13 @@ class DocumentReader {
       DocInline in;
       in.kind = r.kind;
       in.props = p.styleChars;
+      // A character style first (sprmCIstd), then the run's own properties.
       forEachSprm(r.sprms, [&](uint16_t code, std::span<const uint8_t> op) {
-        applyCharSprm(in.props, p.styleChars, code, op);
+        if (code == 0x4A30 && op.size() >= 2) applyCharacterStyle(in.props, le::u16(op, 0));
+      });
+      const CharProps base = in.props;
+      forEachSprm(r.sprms, [&](uint16_t code, std::span<const uint8_t> op) {
+        applyCharSprm(in.props, base, code, op);
       });
       if (in.props.hidden || in.props.deleted) continue;
       in.link = r.link;
@@ -414,6 +419,21 @@ class DocumentReader {
     }
     pending_.clear();
     story.push_back(std::move(p));
+  }
+
+  // What a character style sets on top of the paragraph's formatting.
+  void applyCharacterStyle(CharProps& props, uint16_t istd) const {
+    const DocStyle& style = styles_.style(istd);
+    if (!style.defined || istd == 0) return;
+    const CharProps& c = style.chars;
+    const CharProps& none = styles_.style(0xFFFF).chars;  // what no style sets
+    props.bold = props.bold || c.bold;
+    props.italic = props.italic || c.italic;
+    props.underline = props.underline || c.underline;
+    props.strike = props.strike || c.strike;
+    if (c.rgb) props.rgb = c.rgb;
+    if (c.halfPoints > 0) props.halfPoints = c.halfPoints;
+    if (c.font != none.font) props.font = c.font;
   }
 
   int shapePicture(uint32_t spid) {

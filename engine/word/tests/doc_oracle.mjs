@@ -60,8 +60,14 @@ for (const file of files) {
   expectSame(name, "headings", headings(html), headings(body));
   expectSame(name, "bold texts", texts(noHeadings(html), "strong"), texts(noHeadings(body), "b"));
   expectSame(name, "italic texts", texts(html, "em"), texts(body, "i"));
-  expectSame(name, "underlined texts", texts(html, "u"),
-    texts(body.replace(/<u><a [\s\S]*?<\/a><\/u>/g, ""), "u"));
+  // Links are underlined by their character style: compared as links, not here.
+  // An unsafe target leaves its text underlined as the style says, in both.
+  const noLinks = (h) =>
+    h
+      .replace(/<u><a href="(https?:|mailto:)[\s\S]*?<\/a><\/u>/g, "")
+      .replace(/<a href="(https?:|mailto:)[\s\S]*?<\/a>/g, "")
+      .replace(/<\/?a(\s[^>]*)?>/g, "");
+  expectSame(name, "underlined texts", texts(noLinks(html), "u"), texts(noLinks(body), "u"));
   expectSame(name, "links", safeLinks(html), safeLinks(body));
   expectSame(name, "note references",
     all(html, /id="(foot|end)note-ref-/g).length, all(body, /class="sd(foot|end)noteanc"/g).length);

@@ -50,7 +50,9 @@ TEST(DocToHtml, FormattedDocumentFromLibreOffice) {
        "Bullet two</li></ul>", "data-ov-label=\"一、\" value=\"1\">甲",
        "data-ov-label=\"01.\" value=\"1\">Zero one",
        // only the safe link stays a link
-       "<a href=\"https://example.com/page\">the site</a> and a bad link.",
+       // (its character style colours and underlines it)
+       "<a href=\"https://example.com/page\"><u><span style=\"color:#000080\">the "
+       "site</span></u></a> and <u><span style=\"color:#000080\">a bad link</span></u>.",
        "Note here<sup><a href=\"#footnote-1\" id=\"footnote-ref-1\">[1]</a></sup>",
        "<a href=\"#endnote-1\" id=\"endnote-ref-1\">[2]</a>",
        "Picture: <img src=\"data:image/png;base64,iVBORw0KGgo",
