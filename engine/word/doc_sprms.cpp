@@ -208,6 +208,9 @@ void applyParaSprm(ParaProps& p, uint16_t code, std::span<const uint8_t> op) {
     case 0x244C:
       p.innerTtp = op[0] != 0;
       break;
+    case 0x3404:
+      p.headerRow = op[0] != 0;
+      break;
     case 0x6649:
       if (op.size() >= 4) p.itap = static_cast<int>(std::min<uint32_t>(le::u32(op, 0), 64));
       break;

@@ -40,6 +40,7 @@ struct ParaProps {
   int outline = 9;  // 0-8 heading levels 1-9; 9 body text
   bool inTable = false, ttp = false, innerCell = false, innerTtp = false;
   int itap = 0;                       // table depth
+  bool headerRow = false;             // a row repeated at the top of each page
   std::span<const uint8_t> tableDef;  // the row's sprmTDefTable operand, when it ends a row
   std::vector<std::pair<int, int>> vertMerges;  // sprmTVertMerge: cell index, merge kind
 };

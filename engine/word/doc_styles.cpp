@@ -90,6 +90,7 @@ DocStyleSheet::DocStyleSheet(std::span<const uint8_t> table, uint32_t fc, uint32
     // Table properties never come from a style here.
     out.para.inTable = out.para.ttp = out.para.innerCell = out.para.innerTtp = false;
     out.para.itap = 0;
+    out.para.headerRow = false;
     out.para.tableDef = {};
     out.para.vertMerges.clear();
     styles_[i] = std::move(out);

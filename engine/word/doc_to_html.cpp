@@ -119,18 +119,28 @@ class StoryWriter {
     }
     if (!row.cells.empty()) rows.push_back(std::move(row));
     merge(rows);
+    // Leading rows repeated on each page are the table's header, as in a .docx.
+    std::size_t headerRows = 0;
+    while (headerRows < rows.size() && rows[headerRows].end &&
+           rows[headerRows].end->props.headerRow) {
+      ++headerRows;
+    }
     std::string out = "<table>";
-    for (const Row& r : rows) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const bool header = r < headerRows;
+      if (headerRows && r == 0) out += "<thead>";
+      if (headerRows && r == headerRows) out += "</thead><tbody>";
       out += "<tr>";
-      for (const Cell& c : r.cells) {
+      for (const Cell& c : rows[r].cells) {
         if (c.covered) continue;
-        out += "<td";
+        out += header ? "<th" : "<td";
         if (c.colspan > 1) out += " colspan=\"" + std::to_string(c.colspan) + "\"";
         if (c.rowspan > 1) out += " rowspan=\"" + std::to_string(c.rowspan) + "\"";
-        out += ">" + c.html + "</td>";
+        out += ">" + c.html + (header ? "</th>" : "</td>");
       }
       out += "</tr>";
     }
+    if (headerRows) out += headerRows == rows.size() ? "</thead>" : "</tbody>";
     out += "</table>";
     return out;
   }

@@ -114,6 +114,12 @@ TEST(DocToHtml, RunParagraphAndListPropertiesFromLibreOffice) {
   EXPECT_EQ(doc.footer[0].inlines.at(0).text, "Report footer");
 }
 
+TEST(DocToHtml, RepeatedHeaderRowsBecomeTheTableHead) {
+  const std::string html = convertDocToHtml(testing::fixture("../word-view/report.doc")).html;
+  expectInOrder(html, {"<table><thead><tr><th>", "地区</p></th>", "</tr></thead><tbody><tr><td>",
+                       "华东", "</tbody></table>"});
+}
+
 TEST(DocToHtml, TrackedDeletionsHiddenInsertionsShown) {
   const std::string html = convertDocToHtml(fixture("doc/tracked.doc")).html;
   EXPECT_EQ(html, "<p>Kept before. Kept after. Inserted words.</p>");

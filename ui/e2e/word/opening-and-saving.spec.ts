@@ -60,7 +60,7 @@ test(".doc: read with its formatting, saved as .docx and reopened", async ({ pag
   await expect(body.locator("h1")).toHaveText("季度报告");
   await expect(body.locator("strong")).toHaveText("12%");
   await expect(body.locator("ul li").first()).toContainText("Fruit");
-  await expect(body.locator("table td").first()).toHaveText("地区");
+  await expect(body.locator("table thead th").first()).toHaveText("地区");
 
   await typeAtEnd(page, "h2 >> text=Details", " 已改");
   const saved = await saveDocx(page);
@@ -71,7 +71,7 @@ test(".doc: read with its formatting, saved as .docx and reopened", async ({ pag
 
   await openWordFile(page, "report.docx", saved.bytes);
   await expect(body).toContainText("Details 已改");
-  await expect(body.locator("td").nth(3)).toHaveText(/120\s*含税/);
+  await expect(body.locator("table")).toContainText(/120\s*含税/);
 });
 
 test("the saved name: .doc/.docx in any case becomes .docx, other names get .docx added", async ({
