@@ -138,6 +138,13 @@ export function WordEditView({ file }: DocumentViewProps) {
     }
   };
 
+  // Headers and footers line up with the page and its side margins.
+  const marginStyle: JSX.CSSProperties = {
+    maxWidth: pageStyle.maxWidth ?? PAGE_STYLE.maxWidth,
+    ...(pageStyle.paddingLeft && { paddingLeft: pageStyle.paddingLeft }),
+    ...(pageStyle.paddingRight && { paddingRight: pageStyle.paddingRight }),
+  };
+
   return (
     <div style={VIEW_STYLE}>
       <style>{PAGE_RULES}</style>
@@ -156,7 +163,7 @@ export function WordEditView({ file }: DocumentViewProps) {
         <div
           ref={header}
           class={`${MARGIN_CLASS} ov-docx-header`}
-          style={{ maxWidth: pageStyle.maxWidth ?? PAGE_STYLE.maxWidth }}
+          style={marginStyle}
         />
         <div
           ref={page}
@@ -170,7 +177,7 @@ export function WordEditView({ file }: DocumentViewProps) {
         <div
           ref={footer}
           class={`${MARGIN_CLASS} ov-docx-footer`}
-          style={{ maxWidth: pageStyle.maxWidth ?? PAGE_STYLE.maxWidth, margin: "12px auto 0" }}
+          style={{ ...marginStyle, margin: "12px auto 0" }}
         />
         {loading && <div style={LOADING_STYLE}>正在解析文档…</div>}
         {!loading && note.startsWith(FAILURE_PREFIX) && (

@@ -164,7 +164,9 @@ export function pageStyle(layout: DocxLayout): Record<string, string> {
   const width = points(layout.pageWidthPt);
   if (width) style.maxWidth = width;
   const [top, right, bottom, left] = layout.margins.map(points);
-  if (top && right && bottom && left) style.padding = `${top} ${right} ${bottom} ${left}`;
+  if (top && right && bottom && left) {
+    Object.assign(style, { paddingTop: top, paddingRight: right, paddingBottom: bottom, paddingLeft: left });
+  }
   return style;
 }
 

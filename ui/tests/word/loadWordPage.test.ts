@@ -55,7 +55,10 @@ describe("loadWordPage: the page around the body", () => {
       fontSize: "11pt",
       color: "#1f3864",
       maxWidth: "612pt",
-      padding: "72pt 90pt 72pt 90pt",
+      paddingTop: "72pt",
+      paddingRight: "90pt",
+      paddingBottom: "72pt",
+      paddingLeft: "90pt",
     });
     // Nothing known, or nothing sane: the page keeps its own.
     expect(pageStyle(layout({ pageWidthPt: 1e6, margins: [-1, 0, 5, 5] }))).toEqual({});
