@@ -162,6 +162,7 @@ class BlockBuilder {
 std::vector<WordBlock> readLegacyWord(std::span<const std::uint8_t> bytes) {
   const auto file = cfb::CompoundFile::open({bytes.begin(), bytes.end()});
   // Streams at the root: an embedded document (ObjectPool) has streams of the same names.
+  if (cfb::holdsEncryptedPackage(file)) throw WordError(kEncryptedMessage);
   const auto wordDocument = file.findStream("/WordDocument");
   if (!wordDocument) throw WordError("缺少 WordDocument 流");
   const std::span<const uint8_t> stream = *wordDocument;
