@@ -20,6 +20,14 @@ using testing::fixture;
 
 constexpr const char* kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 
+// The fragment without its style attributes, for tests of structure alone.
+std::string withoutStyles(std::string html) {
+  for (auto at = html.find(" style=\""); at != std::string::npos; at = html.find(" style=\"", at)) {
+    html.erase(at, html.find('"', at + 8) + 1 - at);
+  }
+  return html;
+}
+
 bool hasMessageWith(const DocxHtml& r, const std::string& part) {
   for (const auto& m : r.messages) {
     if (m.find(part) != std::string::npos) return true;
@@ -89,24 +97,28 @@ std::string run(const std::string& text, const std::string& rPr = "") {
 
 TEST(DocxToHtml, HeadingsInlineFormattingAndNestedLists) {
   const DocxHtml r = convertDocxToHtml(fixture("docx/structure.docx"));
-  EXPECT_EQ(r.html,
+  EXPECT_EQ(withoutStyles(r.html),
             "<h1>Heading one</h1><h2>Heading two</h2><h3>Heading three</h3><h4>Heading four</h4>"
             "<h5>Heading five</h5><h6>Heading six</h6>"
             "<p>Plain <strong>bold<em> and both</em></strong>, <em>italic</em>, <s>struck</s>, "
             "x<sup>2</sup> and H<sub>2</sub>O &lt;tag&gt; &amp; \"quotes\".</p>"
-            "<ul><li>Fruit<ul><li>Apple<ul><li>Green apple</li></ul></li><li>Pear</li></ul></li>"
-            "<li>Vegetables</li></ul><p>Between the lists.</p>"
-            "<ol><li>First step<ul><li>Detail</li></ul></li><li>Second step</li></ol>"
+            "<ul><li data-ov-label=\"•\">Fruit<ul><li data-ov-label=\"◦\">Apple<ul>"
+            "<li data-ov-label=\"▪\">Green apple</li></ul></li>"
+            "<li data-ov-label=\"◦\">Pear</li></ul></li>"
+            "<li data-ov-label=\"•\">Vegetables</li></ul><p>Between the lists.</p>"
+            "<ol><li data-ov-label=\"1.\" value=\"1\">First step<ul>"
+            "<li data-ov-label=\"•\">Detail</li></ul></li>"
+            "<li data-ov-label=\"2.\" value=\"2\">Second step</li></ol>"
             "<p>A title-styled paragraph</p>"
             // (LibreOffice does not write the soft hyphen of its source.)
             "<p>Line one<br>line two, a tab\there, co\u2011operation and a softhyphen.</p>");
-  // "Title" is outside the mapping; the empty paragraph left no trace.
-  EXPECT_EQ(r.messages, std::vector<std::string>{"Paragraph style not carried over: Title"});
+  // "Title" is shown through its formatting; the empty paragraph left no trace.
+  EXPECT_TRUE(r.messages.empty());
 }
 
 TEST(DocxToHtml, TablesWithHeaderRowsSpansMergesAndNesting) {
   const DocxHtml r = convertDocxToHtml(fixture("docx/tables.docx"));
-  EXPECT_EQ(r.html,
+  EXPECT_EQ(withoutStyles(r.html),
             "<table><thead><tr><th><p>Name</p></th><th colspan=\"2\"><p>Scores</p></th></tr>"
             "</thead><tbody><tr><td rowspan=\"2\"><p>Ann</p></td><td><p>1</p></td><td><p>2</p>"
             "</td></tr><tr><td><p>3</p></td><td></td></tr></tbody></table>"
@@ -119,13 +131,15 @@ TEST(DocxToHtml, TablesWithHeaderRowsSpansMergesAndNesting) {
 
 TEST(DocxToHtml, NotesNumberedInReadingOrderWithBackLinksAndSafeLinks) {
   const DocxHtml r = convertDocxToHtml(fixture("docx/notes-links.docx"));
-  EXPECT_EQ(r.html,
+  EXPECT_EQ(withoutStyles(r.html),
             "<p>A claim<sup><a href=\"#footnote-2\" id=\"footnote-ref-2\">[1]</a></sup> and a "
             "remark<sup><a href=\"#endnote-2\" id=\"endnote-ref-2\">[2]</a></sup> and another"
             "<sup><a href=\"#footnote-3\" id=\"footnote-ref-3\">[3]</a></sup>.</p>"
-            "<p>Visit <a href=\"https://example.com/a?b=1&amp;c=2\" target=\"_blank\">the site</a>"
-            ", write to <a href=\"mailto:team@example.com\">the team</a>, jump to "
-            "<a href=\"#Target\">the target</a> or run a script.</p>"
+            // Links keep the document's link style: underlined, in its colour.
+            "<p>Visit <a href=\"https://example.com/a?b=1&amp;c=2\" target=\"_blank\"><span>"
+            "<u>the site</u></span></a>, write to <a href=\"mailto:team@example.com\"><span>"
+            "<u>the team</u></span></a>, jump to <a href=\"#Target\"><span><u>the target</u>"
+            "</span></a> or run <span><u>a script</u></span>.</p>"
             "<p><a id=\"Target\"></a>The target paragraph.</p>"
             "<ol><li id=\"footnote-2\"><p>\tFirst footnote.</p><p>Its second paragraph. "
             "<a href=\"#footnote-ref-2\">\u2191</a></p></li>"
@@ -137,7 +151,9 @@ TEST(DocxToHtml, NotesNumberedInReadingOrderWithBackLinksAndSafeLinks) {
 }
 
 TEST(DocxToHtml, PicturesAsDataUrisAndVectorPicturesUndrawable) {
-  const DocxHtml r = convertDocxToHtml(fixture("docx/pictures.docx"));
+  const DocxHtml full = convertDocxToHtml(fixture("docx/pictures.docx"));
+  DocxHtml r = full;
+  r.html = withoutStyles(full.html);
   EXPECT_NE(r.html.find("<p>A PNG <img src=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos)
       << r.html;
   EXPECT_NE(r.html.find("\" alt=\"A red square\"> in line.</p>"), std::string::npos);
@@ -147,7 +163,8 @@ TEST(DocxToHtml, PicturesAsDataUrisAndVectorPicturesUndrawable) {
 }
 
 TEST(DocxToHtml, CheckBoxesTrackedChangesAndTextBoxes) {
-  const DocxHtml r = convertDocxToHtml(fixture("docx/fields-changes.docx"));
+  DocxHtml r = convertDocxToHtml(fixture("docx/fields-changes.docx"));
+  r.html = withoutStyles(r.html);
   // Each form field gives one box in its state; the field code shows nothing.
   EXPECT_NE(r.html.find("<p>Done <input type=\"checkbox\" checked><a id="), std::string::npos)
       << r.html;
@@ -298,9 +315,11 @@ TEST(DocxToHtml, ParagraphStylesAndListNumbering) {
   const DocxHtml r = doc.convert();
   EXPECT_EQ(r.html,
             "<h3>by name</h3><h1>generic</h1><h2>by id, undefined</h2>"
-            "<ul><li>from style<ol><li>lettered</li></ol></li></ul><p>deeper than five</p>"
-            "<ol><li>numbered</li></ol><p>none</p><p>custom</p><p>ghost</p>");
-  EXPECT_TRUE(hasMessageWith(r, "not carried over: My Style"));
+            "<ul><li data-ov-label=\"•\">from style<ol>"
+            "<li data-ov-label=\"a.\" value=\"1\">lettered<ul>"
+            "<li data-ov-label=\"•\">deeper than five</li></ul></li></ol></li></ul>"
+            "<ol><li data-ov-label=\"1.\" value=\"1\">numbered</li></ol>"
+            "<p>none</p><p>custom</p><p>ghost</p>");
   EXPECT_TRUE(hasMessageWith(r, "used but not defined: Heading2"));
   EXPECT_TRUE(hasMessageWith(r, "used but not defined: Ghost"));
 }
