@@ -22,9 +22,8 @@ bool isListElement(std::string_view name) { return name == "ul" || name == "ol";
 // one text node and two neighbouring ones give the same form.
 class CanonicalHasher : public HtmlSink {
  public:
-  explicit CanonicalHasher(std::string_view blockTag) : blockTag_(blockTag) {}
-
   void start(std::string_view name, const HtmlAttributes& attributes) override {
+    if (depth_ == 0 && skipDepth_ == 0 && blockTag_.empty()) blockTag_ = name;
     // Inside a list item, a nested list belongs to other blocks.
     if (skipDepth_ > 0 || (depth_ == 1 && blockTag_ == "li" && isListElement(name))) {
       ++skipDepth_;
@@ -87,7 +86,7 @@ class CanonicalHasher : public HtmlSink {
     }
   }
 
-  std::string_view blockTag_;
+  std::string blockTag_;  // the block's own element
   std::string pending_;
   std::uint64_t hash_ = 0xcbf29ce484222325ULL;
   int depth_ = 0;
@@ -113,22 +112,14 @@ void walk(pugi::xml_node n, CanonicalHasher& h, int depth) {
 
 }  // namespace
 
-std::uint64_t blockHashOfHtml(std::string_view tag, std::string_view innerHtml) {
-  CanonicalHasher h(tag);
-  h.start(tag, {});
-  tokenizeHtml(innerHtml, h);
-  h.end(tag);
-  return h.finish();
-}
-
 std::uint64_t blockHashOfHtml(std::string_view elementHtml) {
-  CanonicalHasher h("");
+  CanonicalHasher h;
   tokenizeHtml(elementHtml, h);
   return h.finish();
 }
 
 std::uint64_t blockHashOfElement(pugi::xml_node element) {
-  CanonicalHasher h(element.name());
+  CanonicalHasher h;
   walk(element, h, 0);
   return h.finish();
 }

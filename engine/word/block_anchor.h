@@ -20,9 +20,7 @@ namespace orvane::word {
 
 inline constexpr const char* kBlockAnchorAttribute = "data-ov-block";
 
-// Hash of the block written as "<tag>" + innerHtml + "</tag>".
-std::uint64_t blockHashOfHtml(std::string_view tag, std::string_view innerHtml);
-// Hash of a whole element written as HTML (a table with its rows).
+// Hash of a block element written as HTML (a list item without its nested lists).
 std::uint64_t blockHashOfHtml(std::string_view elementHtml);
 // Hash of a page element read back.
 std::uint64_t blockHashOfElement(pugi::xml_node element);

@@ -143,6 +143,7 @@ DocxHtml Converter::run() {
 
   DocxHtml result;
   Story body(result.html, documentRels_);
+  body.anchorParent = root.child("w:body");
   blocks(root.child("w:body"), body);
   finishStory(body);
   writeNotes(result.html);
