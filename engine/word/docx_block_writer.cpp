@@ -98,7 +98,8 @@ BlockStyle blockStyle(std::string_view style) {
 
 std::string runProperties(const CharFormat& f, BlockWriterParts& parts) {
   std::string p;
-  const bool link = !f.link.empty();
+  // A link the page shows in colours of its own keeps them; otherwise it looks like a link.
+  const bool link = !f.link.empty() && f.color.empty();
   if (link && parts.hasStyle("Hyperlink")) p += "<w:rStyle w:val=\"Hyperlink\"/>";
   if (!f.font.empty()) {
     const std::string font = xml::safeText(f.font);
@@ -239,8 +240,12 @@ std::string pictureRun(pugi::xml_node img, const std::string& props, BlockWriter
 }
 
 // The runs of a block's inline content, links as hyperlinks.
-std::string inlineRuns(pugi::xml_node block, BlockWriterParts& parts) {
-  const PageInline content = readPageInline(block, true);
+std::string inlineRuns(pugi::xml_node block, BlockWriterParts& parts, bool heading) {
+  // The block's own formatting holds for its runs; a heading's style is bold already.
+  CharFormat base;
+  applyInlineStyle(block.attribute("style").value(), base);
+  if (heading) base.bold = false;
+  const PageInline content = readPageInline(block, base);
   std::string out;
   std::string openLink;  // href of the open w:hyperlink
   auto closeLink = [&] {
@@ -321,7 +326,7 @@ std::string paragraph(pugi::xml_node block, BlockWriterParts& parts,
   if (heading && !styled) pPr += "<w:outlineLvl w:val=\"" + std::to_string(heading - 1) + "\"/>";
   std::string out = "<w:p>";
   if (!pPr.empty()) out += "<w:pPr>" + pPr + "</w:pPr>";
-  return out + inlineRuns(block, parts) + "</w:p>";
+  return out + inlineRuns(block, parts, heading != 0) + "</w:p>";
 }
 
 // Formats of a list and the lists nested in it, by level.

@@ -100,6 +100,7 @@ struct Reader {
       else if (name == "sub") f.vertical = 2;
       else if (name == "a") {
         const std::string_view href = n.attribute("href").value();
+        if (href.starts_with("#footnote-ref-") || href.starts_with("#endnote-ref-")) continue;
         if (auto safe = safeHref(href)) f.link = *safe;
       }
       if (const pugi::xml_attribute style = n.attribute("style")) applyInlineStyle(style.value(), f);
@@ -250,10 +251,8 @@ void applyInlineStyle(std::string_view style, CharFormat& f) {
   }
 }
 
-PageInline readPageInline(pugi::xml_node block, bool withBlockStyle) {
+PageInline readPageInline(pugi::xml_node block, const CharFormat& base) {
   Reader reader;
-  CharFormat base;
-  if (withBlockStyle) applyInlineStyle(block.attribute("style").value(), base);
   reader.walk(block, base, 0);
   // The line break an emptied block keeps so that it shows a line.
   if (!reader.out.chars.empty() && reader.out.chars.back().c == '\n') reader.out.chars.pop_back();

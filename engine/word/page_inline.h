@@ -43,10 +43,10 @@ struct PageInline {
   std::vector<CharFormat> formats;
 };
 
-// Reads the inline content of `block`. A final line break, which the page keeps only so an
-// empty block shows a line, is left out. With `withBlockStyle`, the block's own style
-// attribute sets the starting format.
-PageInline readPageInline(pugi::xml_node block, bool withBlockStyle = false);
+// Reads the inline content of `block`, starting from `base`. A final line break, which the
+// page keeps only so an empty block shows a line, is left out, and so are the back links of
+// the notes list.
+PageInline readPageInline(pugi::xml_node block, const CharFormat& base = {});
 
 // Formatting from an inline style attribute laid over `format`: font-weight, font-style,
 // text-decoration, vertical-align, color, background-color, font-size, font-family. Values

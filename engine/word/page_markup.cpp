@@ -238,8 +238,24 @@ void parsePageContent(std::string_view edited, PageContent& out) {
     throw WordError(std::string("the edited content is not well-formed XHTML: ") +
                     parsed.description() + " at byte " + std::to_string(parsed.offset));
   }
-  if (!out.doc.document_element()) throw WordError("the edited content holds no element");
-  dropPrefixes(out.doc.document_element());
+  pugi::xml_node root = out.doc.document_element();
+  if (!root) throw WordError("the edited content holds no element");
+  dropPrefixes(root);
+  const std::string_view ns = root.attribute("xmlns").value();
+  if (!ns.empty() && ns != "http://www.w3.org/1999/xhtml") {
+    throw WordError("the edited content is not XHTML (root namespace " + std::string(ns) + ")");
+  }
+  // A whole XHTML document gives its body.
+  if (std::string_view(root.name()) == "html") {
+    const pugi::xml_node body = root.child("body");
+    if (!body) throw WordError("the edited XHTML document has no body");
+    out.doc.append_copy(body);
+    out.doc.remove_child(root);
+  }
+  const std::string_view name = out.doc.document_element().name();
+  if (name != "div" && name != "body" && name != "section" && name != "article" && name != "main") {
+    throw WordError("the edited content is no page: its root is <" + std::string(name) + ">");
+  }
 }
 
 }  // namespace orvane::word
