@@ -82,10 +82,10 @@ BlockStyle blockStyle(std::string_view style) {
     } else if (name == "margin-bottom") {
       b.after = cssTwips(value);
     } else if (name == "line-height") {
-      double factor = 0;
-      const auto r = std::from_chars(value.data(), value.data() + value.size(), factor);
-      if (r.ec == std::errc() && r.ptr == value.data() + value.size() && factor > 0 && factor < 20) {
-        b.line = static_cast<int>(factor * 240 + 0.5);
+      std::size_t used = 0;
+      const auto factor = parseCssNumber(value, used);
+      if (factor && used == value.size() && *factor > 0 && *factor < 20) {
+        b.line = static_cast<int>(*factor * 240 + 0.5);
         b.lineAuto = true;
       } else if (auto t = cssTwips(value); t && *t > 0) {
         b.line = *t;
@@ -357,8 +357,7 @@ ListLevel levelOf(pugi::xml_node list) {
 
 void collectLevels(pugi::xml_node list, std::size_t depth, std::vector<ListLevel>& levels) {
   if (depth >= 9) return;
-  if (levels.size() <= depth) levels.resize(depth + 1);
-  static const ListLevel kUnset{"", 0};
+  if (levels.size() <= depth) levels.resize(depth + 1, ListLevel{"", 1});
   if (levels[depth].format.empty()) levels[depth] = levelOf(list);
   for (pugi::xml_node li = list.child("li"); li; li = li.next_sibling("li")) {
     for (pugi::xml_node c = li.first_child(); c; c = c.next_sibling()) {

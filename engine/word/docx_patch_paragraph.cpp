@@ -397,15 +397,17 @@ bool patchParagraph(pugi::xml_node paragraph, pugi::xml_node block, ParagraphCop
   const bool onlyCopy = copy.first && copy.last;
   if (a == e && a == f && onlyCopy) return false;
 
-  // The run new text is typed into: the one before the change, else the one after it.
+  // The run new text is typed into: the one it replaces, else the one before the change,
+  // else the one after it.
   pugi::xml_node templateRun;
   CharFormat templateFormat;
-  if (a > 0 && owner[a - 1]->run) {
-    templateRun = owner[a - 1]->run;
-    templateFormat = owner[a - 1]->format;
-  } else if (a < original.size() && owner[a]->run) {
-    templateRun = owner[a]->run;
-    templateFormat = owner[a]->format;
+  const Piece* typedInto = e > a                     ? owner[a]
+                           : a > 0                   ? owner[a - 1]
+                           : a < original.size()     ? owner[a]
+                                                     : nullptr;
+  if (typedInto && typedInto->run) {
+    templateRun = typedInto->run;
+    templateFormat = typedInto->format;
   }
   pugi::xml_document scratch;
   pugi::xml_node templateProps = scratch.append_child("w:rPr");
@@ -431,16 +433,26 @@ bool patchParagraph(pugi::xml_node paragraph, pugi::xml_node block, ParagraphCop
   }
 
   auto inside = [&](const Piece& p) {
-    if (p.text.empty()) return p.begin > a && p.begin < e;
-    return p.begin >= a && p.begin + p.text.size() <= e;
+    if (!p.text.empty()) return p.begin >= a && p.begin + p.text.size() <= e;
+    // Marks at the far end of a half that a split cut off belong to the other half.
+    return (p.begin > a && p.begin < e) || (!copy.last && p.begin == e && e == original.size()) ||
+           (!copy.first && p.begin == a && a == 0);
   };
 
-  // Where new content goes: after the last visible piece before the change.
+  // Where new content goes: where the text it replaces stood, else after the last visible
+  // piece before the change.
   pugi::xml_node after, before;
   for (const Piece& p : pieces) {
     if (p.text.empty()) continue;
     if (p.begin + p.text.size() <= a) after = p.run ? p.run : p.node;
     if (p.begin >= e && !before) before = p.run ? p.run : p.node;
+  }
+  for (const Piece& p : pieces) {
+    if (p.kind == Kind::Text && !p.text.empty() && inside(p)) {
+      after = {};
+      before = p.run ? p.run : p.node;
+      break;
+    }
   }
 
   // Atoms of the changed stretch that the page still shows, matched in order by kind.
@@ -467,7 +479,7 @@ bool patchParagraph(pugi::xml_node paragraph, pugi::xml_node block, ParagraphCop
   // their own that keep their properties.
   pugi::xml_node insertParent = after ? after.parent() : before ? before.parent() : paragraph;
   const bool newIsLink = f > a && !pageFormat(shown[a]).link.empty();
-  if (after && !newIsLink) {
+  if (after && !newIsLink && e == a) {
     // Text typed at the end of a link that the page shows outside it stays outside.
     while (std::string_view(insertParent.name()) == "w:hyperlink") {
       after = insertParent;

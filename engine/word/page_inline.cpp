@@ -111,6 +111,35 @@ struct Reader {
 
 }  // namespace
 
+std::optional<double> parseCssNumber(std::string_view text, std::size_t& used) {
+  // A sign, digits and at most one point; read by hand (no locale, and the WebAssembly
+  // library has no floating-point from_chars).
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  double value = 0, scale = 0;
+  bool digits = false;
+  for (; i < text.size() && i < 32; ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+      if (scale == 0) {
+        value = value * 10 + (c - '0');
+      } else {
+        value += (c - '0') * scale;
+        scale /= 10;
+      }
+    } else if (c == '.' && scale == 0) {
+      scale = 0.1;
+    } else {
+      break;
+    }
+  }
+  if (!digits) return std::nullopt;
+  used = i;
+  return negative ? -value : value;
+}
+
 void appendUtf8Char(std::string& out, char32_t c) { appendUtf8(out, c); }
 
 std::u32string decodeUtf8(std::string_view s) {
@@ -194,18 +223,18 @@ std::optional<std::string> cssColor(std::string_view value) {
 
 std::optional<int> cssTwips(std::string_view value) {
   const std::string v = lowerAscii(trim(value));
-  double number = 0;
-  const auto r = std::from_chars(v.data(), v.data() + v.size(), number);
-  if (r.ec != std::errc() || !std::isfinite(number)) return std::nullopt;
-  const std::string_view unit(r.ptr, static_cast<std::size_t>(v.data() + v.size() - r.ptr));
+  std::size_t used = 0;
+  const auto number = parseCssNumber(v, used);
+  if (!number) return std::nullopt;
+  const std::string_view unit = std::string_view(v).substr(used);
   double twips;
-  if (unit == "pt") twips = number * 20;
-  else if (unit == "px") twips = number * 15;
-  else if (unit == "in") twips = number * 1440;
-  else if (unit == "cm") twips = number * 1440 / 2.54;
-  else if (unit == "mm") twips = number * 144 / 2.54;
-  else if (unit == "em") twips = number * 240;
-  else if (unit.empty() && number == 0) twips = 0;
+  if (unit == "pt") twips = *number * 20;
+  else if (unit == "px") twips = *number * 15;
+  else if (unit == "in") twips = *number * 1440;
+  else if (unit == "cm") twips = *number * 1440 / 2.54;
+  else if (unit == "mm") twips = *number * 144 / 2.54;
+  else if (unit == "em") twips = *number * 240;
+  else if (unit.empty() && *number == 0) twips = 0;
   else return std::nullopt;
   if (std::fabs(twips) > 31680 * 4) return std::nullopt;
   return static_cast<int>(std::lround(twips));

@@ -55,6 +55,8 @@ void applyInlineStyle(std::string_view style, CharFormat& format);
 
 // A CSS colour ("#rgb", "#rrggbb", "rgb(r, g, b)", a few names) as "RRGGBB".
 std::optional<std::string> cssColor(std::string_view value);
+// The number at the start of `text` (sign, digits, a decimal point); `used` is its length.
+std::optional<double> parseCssNumber(std::string_view text, std::size_t& used);
 // A CSS length as twentieths of a point (pt, px, in, cm, mm, em at 12 pt); nullopt otherwise.
 std::optional<int> cssTwips(std::string_view value);
 
