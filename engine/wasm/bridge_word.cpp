@@ -17,6 +17,7 @@
 #include "word/docx_to_html.h"
 #include "word/docx_writer.h"
 #include "word/legacy_word_reader.h"
+#include "word/word_save.h"
 
 namespace {
 
@@ -93,9 +94,22 @@ val wordWriteDocx(Bytes& json) {
   });
 }
 
+// The edited page (XHTML as UTF-8) saved against the original file's bytes: the .docx
+// patched, a .doc written anew.
+val wordSave(Bytes& original, Bytes& edited) {
+  return resultOrError([&] {
+    const std::string_view text(reinterpret_cast<const char*>(edited.data()), edited.size());
+    const auto package = orvane::word::saveWordDocument(original, text);
+    original = Bytes();
+    edited = Bytes();
+    return bytesResult(package);
+  });
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(orvane_word) {
+  emscripten::function("wordSave", &wordSave);
   emscripten::function("wordReadLegacy", &wordReadLegacy);
   emscripten::function("wordToHtml", &wordToHtml);
   emscripten::function("wordWriteDocx", &wordWriteDocx);

@@ -27,6 +27,8 @@ uint32_t u32At(std::span<const uint8_t> b, std::size_t at) {
 
 DocFile openDocFile(std::span<const uint8_t> bytes) {
   const auto file = cfb::CompoundFile::open({bytes.begin(), bytes.end()});
+  // An encrypted .docx is a compound file too: it gets the encrypted-file message.
+  if (cfb::holdsEncryptedPackage(file)) throw WordError(kEncryptedMessage);
   // Streams at the root: an embedded document (ObjectPool) has streams of the same names.
   auto wordDocument = file.findStream("/WordDocument");
   if (!wordDocument) throw WordError("缺少 WordDocument 流");

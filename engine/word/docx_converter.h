@@ -94,7 +94,14 @@ struct Story {
   int hiddenFields = 0;                          // open fields still in their instructions
   std::size_t lastCloseTag = std::string::npos;  // where the last paragraph's end tag begins
   std::size_t lastBlockEnd = std::string::npos;
+  // Blocks of the body carry an anchor naming the body child they came from.
+  pugi::xml_node anchorParent;            // the body, in the story that walks it
+  std::optional<std::size_t> blockIndex;  // the body child being written
 };
+
+// The anchor attribute (" data-ov-block=…") for a block of `st` written as `elementHtml`;
+// empty outside the body.
+std::string anchorAttribute(const Story& st, std::string_view elementHtml);
 
 class Converter {
  public:

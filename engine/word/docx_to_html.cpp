@@ -144,6 +144,7 @@ DocxHtml Converter::run() {
   reportUnconvertedParts(documentRels_);
 
   Story body(result.html, documentRels_);
+  body.anchorParent = root.child("w:body");
   blocks(root.child("w:body"), body);
   finishStory(body);
   writeNotes(result.html);
