@@ -40,7 +40,10 @@ struct Entry {
   uint64_t size = 0;
   uint64_t dataOffset = 0;       // of the stored data in the loaded bytes
   bool loaded = false;           // content lives in the loaded bytes
-  std::vector<uint8_t> content;  // written entries
+  bool copied = false;           // content holds another archive's stored data, as stored
+  std::vector<uint8_t> content;  // written entries: their bytes; copied ones: stored data
+  // Stored data taken over as it is, in whatever method it was stored with.
+  bool raw() const { return loaded || copied; }
 };
 
 void dosNow(uint16_t& time, uint16_t& date) {
@@ -73,6 +76,7 @@ struct Package::Impl {
   }
 
   std::span<const uint8_t> stored(const Entry& e) const {
+    if (e.copied) return e.content;
     return std::span<const uint8_t>(bytes).subspan(e.dataOffset, e.compressedSize);
   }
 
@@ -83,6 +87,7 @@ struct Package::Impl {
   std::string text(const Entry& e) const;
   std::string base64(const Entry& e) const;
   void readCentralDirectory();
+  Entry& slot(std::string_view path);
   void add(Entry e) {
     index.emplace(e.path, entries.size());
     entries.push_back(std::move(e));
@@ -132,7 +137,7 @@ void Package::Impl::inflate(const Entry& e, uint8_t* out) const {
 }
 
 std::vector<uint8_t> Package::Impl::content(const Entry& e) const {
-  if (!e.loaded) return e.content;
+  if (!e.raw()) return e.content;
   checkReadable(e);
   const auto data = stored(e);
   if (e.method == 0) return {data.begin(), data.end()};
@@ -142,7 +147,7 @@ std::vector<uint8_t> Package::Impl::content(const Entry& e) const {
 }
 
 std::string Package::Impl::text(const Entry& e) const {
-  if (!e.loaded) return std::string(e.content.begin(), e.content.end());
+  if (!e.raw()) return std::string(e.content.begin(), e.content.end());
   checkReadable(e);
   const auto data = stored(e);
   if (e.method == 0) return std::string(data.begin(), data.end());
@@ -153,7 +158,7 @@ std::string Package::Impl::text(const Entry& e) const {
 }
 
 std::string Package::Impl::base64(const Entry& e) const {
-  if (!e.loaded) return encodeBase64(e.content);
+  if (!e.raw()) return encodeBase64(e.content);
   checkReadable(e);
   const auto data = stored(e);
   if (e.method == 0) return encodeBase64(data);  // encoded from the archive's own bytes
@@ -330,40 +335,77 @@ void Package::put(std::string_view path, std::string_view text) {
   putBytes(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-void Package::putBytes(std::string_view path, std::span<const uint8_t> bytes) {
-  Impl& m = *impl_;
+// The entry of `path`, added (after the folder entries its parents lack) when missing;
+// its time stamp set to now.
+Entry& Package::Impl::slot(std::string_view path) {
   uint16_t time, date;
   dosNow(time, date);
   for (std::size_t slash = path.find('/');
        slash != std::string_view::npos && slash + 1 < path.size();
        slash = path.find('/', slash + 1)) {
     const std::string folder(path.substr(0, slash + 1));
-    if (m.index.count(folder)) continue;
+    if (index.count(folder)) continue;
     Entry f;
     f.path = folder;
     f.time = time;
     f.date = date;
-    m.add(std::move(f));
+    add(std::move(f));
   }
   const std::string key(path);
-  auto it = m.index.find(key);
+  auto it = index.find(key);
   Entry* e;
-  if (it == m.index.end()) {
+  if (it == index.end()) {
     Entry added;
     added.path = key;
-    m.add(std::move(added));
-    e = &m.entries.back();
+    add(std::move(added));
+    e = &entries.back();
   } else {
-    e = &m.entries[it->second];
+    e = &entries[it->second];
   }
-  e->loaded = false;
-  e->method = 0;
-  e->flags = 0;
   e->time = time;
   e->date = date;
-  e->content.assign(bytes.begin(), bytes.end());
-  e->size = e->content.size();
-  e->crc = libdeflate_crc32(0, e->content.data(), e->content.size());
+  return *e;
+}
+
+void Package::putBytes(std::string_view path, std::span<const uint8_t> bytes) {
+  Entry& e = impl_->slot(path);
+  e.loaded = false;
+  e.copied = false;
+  e.method = 0;
+  e.flags = 0;
+  e.content.assign(bytes.begin(), bytes.end());
+  e.size = e.content.size();
+  e.compressedSize = e.size;
+  e.crc = libdeflate_crc32(0, e.content.data(), e.content.size());
+}
+
+void Package::copyEntry(const Package& source, std::string_view path) {
+  const Impl& from = *source.impl_;
+  const Entry& original = from.find(path);
+  from.checkReadable(original);
+  // Taken before the slot: copying within one package may move its entries.
+  std::vector<uint8_t> data;
+  if (original.raw()) {
+    const auto stored = from.stored(original);
+    data.assign(stored.begin(), stored.end());
+  } else {
+    data = original.content;
+  }
+  const bool raw = original.raw();
+  const uint16_t method = raw ? original.method : 0;
+  const uint32_t crc = original.crc;
+  const uint64_t size = original.size, time = original.time, date = original.date;
+  Entry& e = impl_->slot(path);
+  e.loaded = false;
+  e.copied = raw;
+  e.method = method;
+  e.flags = 0;
+  e.crc = crc;
+  e.size = size;
+  e.compressedSize = data.size();
+  e.time = static_cast<uint16_t>(time);
+  e.date = static_cast<uint16_t>(date);
+  e.content = std::move(data);
 }
 
 namespace {
@@ -470,12 +512,19 @@ struct Writer {
 
 std::vector<uint8_t> Package::generate(Method method) const {
   const Impl& m = *impl_;
+  // Stored data that can go into the archive as it is: every untouched entry when
+  // deflating, only stored ones when storing everything.
+  auto copiesAsStored = [&](const Entry& e) {
+    if (!e.raw() || (e.flags & kFlagEncrypted)) return false;
+    if (e.method == 0) return e.compressedSize == e.size;
+    return e.method == 8 && method == Method::Deflate;
+  };
   Writer w;
   uint64_t estimate = 22;
   for (const auto& e : m.entries) {
-    const uint64_t data = !e.loaded                                   ? e.content.size()
-                          : method == Method::Stored && e.method == 8 ? e.size
-                                                                      : e.compressedSize;
+    const uint64_t data = !e.raw()            ? e.content.size()
+                          : copiesAsStored(e) ? e.compressedSize
+                                              : e.size;
     estimate += 2 * e.path.size() + 140 + data;
   }
   w.out.reserve(estimate);
@@ -495,16 +544,14 @@ std::vector<uint8_t> Package::generate(Method method) const {
       w.entry(e.path, 0, e.time, e.date, 0, 0, {});
       continue;
     }
-    // An unchanged entry already in the wanted form is copied as loaded.
-    if (e.loaded && e.method == static_cast<uint16_t>(method) && !(e.flags & kFlagEncrypted) &&
-        (e.method == 8 || e.compressedSize == e.size)) {
+    if (copiesAsStored(e)) {
       w.entry(e.path, e.method, e.time, e.date, e.crc, e.size, m.stored(e));
       continue;
     }
     std::vector<uint8_t> inflated;
     std::span<const uint8_t> data;
     uint32_t crc = e.crc;
-    if (e.loaded) {
+    if (e.raw()) {
       inflated = m.content(e);
       data = inflated;
       crc = libdeflate_crc32(0, data.data(), data.size());

@@ -17,8 +17,8 @@ enum class Method : uint16_t { Stored = 0, Deflate = 8 };
 // Guards against decompression bombs; far above any real office file.
 struct Limits {
   std::size_t maxEntries = 100'000;
-  uint64_t maxEntrySize = 2ull << 30;    // inflated bytes of one entry
-  uint64_t maxTotalSize = 4ull << 30;    // inflated bytes of all entries read together
+  uint64_t maxEntrySize = 2ull << 30;  // inflated bytes of one entry
+  uint64_t maxTotalSize = 4ull << 30;  // inflated bytes of all entries read together
 };
 
 class Package {
@@ -43,8 +43,15 @@ class Package {
   // (outermost first).
   void put(std::string_view path, std::string_view text);
   void putBytes(std::string_view path, std::span<const uint8_t> bytes);
+  // Adds or replaces an entry (placed as put() places it) with `source`'s entry of the
+  // same path taken over as stored: compressed data, CRC and sizes, never inflated.
+  // Throws ContainerError when `source` has no such entry or cannot read it.
+  void copyEntry(const Package& source, std::string_view path);
 
-  // A complete archive with every entry in package order, each written with `method`.
+  // A complete archive with every entry in package order. Deflate: entries put since
+  // loading are deflated, the others (loaded or copied) go in byte for byte as stored,
+  // so a package re-saved with a few parts changed keeps its size. Stored: every entry
+  // stored, deflated ones inflated first.
   std::vector<uint8_t> generate(Method method) const;
 
   struct Impl;

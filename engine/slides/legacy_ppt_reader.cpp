@@ -390,10 +390,9 @@ LegacyDeck scanStream(const Stream& s) {
 
 LegacyDeck readLegacyPpt(std::vector<uint8_t> bytes) {
   const cfb::CompoundFile file = cfb::CompoundFile::open(std::move(bytes));
+  if (cfb::holdsEncryptedPackage(file)) throw LegacyPptError(kEncryptedPpt);
   const auto stream = file.findStream("PowerPoint Document");
   if (!stream) {
-    // An encrypted .pptx is a compound file holding the package, encrypted.
-    if (file.findStream("EncryptedPackage")) throw LegacyPptError(kEncryptedPpt);
     throw LegacyPptError(kMissingPptStream);
   }
   return readLegacyPptStreams(*stream, file.findStream("Current User"));

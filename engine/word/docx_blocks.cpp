@@ -2,15 +2,23 @@
 #include <string>
 #include <utility>
 
+#include "word/block_anchor.h"
 #include "word/docx_converter.h"
 #include "word/html_text.h"
 #include "word/style_vocabulary.h"
 
 namespace orvane::word::docx_html {
 
+std::string anchorAttribute(const Story& st, std::string_view elementHtml) {
+  if (!st.blockIndex) return {};
+  return std::string(" ") + kBlockAnchorAttribute + "=\"" +
+         anchorValue(*st.blockIndex, blockHashOfHtml(elementHtml)) + "\"";
+}
+
 void Converter::blocks(pugi::xml_node parent, Story& st) {
   DepthGuard guard(depth_);
   if (tooDeep()) return;
+  std::size_t bodyIndex = 0;
   for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
     if (n.type() != pugi::node_element) continue;
     // Where the body stands between whole top-level blocks, the page may cut it.
@@ -18,6 +26,7 @@ void Converter::blocks(pugi::xml_node parent, Story& st) {
         !st.out.empty() && (st.blockEnds->empty() || st.blockEnds->back() < st.out.size())) {
       st.blockEnds->push_back(st.out.size());
     }
+    if (parent == st.anchorParent) st.blockIndex = bodyIndex++;
     const std::string_view name = n.name();
     if (name == "w:p") {
       paragraph(n, st);
@@ -144,6 +153,7 @@ void Converter::finishParagraph(Story& st, bool ignoreDeletedMark) {
       appendEscaped(item, label->text, true);
       item += '"';
       if (!bullet) item += " value=\"" + std::to_string(label->value) + "\"";
+      item += anchorAttribute(st, item + '>' + st.pendingAnchors + content.html() + "</li>");
       item += '>';
       while (!st.lists.empty() && st.lists.back().level > listLevel) {
         st.out += st.lists.back().bullet ? "</li></ul>" : "</li></ol>";
@@ -168,7 +178,10 @@ void Converter::finishParagraph(Story& st, bool ignoreDeletedMark) {
     } else {
       closeLists(st);
       const std::string tag = heading ? "h" + std::to_string(heading) : "p";
-      st.out += "<" + tag + styleMarkup + ">";
+      st.out += "<" + tag + styleMarkup +
+                anchorAttribute(st, "<" + tag + styleMarkup + ">" + st.pendingAnchors +
+                                        content.html() + "</" + tag + ">") +
+                ">";
       st.out += st.pendingAnchors;
       st.out += content.html();
       st.lastCloseTag = st.out.size();
@@ -189,6 +202,7 @@ void Converter::writeTextBoxes(Story& st) {
   closeLists(st);
   for (pugi::xml_node box : boxes) {
     Story inner(st.out, st.rels);
+    inner.blockIndex = st.blockIndex;
     blocks(box, inner);
     finishStory(inner);
   }

@@ -95,7 +95,14 @@ struct Story {
   std::size_t lastCloseTag = std::string::npos;  // where the last paragraph's end tag begins
   std::size_t lastBlockEnd = std::string::npos;
   std::vector<std::size_t>* blockEnds = nullptr;  // the body's cut points, when wanted
+  // Blocks of the body carry an anchor naming the body child they came from.
+  pugi::xml_node anchorParent;            // the body, in the story that walks it
+  std::optional<std::size_t> blockIndex;  // the body child being written
 };
+
+// The anchor attribute (" data-ov-block=…") for a block of `st` written as `elementHtml`;
+// empty outside the body.
+std::string anchorAttribute(const Story& st, std::string_view elementHtml);
 
 class Converter {
  public:

@@ -182,6 +182,7 @@ void Converter::table(pugi::xml_node tbl, Story& st) {
       out += "</tr>";
     }
   };
+  const std::size_t tableStart = out.size();
   out += "<table>";
   if (headerRows > 0) {
     out += "<thead>";
@@ -196,6 +197,9 @@ void Converter::table(pugi::xml_node tbl, Story& st) {
     writeRows(0, rows.size(), "td");
   }
   out += "</table>";
+  if (st.blockIndex) {
+    out.insert(tableStart + 6, anchorAttribute(st, std::string_view(out).substr(tableStart)));
+  }
   st.lastCloseTag = st.lastBlockEnd = std::string::npos;
 }
 

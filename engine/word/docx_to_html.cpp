@@ -145,6 +145,7 @@ DocxHtml Converter::run() {
 
   Story body(result.html, documentRels_);
   body.blockEnds = &result.blockEnds;
+  body.anchorParent = root.child("w:body");
   blocks(root.child("w:body"), body);
   finishStory(body);
   writeNotes(result.html);

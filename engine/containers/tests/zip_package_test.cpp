@@ -136,17 +136,43 @@ TEST(ZipPackage, PutKeepsPlacesAndAddsMissingFoldersOutermostFirst) {
   EXPECT_EQ(fresh.readText("a.txt"), "4");
 }
 
+// The stored (compressed) bytes of each entry, as the archive holds them.
+std::map<std::string, std::vector<uint8_t>> storedData(const std::vector<uint8_t>& zip) {
+  std::map<std::string, std::vector<uint8_t>> out;
+  for (const auto& r : centralDirectory(zip)) {
+    const std::size_t local = le::u32(zip, r.centralOffset + 42);
+    const std::size_t size = le::u32(zip, r.centralOffset + 20);
+    const std::size_t data = local + 30 + le::u16(zip, local + 26) + le::u16(zip, local + 28);
+    out[r.path].assign(zip.begin() + data, zip.begin() + data + size);
+  }
+  return out;
+}
+
 TEST(ZipPackage, GenerateWritesEveryEntryWithTheMethodAndKeepsUnreplacedBytes) {
   const auto original = Package::load(fixture("slides.pptx"));
   const auto originalContents = contents(original);
+  const auto originalStored = storedData(fixture("slides.pptx"));
+  std::map<std::string, uint16_t> originalMethods;
+  for (const auto& r : centralDirectory(fixture("slides.pptx"))) originalMethods[r.path] = r.method;
   for (Method method : {Method::Stored, Method::Deflate}) {
     auto p = Package::load(fixture("slides.pptx"));
     p.put("ppt/slides/slide2.xml", "<p:sld>新</p:sld>");
     const auto zip = p.generate(method);
 
+    // Stored: everything stored. Deflate: the written entry deflated, the untouched ones
+    // copied as they were stored, byte for byte.
+    const auto stored = storedData(zip);
     for (const auto& r : centralDirectory(zip)) {
-      const bool folder = r.path.back() == '/';
-      EXPECT_EQ(r.method, folder ? 0 : static_cast<uint16_t>(method)) << r.path;
+      if (r.path.back() == '/') {
+        EXPECT_EQ(r.method, 0) << r.path;
+      } else if (method == Method::Stored) {
+        EXPECT_EQ(r.method, 0) << r.path;
+      } else if (r.path == "ppt/slides/slide2.xml") {
+        EXPECT_EQ(r.method, 8);
+      } else {
+        EXPECT_EQ(r.method, originalMethods.at(r.path)) << r.path;
+        EXPECT_EQ(stored.at(r.path), originalStored.at(r.path)) << r.path;
+      }
     }
     auto reloaded = Package::load(zip);
     EXPECT_EQ(reloaded.paths(), p.paths());
@@ -167,6 +193,29 @@ TEST(ZipPackage, Utf8NamesAreKeptAndFlaggedAsUtf8) {
     EXPECT_TRUE(le::u16(zip, r.centralOffset + 8) & 0x0800) << r.path;
   }
   EXPECT_EQ(Package::load(zip).paths(), (std::vector<std::string>{"幻灯片/", "幻灯片/第一页.xml"}));
+}
+
+TEST(ZipPackage, CopiedEntriesKeepTheirStoredBytesAcrossPackages) {
+  const auto source = Package::load(fixture("slides.pptx"));
+  const auto sourceStored = storedData(fixture("slides.pptx"));
+  Package target;
+  target.put("ppt/slides/slide1.xml", "<mine/>");
+  target.copyEntry(source, "ppt/slides/slide1.xml");  // replaces, keeps its place
+  target.copyEntry(source, "[Content_Types].xml");
+  EXPECT_EQ(target.readBytes("[Content_Types].xml"), source.readBytes("[Content_Types].xml"));
+  EXPECT_THROW(target.copyEntry(source, "missing.xml"), ContainerError);
+  for (const Method method : {Method::Stored, Method::Deflate}) {
+    const auto zip = target.generate(method);
+    const auto again = Package::load(zip);
+    EXPECT_EQ(again.paths(),
+              (std::vector<std::string>{"ppt/", "ppt/slides/", "ppt/slides/slide1.xml",
+                                        "[Content_Types].xml"}));
+    EXPECT_EQ(again.readBytes("ppt/slides/slide1.xml"), source.readBytes("ppt/slides/slide1.xml"));
+    if (method == Method::Deflate) {
+      EXPECT_EQ(storedData(zip).at("ppt/slides/slide1.xml"),
+                sourceStored.at("ppt/slides/slide1.xml"));
+    }
+  }
 }
 
 TEST(ZipPackage, EmptyPackagesAndEntriesRegenerate) {

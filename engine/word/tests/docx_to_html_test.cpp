@@ -21,6 +21,21 @@ using testing::fixture;
 
 constexpr const char* kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 
+// The conversion with the blocks' save anchors (data-ov-block) taken out: these tests look
+// at what the page shows; the anchors are tested with the save (word_save_test).
+DocxHtml convertDocxToHtml(std::span<const std::uint8_t> bytes) {
+  DocxHtml r = orvane::word::convertDocxToHtml(bytes);
+  const std::string attribute = " data-ov-block=\"";
+  for (auto at = r.html.find(attribute); at != std::string::npos; at = r.html.find(attribute, at)) {
+    const std::size_t length = r.html.find('"', at + attribute.size()) + 1 - at;
+    r.html.erase(at, length);
+    for (std::size_t& end : r.blockEnds) {
+      if (end > at) end -= length;  // the cut points move with the text
+    }
+  }
+  return r;
+}
+
 // The fragment without its style attributes, for tests of structure alone.
 std::string withoutStyles(std::string html) {
   for (auto at = html.find(" style=\""); at != std::string::npos; at = html.find(" style=\"", at)) {

@@ -2,6 +2,7 @@
 // DOCX-to-HTML converter and the DOCX writer. Bytes cross the bridge once each way;
 // lists travel as one JSON text. The engine's failures arrive as Error with its message.
 import {
+  copyToEngine,
   loadEngine,
   textToEngine,
   withEngineBytes,
@@ -82,6 +83,7 @@ interface WordExports extends EngineModule {
   wordReadLegacy(bytes: EngineBytes): BridgeResult;
   wordToHtml(bytes: EngineBytes): BridgeResult;
   wordWriteDocx(json: EngineBytes): BridgeResult;
+  wordSave(original: EngineBytes, edited: EngineBytes): BridgeResult;
 }
 
 function unwrap(result: BridgeResult): {
@@ -143,5 +145,25 @@ export async function writeDocxPackage(items: DocxBodyItem[]): Promise<Uint8Arra
     return unwrap(module.wordWriteDocx(json)).bytes;
   } finally {
     json.delete();
+  }
+}
+
+/**
+ * Saves the edited page against the file it came from: a .docx is patched (untouched
+ * parts and blocks keep their bytes), a .doc is written anew. `xhtml` is the editable
+ * element as XMLSerializer gives it. Rejects with the engine's message.
+ */
+export async function saveWordDocument(original: Uint8Array, xhtml: string): Promise<Uint8Array> {
+  const module = await engine();
+  const edited = textToEngine(module, xhtml);
+  try {
+    const source = copyToEngine(module, original);
+    try {
+      return unwrap(module.wordSave(source, edited)).bytes;
+    } finally {
+      source.delete();
+    }
+  } finally {
+    edited.delete();
   }
 }

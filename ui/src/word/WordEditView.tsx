@@ -1,12 +1,11 @@
 import { FileWarning, Save } from "lucide-preact";
 import type { JSX } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
-import { writeDocxPackage } from "../engine/word";
+import { saveWordDocument } from "../engine/word";
 import { saveFile } from "../shell/save";
 import type { DocumentViewProps } from "../shell/types";
 import { useAlive } from "../shell/useAlive";
 import { TOOLBAR_STYLE, VIEW_STYLE } from "../shell/viewFrame";
-import { collectDocxBody } from "./collectDocxBody";
 import { docxFileName } from "./docxFileName";
 import { FAILURE_PREFIX, loadWordPage, type PageFrame } from "./loadWordPage";
 
@@ -78,7 +77,10 @@ const FAILURE_STYLE: JSX.CSSProperties = {
   fontSize: 13,
 };
 
-/** A Word document (.docx or .doc) as one editable page, saved as a new .docx. */
+/**
+ * A Word document (.docx or .doc) as one editable page, saved as .docx: a .docx keeps
+ * everything the edit did not reach, a .doc is written with what the page shows.
+ */
 export function WordEditView({ file }: DocumentViewProps) {
   const page = useRef<HTMLDivElement>(null);
   const header = useRef<HTMLDivElement>(null);
@@ -122,13 +124,18 @@ export function WordEditView({ file }: DocumentViewProps) {
     };
   }, [file]);
 
+  // A failed open leaves no document: nothing may be written under the file's name.
+  const hasDocument = complete && !note.startsWith(FAILURE_PREFIX);
+
   const save = async () => {
-    if (savingNow.current || !complete || !page.current) return;
+    if (savingNow.current || !hasDocument || !page.current) return;
     savingNow.current = true;
     setSaving(true);
     try {
-      // The page as it stands now; edits made while the package is written wait for the next save.
-      const bytes = await writeDocxPackage(collectDocxBody(page.current));
+      // The page as it stands now; edits made while the package is written wait for the next
+      // save. The engine keeps what the edit did not reach from the original file.
+      const xhtml = new XMLSerializer().serializeToString(page.current);
+      const bytes = await saveWordDocument(file.buffer, xhtml);
       if (alive.current) saveFile(docxFileName(file.name), bytes);
     } catch {
       // A failed save delivers nothing and shows nothing.
@@ -149,7 +156,7 @@ export function WordEditView({ file }: DocumentViewProps) {
     <div style={VIEW_STYLE}>
       <style>{PAGE_RULES}</style>
       <div style={TOOLBAR_STYLE}>
-        <button class="btn primary" disabled={saving || !complete} onClick={save}>
+        <button class="btn primary" disabled={saving || !hasDocument} onClick={save}>
           <Save size={16} /> {saving ? "保存中…" : "保存 / 另存为 docx"}
         </button>
         {note && (

@@ -30,7 +30,14 @@ const ALLOWED_ATTRIBUTES: Record<string, readonly string[]> = {
 const SAFE_LINK = /^(https?:|mailto:|#)/i;
 const SAFE_PICTURE = /^data:image\/(png|gif|jpeg|svg\+xml|tiff);base64,[a-z0-9+/=\s]*$/i;
 
+// The anchor that ties a top-level block to the body element it came from (index:hash);
+// the save reads it back to keep untouched blocks as they were.
+const BLOCK_ANCHOR = "data-ov-block";
+const ANCHORED_TAGS = new Set(["p", "h1", "h2", "h3", "h4", "h5", "h6", "li", "table"]);
+const ANCHOR_VALUE = /^\d{1,9}:[0-9a-f]{1,16}$/;
+
 function keepAttribute(tag: string, name: string, value: string): boolean {
+  if (name === BLOCK_ANCHOR) return ANCHORED_TAGS.has(tag) && ANCHOR_VALUE.test(value);
   if (!ALLOWED_ATTRIBUTES[tag]?.includes(name)) return false;
   if (name === "href") return SAFE_LINK.test(value.trim());
   if (name === "src") return SAFE_PICTURE.test(value);

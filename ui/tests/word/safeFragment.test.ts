@@ -41,6 +41,12 @@ describe("safeFragment keeps only the mapping's elements and attributes", () => 
       "<table><tbody><tr><td colspan='2' rowspan='x' width='9'>a</td></tr></tbody></table>",
       '<table><tbody><tr><td colspan="2">a</td></tr></tbody></table>',
     ],
+    [
+      "block anchors only on blocks and only as index:hash",
+      "<p data-ov-block='3:9af'>a</p><li data-ov-block='12:0'>b</li><td data-ov-block='1:2'>c</td>" +
+        "<p data-ov-block='1:2\"x'>d</p><h1 data-ov-block='javascript:x'>e</h1><p data-ov-other='1'>f</p>",
+      '<p data-ov-block="3:9af">a</p><li data-ov-block="12:0">b</li><td>c</td><p>d</p><h1>e</h1><p>f</p>',
+    ],
   ])("%s", (_, html, expected) => {
     expect(cleaned(html)).toBe(expected);
   });
