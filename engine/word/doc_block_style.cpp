@@ -33,6 +33,7 @@ TextFormatting characterFormatting(const CharProps& c, std::string_view text,
   }
   if (c.halfPoints > 0) f.fontSizePt = c.halfPoints / 2.0;
   if (c.rgb) f.color = *c.rgb;
+  if (c.highlight) f.backgroundColor = *c.highlight;
   if (c.bold) f.bold = true;
   if (c.italic) f.italic = true;
   if (c.underline) f.underline = true;

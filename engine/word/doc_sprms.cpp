@@ -127,6 +127,13 @@ void applyCharSprm(CharProps& p, const CharProps& style, uint16_t code,
         p.rgb = kIcoColours[op[0]];
       }
       break;
+    case 0x2A0C:  // highlight, one of the basic colours
+      if (op[0] == 0 || op[0] > 16) {
+        p.highlight.reset();
+      } else {
+        p.highlight = kIcoColours[op[0]];
+      }
+      break;
     case 0x6870:  // COLORREF: red, green, blue, automatic flag
       if (op.size() < 4) break;
       if (op[3] == 0xFF) {

@@ -23,6 +23,7 @@ struct CharProps {
   int vertical = 0;                   // 1 superscript, 2 subscript
   int halfPoints = 0;                 // 0: not given
   std::optional<uint32_t> rgb;        // 0xRRGGBB
+  std::optional<uint32_t> highlight;  // 0xRRGGBB
   int font = -1, eastAsianFont = -1;  // font table indices
   std::optional<uint32_t> picture;    // offset of the picture in the Data stream
 };

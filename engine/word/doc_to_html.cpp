@@ -304,6 +304,8 @@ class StoryWriter {
     own.fontFamily = run.fontFamily != block.fontFamily ? run.fontFamily : std::nullopt;
     own.fontSizePt = run.fontSizePt != block.fontSizePt ? run.fontSizePt : std::nullopt;
     own.color = run.color != block.color ? run.color : std::nullopt;
+    own.backgroundColor =
+        run.backgroundColor != block.backgroundColor ? run.backgroundColor : std::nullopt;
     auto offBeyond = [&](bool runOn, bool blockOn) {
       return blockOn && !runOn && !heading ? std::optional<bool>(false) : std::nullopt;
     };

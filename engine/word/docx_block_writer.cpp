@@ -28,7 +28,8 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n')) {
     s.remove_prefix(1);
   }
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -69,10 +70,14 @@ BlockStyle blockStyle(std::string_view style) {
     const std::string name = lowerAscii(trim(decl.substr(0, colon)));
     const std::string value = lowerAscii(trim(decl.substr(colon + 1)));
     if (name == "text-align") {
-      if (value == "center") b.jc = "center";
-      else if (value == "right" || value == "end") b.jc = "right";
-      else if (value == "justify") b.jc = "both";
-      else if (value == "left" || value == "start") b.jc = "left";
+      if (value == "center")
+        b.jc = "center";
+      else if (value == "right" || value == "end")
+        b.jc = "right";
+      else if (value == "justify")
+        b.jc = "both";
+      else if (value == "left" || value == "start")
+        b.jc = "left";
     } else if (name == "margin-left") {
       b.left = cssTwips(value);
     } else if (name == "text-indent") {
@@ -109,8 +114,10 @@ std::string runProperties(const CharFormat& f, BlockWriterParts& parts) {
   if (f.bold) p += "<w:b/>";
   if (f.italic) p += "<w:i/>";
   if (f.strike) p += "<w:strike/>";
-  if (!f.color.empty()) p += "<w:color w:val=\"" + f.color + "\"/>";
-  else if (link && !parts.hasStyle("Hyperlink")) p += "<w:color w:val=\"0563C1\"/>";
+  if (!f.color.empty())
+    p += "<w:color w:val=\"" + f.color + "\"/>";
+  else if (link && !parts.hasStyle("Hyperlink"))
+    p += "<w:color w:val=\"0563C1\"/>";
   if (f.halfPoints > 0) {
     const std::string size = std::to_string(f.halfPoints);
     p += "<w:sz w:val=\"" + size + "\"/><w:szCs w:val=\"" + size + "\"/>";
@@ -192,9 +199,9 @@ std::optional<int> pixelAttribute(pugi::xml_node img, const char* name) {
 std::string pictureRun(pugi::xml_node img, const std::string& props, BlockWriterParts& parts) {
   const std::string_view src = img.attribute("src").value();
   std::string_view extension;
-  for (auto [prefix, ext] : {std::pair{"data:image/png;base64,", "png"},
-                             std::pair{"data:image/jpeg;base64,", "jpeg"},
-                             std::pair{"data:image/gif;base64,", "gif"}}) {
+  for (auto [prefix, ext] :
+       {std::pair{"data:image/png;base64,", "png"}, std::pair{"data:image/jpeg;base64,", "jpeg"},
+        std::pair{"data:image/gif;base64,", "gif"}}) {
     if (src.size() > std::string_view(prefix).size() &&
         lowerAscii(src.substr(0, std::string_view(prefix).size())) == prefix) {
       extension = ext;
@@ -205,8 +212,10 @@ std::string pictureRun(pugi::xml_node img, const std::string& props, BlockWriter
   if (!bytes || bytes->empty()) return {};
   const auto natural = pictureSize(*bytes);
   int w = pixelAttribute(img, "width").value_or(natural ? natural->first : 96);
-  int h = pixelAttribute(img, "height").value_or(
-      natural ? static_cast<int>(static_cast<long long>(natural->second) * w / natural->first) : w);
+  int h = pixelAttribute(img, "height")
+              .value_or(natural ? static_cast<int>(static_cast<long long>(natural->second) * w /
+                                                   natural->first)
+                                : w);
   const int maxWidth = kTextWidth / 15;  // the text width in CSS pixels
   if (w > maxWidth) {
     h = static_cast<int>(static_cast<long long>(h) * maxWidth / w);
@@ -220,7 +229,8 @@ std::string pictureRun(pugi::xml_node img, const std::string& props, BlockWriter
   const std::string alt = xml::safeText(img.attribute("alt").value());
   return "<w:r>" + props +
          "<w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/"
-         "wordprocessingDrawing\" distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\"" +
+         "wordprocessingDrawing\" distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent "
+         "cx=\"" +
          cx + "\" cy=\"" + cy + "\"/><wp:docPr id=\"" + std::to_string(id) + "\" name=\"Picture " +
          std::to_string(id) + "\"" + attr("descr", alt) +
          "/><a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
@@ -341,13 +351,19 @@ ListLevel levelOf(pugi::xml_node list) {
   std::string styleType;
   const std::string style = lowerAscii(list.attribute("style").value());
   if (const auto at = style.find("list-style-type:"); at != std::string::npos) {
-    styleType = std::string(trim(std::string_view(style).substr(at + 16, style.find(';', at) - at - 16)));
+    styleType =
+        std::string(trim(std::string_view(style).substr(at + 16, style.find(';', at) - at - 16)));
   }
-  if (type == "a" || styleType == "lower-alpha" || styleType == "lower-latin") level.format = "lowerLetter";
-  else if (type == "A" || styleType == "upper-alpha" || styleType == "upper-latin") level.format = "upperLetter";
-  else if (type == "i" || styleType == "lower-roman") level.format = "lowerRoman";
-  else if (type == "I" || styleType == "upper-roman") level.format = "upperRoman";
-  else if (styleType == "cjk-ideographic") level.format = "chineseCounting";
+  if (type == "a" || styleType == "lower-alpha" || styleType == "lower-latin")
+    level.format = "lowerLetter";
+  else if (type == "A" || styleType == "upper-alpha" || styleType == "upper-latin")
+    level.format = "upperLetter";
+  else if (type == "i" || styleType == "lower-roman")
+    level.format = "lowerRoman";
+  else if (type == "I" || styleType == "upper-roman")
+    level.format = "upperRoman";
+  else if (styleType == "cjk-ideographic")
+    level.format = "chineseCounting";
   const std::string_view start = trim(list.attribute("start").value());
   int n = 1;
   const auto r = std::from_chars(start.data(), start.data() + start.size(), n);
@@ -443,8 +459,8 @@ class Writer {
  private:
   static bool hasBlockChild(pugi::xml_node n) {
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-      if (c.type() == pugi::node_element && (isPageBlock(lowerAscii(c.name())) ||
-                                             lowerAscii(c.name()) == "div")) {
+      if (c.type() == pugi::node_element &&
+          (isPageBlock(lowerAscii(c.name())) || lowerAscii(c.name()) == "div")) {
         return true;
       }
     }
@@ -561,10 +577,10 @@ class Writer {
       rowXml.push_back(x + "</w:tr>");
     }
     if (columns == 0) return {};
-    std::string out =
-        "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblBorders>";
+    std::string out = "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblBorders>";
     for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"}) {
-      out += "<w:" + std::string(side) + " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>";
+      out += "<w:" + std::string(side) +
+             " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>";
     }
     out += "</w:tblBorders><w:tblLayout w:type=\"autofit\"/></w:tblPr><w:tblGrid>";
     const std::string width = std::to_string(std::max(kTextWidth / columns, 1));

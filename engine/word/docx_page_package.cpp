@@ -60,9 +60,8 @@ class NewParts : public BlockWriterParts {
       } else {
         level.format = bullets ? "bullet" : kCycle[k % 3];
       }
-      const std::string text = level.format == "bullet"
-                                   ? std::string(kBullets[k])
-                                   : "%" + std::to_string(k + 1) + ".";
+      const std::string text =
+          level.format == "bullet" ? std::string(kBullets[k]) : "%" + std::to_string(k + 1) + ".";
       numbering_ += "<w:lvl w:ilvl=\"" + std::to_string(k) + "\"><w:start w:val=\"" +
                     std::to_string(level.start) + "\"/><w:numFmt w:val=\"" + level.format +
                     "\"/><w:lvlText w:val=\"" + xml::escape(text) +
@@ -75,8 +74,8 @@ class NewParts : public BlockWriterParts {
     return id;
   }
   bool hasStyle(std::string_view id) const override {
-    return id == "Hyperlink" || (id.size() == 8 && id.starts_with("Heading") && id[7] >= '1' &&
-                                 id[7] <= '6');
+    return id == "Hyperlink" ||
+           (id.size() == 8 && id.starts_with("Heading") && id[7] >= '1' && id[7] <= '6');
   }
   int nextDrawingId() override { return ++drawingId_; }
 
@@ -86,8 +85,8 @@ class NewParts : public BlockWriterParts {
     return rels;
   }
   std::string numbering() const {
-    return std::string(parts::kDeclaration) + "<w:numbering" + std::string(parts::bodyNamespaces()) +
-           ">" + numbering_ + nums_ + "</w:numbering>";
+    return std::string(parts::kDeclaration) + "<w:numbering" +
+           std::string(parts::bodyNamespaces()) + ">" + numbering_ + nums_ + "</w:numbering>";
   }
 
  private:
@@ -111,7 +110,8 @@ std::string styles() {
       "<w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"21\"/><w:szCs w:val=\"21\"/>"
       "</w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after=\"120\"/></w:pPr>"
       "</w:pPrDefault></w:docDefaults>"
-      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>"
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name "
+      "w:val=\"Normal\"/>"
       "<w:qFormat/></w:style>"
       "<w:style w:type=\"character\" w:default=\"1\" w:styleId=\"DefaultParagraphFont\">"
       "<w:name w:val=\"Default Paragraph Font\"/><w:uiPriority w:val=\"1\"/><w:semiHidden/>"

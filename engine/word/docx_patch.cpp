@@ -56,8 +56,10 @@ std::size_t elementEnd(std::string_view text, std::size_t start) {
     std::size_t j = lt + 1;
     char quote = 0;
     while (j < text.size() && (quote || text[j] != '>')) {
-      if (quote && text[j] == quote) quote = 0;
-      else if (!quote && (text[j] == '"' || text[j] == '\'')) quote = text[j];
+      if (quote && text[j] == quote)
+        quote = 0;
+      else if (!quote && (text[j] == '"' || text[j] == '\''))
+        quote = text[j];
       ++j;
     }
     if (j >= text.size()) return std::string_view::npos;
@@ -193,9 +195,8 @@ bool isNotesList(pugi::xml_node list) {
 }
 
 bool hasAnchorInside(pugi::xml_node n) {
-  return static_cast<bool>(n.find_node([](pugi::xml_node d) {
-    return static_cast<bool>(d.attribute(kBlockAnchorAttribute));
-  }));
+  return static_cast<bool>(n.find_node(
+      [](pugi::xml_node d) { return static_cast<bool>(d.attribute(kBlockAnchorAttribute)); }));
 }
 
 void collectItems(pugi::xml_node parent, std::vector<PageItem>& items, int depth) {
@@ -253,13 +254,13 @@ std::vector<std::uint8_t> patchDocxPackage(std::span<const std::uint8_t> origina
   const DocxPackage package(original);
   const std::string mainPath = package.mainDocumentPath();
   if (mainPath.empty()) throw WordError("Not a Word document: the package has no document part");
-  zip::Package zip = zip::Package::load(std::vector<std::uint8_t>(original.begin(), original.end()));
+  zip::Package zip =
+      zip::Package::load(std::vector<std::uint8_t>(original.begin(), original.end()));
   const std::string text = zip.readText(mainPath);
 
   pugi::xml_document doc;
-  const auto parsed = doc.load_buffer(text.data(), text.size(),
-                                      pugi::parse_default | pugi::parse_ws_pcdata,
-                                      pugi::encoding_utf8);
+  const auto parsed = doc.load_buffer(
+      text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
   if (!parsed) {
     throw WordError("Damaged document part " + mainPath + ": " + parsed.description());
   }
@@ -289,8 +290,10 @@ std::vector<std::uint8_t> patchDocxPackage(std::span<const std::uint8_t> origina
   }
   // Each child's bytes run up to the next child, so the white space between them stays too.
   for (std::size_t k = 0; offsetsKnown && k + 1 < children.size(); ++k) {
-    if (children[k + 1].start < children[k].end) offsetsKnown = false;
-    else children[k].end = children[k + 1].start;
+    if (children[k + 1].start < children[k].end)
+      offsetsKnown = false;
+    else
+      children[k].end = children[k + 1].start;
   }
   auto original_xml = [&](const BodyChild& c) {
     return offsetsKnown ? text.substr(c.start, c.end - c.start) : serialize(c.node);
@@ -378,8 +381,8 @@ std::vector<std::uint8_t> patchDocxPackage(std::span<const std::uint8_t> origina
       for (std::size_t k = 0; k < changed.size(); ++k) {
         pugi::xml_document copy;
         pugi::xml_node p = copy.append_copy(child.node);
-        const bool edited = patchParagraph(
-            p, items[changed[k]].element, {k == 0, k + 1 == changed.size()});
+        const bool edited =
+            patchParagraph(p, items[changed[k]].element, {k == 0, k + 1 == changed.size()});
         out += edited ? serialize(p) : original_xml(child);
       }
     } else if (kind == "w:tbl" && name == "table") {
@@ -417,7 +420,8 @@ std::vector<std::uint8_t> patchDocxPackage(std::span<const std::uint8_t> origina
     (void)holder;
     const std::size_t at = marker.find("<ov-holder/>");
     document = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
-               marker.substr(0, at) + out + marker.substr(at + std::string_view("<ov-holder/>").size());
+               marker.substr(0, at) + out +
+               marker.substr(at + std::string_view("<ov-holder/>").size());
   }
   zip.put(mainPath, document);
   parts.finish();

@@ -15,13 +15,46 @@ namespace {
 constexpr int kMaxDepth = 64;
 
 // The children of w:rPr in the order the schema gives them; a property is inserted at its place.
-constexpr std::string_view kRunPropertyOrder[] = {
-    "w:rStyle", "w:rFonts",  "w:b",         "w:bCs",      "w:i",        "w:iCs",     "w:caps",
-    "w:smallCaps", "w:strike", "w:dstrike", "w:outline",  "w:shadow",   "w:emboss",  "w:imprint",
-    "w:noProof", "w:snapToGrid", "w:vanish", "w:webHidden", "w:color",  "w:spacing", "w:w",
-    "w:kern",    "w:position", "w:sz",       "w:szCs",     "w:highlight", "w:u",     "w:effect",
-    "w:bdr",     "w:shd",      "w:fitText",  "w:vertAlign", "w:rtl",    "w:cs",      "w:em",
-    "w:lang",    "w:eastAsianLayout", "w:specVanish", "w:oMath", "w:rPrChange"};
+constexpr std::string_view kRunPropertyOrder[] = {"w:rStyle",
+                                                  "w:rFonts",
+                                                  "w:b",
+                                                  "w:bCs",
+                                                  "w:i",
+                                                  "w:iCs",
+                                                  "w:caps",
+                                                  "w:smallCaps",
+                                                  "w:strike",
+                                                  "w:dstrike",
+                                                  "w:outline",
+                                                  "w:shadow",
+                                                  "w:emboss",
+                                                  "w:imprint",
+                                                  "w:noProof",
+                                                  "w:snapToGrid",
+                                                  "w:vanish",
+                                                  "w:webHidden",
+                                                  "w:color",
+                                                  "w:spacing",
+                                                  "w:w",
+                                                  "w:kern",
+                                                  "w:position",
+                                                  "w:sz",
+                                                  "w:szCs",
+                                                  "w:highlight",
+                                                  "w:u",
+                                                  "w:effect",
+                                                  "w:bdr",
+                                                  "w:shd",
+                                                  "w:fitText",
+                                                  "w:vertAlign",
+                                                  "w:rtl",
+                                                  "w:cs",
+                                                  "w:em",
+                                                  "w:lang",
+                                                  "w:eastAsianLayout",
+                                                  "w:specVanish",
+                                                  "w:oMath",
+                                                  "w:rPrChange"};
 
 int orderOf(std::string_view name) {
   for (std::size_t i = 0; i < std::size(kRunPropertyOrder); ++i) {
@@ -311,7 +344,8 @@ void applyFormat(pugi::xml_node rPr, const CharFormat& from, const CharFormat& t
     if (rPr.child(cs)) setProperty(rPr, cs).append_attribute("w:val").set_value(on ? "1" : "0");
   };
   if (from.bold != to.bold) {
-    if (!to.bold && std::string_view(rPr.child("w:rStyle").attribute("w:val").value()) == "Strong") {
+    if (!to.bold &&
+        std::string_view(rPr.child("w:rStyle").attribute("w:val").value()) == "Strong") {
       rPr.remove_child(rPr.child("w:rStyle"));
     }
     toggle("w:b", "w:bCs", to.bold);
@@ -327,7 +361,9 @@ void applyFormat(pugi::xml_node rPr, const CharFormat& from, const CharFormat& t
   if (from.vertical != to.vertical) {
     setProperty(rPr, "w:vertAlign")
         .append_attribute("w:val")
-        .set_value(to.vertical == 1 ? "superscript" : to.vertical == 2 ? "subscript" : "baseline");
+        .set_value(to.vertical == 1   ? "superscript"
+                   : to.vertical == 2 ? "subscript"
+                                      : "baseline");
   }
 }
 
@@ -401,10 +437,10 @@ bool patchParagraph(pugi::xml_node paragraph, pugi::xml_node block, ParagraphCop
   // else the one after it.
   pugi::xml_node templateRun;
   CharFormat templateFormat;
-  const Piece* typedInto = e > a                     ? owner[a]
-                           : a > 0                   ? owner[a - 1]
-                           : a < original.size()     ? owner[a]
-                                                     : nullptr;
+  const Piece* typedInto = e > a                 ? owner[a]
+                           : a > 0               ? owner[a - 1]
+                           : a < original.size() ? owner[a]
+                                                 : nullptr;
   if (typedInto && typedInto->run) {
     templateRun = typedInto->run;
     templateFormat = typedInto->format;

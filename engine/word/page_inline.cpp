@@ -18,7 +18,8 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n')) {
     s.remove_prefix(1);
   }
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -92,18 +93,25 @@ struct Reader {
         atom(kPictureAtom, n, format);
         continue;
       }
-      if (name == "strong" || name == "b") f.bold = true;
-      else if (name == "em" || name == "i") f.italic = true;
-      else if (name == "u" || name == "ins") f.underline = true;
-      else if (name == "s" || name == "strike" || name == "del") f.strike = true;
-      else if (name == "sup") f.vertical = 1;
-      else if (name == "sub") f.vertical = 2;
+      if (name == "strong" || name == "b")
+        f.bold = true;
+      else if (name == "em" || name == "i")
+        f.italic = true;
+      else if (name == "u" || name == "ins")
+        f.underline = true;
+      else if (name == "s" || name == "strike" || name == "del")
+        f.strike = true;
+      else if (name == "sup")
+        f.vertical = 1;
+      else if (name == "sub")
+        f.vertical = 2;
       else if (name == "a") {
         const std::string_view href = n.attribute("href").value();
         if (href.starts_with("#footnote-ref-") || href.starts_with("#endnote-ref-")) continue;
         if (auto safe = safeHref(href)) f.link = *safe;
       }
-      if (const pugi::xml_attribute style = n.attribute("style")) applyInlineStyle(style.value(), f);
+      if (const pugi::xml_attribute style = n.attribute("style"))
+        applyInlineStyle(style.value(), f);
       walk(n, f, depth + 1);
     }
   }
@@ -212,8 +220,8 @@ std::optional<std::string> cssColor(std::string_view value) {
     return std::string(buffer);
   }
   static const std::pair<std::string_view, std::string_view> names[] = {
-      {"black", "000000"}, {"white", "FFFFFF"}, {"red", "FF0000"},    {"green", "008000"},
-      {"blue", "0000FF"},  {"yellow", "FFFF00"}, {"gray", "808080"},  {"grey", "808080"},
+      {"black", "000000"},  {"white", "FFFFFF"},  {"red", "FF0000"},  {"green", "008000"},
+      {"blue", "0000FF"},   {"yellow", "FFFF00"}, {"gray", "808080"}, {"grey", "808080"},
       {"orange", "FFA500"}, {"purple", "800080"}, {"navy", "000080"}, {"maroon", "800000"}};
   for (const auto& [name, rgb] : names) {
     if (v == name) return std::string(rgb);
@@ -228,14 +236,22 @@ std::optional<int> cssTwips(std::string_view value) {
   if (!number) return std::nullopt;
   const std::string_view unit = std::string_view(v).substr(used);
   double twips;
-  if (unit == "pt") twips = *number * 20;
-  else if (unit == "px") twips = *number * 15;
-  else if (unit == "in") twips = *number * 1440;
-  else if (unit == "cm") twips = *number * 1440 / 2.54;
-  else if (unit == "mm") twips = *number * 144 / 2.54;
-  else if (unit == "em") twips = *number * 240;
-  else if (unit.empty() && *number == 0) twips = 0;
-  else return std::nullopt;
+  if (unit == "pt")
+    twips = *number * 20;
+  else if (unit == "px")
+    twips = *number * 15;
+  else if (unit == "in")
+    twips = *number * 1440;
+  else if (unit == "cm")
+    twips = *number * 1440 / 2.54;
+  else if (unit == "mm")
+    twips = *number * 144 / 2.54;
+  else if (unit == "em")
+    twips = *number * 240;
+  else if (unit.empty() && *number == 0)
+    twips = 0;
+  else
+    return std::nullopt;
   if (std::fabs(twips) > 31680 * 4) return std::nullopt;
   return static_cast<int>(std::lround(twips));
 }
@@ -260,8 +276,10 @@ void applyInlineStyle(std::string_view style, CharFormat& f) {
       if (value.find("line-through") != std::string::npos) f.strike = true;
       if (value == "none") f.underline = f.strike = false;
     } else if (name == "vertical-align") {
-      if (value == "super") f.vertical = 1;
-      else if (value == "sub") f.vertical = 2;
+      if (value == "super")
+        f.vertical = 1;
+      else if (value == "sub")
+        f.vertical = 2;
     } else if (name == "color") {
       if (auto c = cssColor(value)) f.color = *c;
     } else if (name == "background-color") {

@@ -23,8 +23,8 @@ struct CharFormat {
   bool italic = false;
   bool underline = false;
   bool strike = false;
-  int vertical = 0;  // 1 superscript, 2 subscript
-  std::string link;  // the href of a link, empty outside links
+  int vertical = 0;        // 1 superscript, 2 subscript
+  std::string link;        // the href of a link, empty outside links
   std::string color;       // "RRGGBB" or empty
   std::string background;  // "RRGGBB" or empty
   int halfPoints = 0;      // font size, 0 when not given

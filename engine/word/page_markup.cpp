@@ -35,21 +35,27 @@ std::string decodeEntities(std::string_view s) {
     const std::string_view name = s.substr(i + 1, semi - i - 1);
     char32_t cp = 0;
     bool ok = true;
-    if (name == "amp") cp = '&';
-    else if (name == "lt") cp = '<';
-    else if (name == "gt") cp = '>';
-    else if (name == "quot") cp = '"';
-    else if (name == "apos") cp = '\'';
-    else if (name == "nbsp") cp = 0xA0;
+    if (name == "amp")
+      cp = '&';
+    else if (name == "lt")
+      cp = '<';
+    else if (name == "gt")
+      cp = '>';
+    else if (name == "quot")
+      cp = '"';
+    else if (name == "apos")
+      cp = '\'';
+    else if (name == "nbsp")
+      cp = 0xA0;
     else if (name.size() >= 2 && name[0] == '#') {
       const bool hex = name[1] == 'x' || name[1] == 'X';
       const std::string_view digits = name.substr(hex ? 2 : 1);
       ok = !digits.empty();
       for (char c : digits) {
-        int d = c >= '0' && c <= '9'            ? c - '0'
-                : hex && c >= 'a' && c <= 'f'   ? c - 'a' + 10
-                : hex && c >= 'A' && c <= 'F'   ? c - 'A' + 10
-                                                : -1;
+        int d = c >= '0' && c <= '9'          ? c - '0'
+                : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                              : -1;
         if (d < 0 || cp > 0x10FFFF) {
           ok = false;
           break;
@@ -232,8 +238,9 @@ void parsePageContent(std::string_view edited, PageContent& out) {
     tokenizeHtml(html, builder);
     return;
   }
-  const pugi::xml_parse_result parsed = out.doc.load_buffer(
-      edited.data(), edited.size(), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
+  const pugi::xml_parse_result parsed =
+      out.doc.load_buffer(edited.data(), edited.size(), pugi::parse_default | pugi::parse_ws_pcdata,
+                          pugi::encoding_utf8);
   if (!parsed) {
     throw WordError(std::string("the edited content is not well-formed XHTML: ") +
                     parsed.description() + " at byte " + std::to_string(parsed.offset));

@@ -15,8 +15,9 @@ std::vector<std::uint8_t> saveWordDocument(std::span<const std::uint8_t> origina
                                            std::string_view edited) {
   PageContent page;
   parsePageContent(edited, page);
-  const bool compound = original.size() >= cfb::kSignature.size() &&
-                        std::equal(cfb::kSignature.begin(), cfb::kSignature.end(), original.begin());
+  const bool compound =
+      original.size() >= cfb::kSignature.size() &&
+      std::equal(cfb::kSignature.begin(), cfb::kSignature.end(), original.begin());
   if (compound) {
     const auto file =
         cfb::CompoundFile::open(std::vector<std::uint8_t>(original.begin(), original.end()));

@@ -1,18 +1,25 @@
-// DOCX to HTML. A ZIP package goes through the whole converter; any other input becomes
-// the document, styles, numbering and notes parts of a small package, so that mutations
-// of the XML reach the converter directly instead of breaking a deflate stream.
+// DOCX to HTML and the save back into the package. A ZIP package goes through the whole
+// converter; any other input becomes the document, styles, numbering and notes parts of a
+// small package, so that mutations of the XML reach the converter directly instead of
+// breaking a deflate stream. The page the converter made is then saved against the package
+// untouched and cut short; an input holding kPageMark gives, after the mark, edited content
+// of its own (hostile XHTML with anchors) to save against the package made of what precedes.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "containers/zip_package.h"
 #include "word/docx_to_html.h"
+#include "word/word_save.h"
 
 namespace {
+
+constexpr std::string_view kPageMark = "\n<!--page-->\n";
 
 std::vector<uint8_t> packageAround(std::string_view xml) {
   constexpr std::string_view kRel =
@@ -90,11 +97,16 @@ bool stylesAllowListed(const std::string& html) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const bool isZip = size >= 2 && data[0] == 'P' && data[1] == 'K';
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::string_view ownPage;
+  if (const auto mark = input.find(kPageMark); mark != std::string_view::npos) {
+    ownPage = input.substr(mark + kPageMark.size());
+    input = input.substr(0, mark);
+  }
+  const bool isZip = input.size() >= 2 && input[0] == 'P' && input[1] == 'K';
   try {
     const std::vector<uint8_t> bytes =
-        isZip ? std::vector<uint8_t>(data, data + size)
-              : packageAround({reinterpret_cast<const char*>(data), size});
+        isZip ? std::vector<uint8_t>(input.begin(), input.end()) : packageAround(input);
     const auto result = orvane::word::convertDocxToHtml(bytes);
     // The fragment never carries markup from the input: no script or style element.
     if (result.html.find("<script") != std::string::npos ||
@@ -104,6 +116,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string* html : {&result.html, &result.layout.header, &result.layout.footer}) {
       if (!stylesAllowListed(*html)) __builtin_trap();
     }
+    auto save = [&](std::string_view edited) {
+      try {
+        orvane::word::saveWordDocument(bytes, edited);
+      } catch (const std::exception&) {
+      }
+    };
+    nlohmann::json asJson{{"html", result.html}};
+    save(asJson.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    asJson["html"] = result.html.substr(0, result.html.size() / 2);
+    save(asJson.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    if (!ownPage.empty()) save(ownPage);
   } catch (const std::exception&) {
   }
   return 0;

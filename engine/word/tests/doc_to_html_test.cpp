@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "containers/utf16.h"
 #include "word/doc_lists.h"
 #include "word/legacy_word_document.h"
@@ -150,6 +152,36 @@ TEST(DocToHtml, FieldsShowTheirResultsAndSafeLinks) {
     testing::DocLayout layout;
     layout.paragraphs = {{c.text}};
     EXPECT_EQ(convertDocToHtml(testing::buildDoc(layout)).html, c.html) << utf16::toUtf8(c.text);
+  }
+}
+
+TEST(DocToHtml, CharacterPropertiesAgainstTheirStyle) {
+  CharProps boldStyle;
+  boldStyle.bold = true;
+  struct Case {
+    const char* what;
+    uint16_t code;
+    std::vector<uint8_t> operand;
+    std::function<bool(const CharProps&)> holds;
+  };
+  const std::vector<Case> cases{
+      {"bold as the style", 0x0835, {0x80}, [](auto& p) { return p.bold; }},
+      {"bold against the style", 0x0835, {0x81}, [](auto& p) { return !p.bold; }},
+      {"bold off", 0x0835, {0x00}, [](auto& p) { return !p.bold; }},
+      {"yellow highlight", 0x2A0C, {7}, [](auto& p) { return p.highlight == 0xFFFF00u; }},
+      {"highlight out of range", 0x2A0C, {40}, [](auto& p) { return !p.highlight; }},
+      {"colour", 0x6870, {0x12, 0x34, 0x56, 0}, [](auto& p) { return p.rgb == 0x123456u; }},
+      {"automatic colour", 0x6870, {0x12, 0x34, 0x56, 0xFF}, [](auto& p) { return !p.rgb; }},
+      {"size", 0x4A43, {28, 0}, [](auto& p) { return p.halfPoints == 28; }},
+      {"deleted", 0x0800, {1}, [](auto& p) { return p.deleted; }},
+      {"hidden", 0x083C, {1}, [](auto& p) { return p.hidden; }},
+      {"superscript", 0x2A48, {1}, [](auto& p) { return p.vertical == 1; }},
+      {"no such position", 0x2A48, {9}, [](auto& p) { return p.vertical == 0; }},
+  };
+  for (const Case& c : cases) {
+    CharProps props = boldStyle;
+    applyCharSprm(props, boldStyle, c.code, c.operand);
+    EXPECT_TRUE(c.holds(props)) << c.what;
   }
 }
 

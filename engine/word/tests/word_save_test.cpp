@@ -1,5 +1,7 @@
 // The save of the Word page: paragraphs patched in place, the package patched against its
 // original (a LibreOffice document), pages written anew, and what the save refuses.
+#include "word/word_save.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -22,7 +24,6 @@
 #include "word/legacy_word_reader.h"
 #include "word/page_markup.h"
 #include "word/word_error.h"
-#include "word/word_save.h"
 #include "word_test_support.h"
 
 namespace orvane::word {
@@ -227,7 +228,8 @@ std::string featuresPage(const std::function<void(std::string&)>& edit = {}) {
 void save(const std::string& xhtml, Saved& out, const Bytes& original = features()) {
   out.package = zip::Package::load(saveWordDocument(original, xhtml));
   out.document = out.package.readText("word/document.xml");
-  ASSERT_TRUE(out.tree.load_string(out.document.c_str(), pugi::parse_default | pugi::parse_ws_pcdata));
+  ASSERT_TRUE(
+      out.tree.load_string(out.document.c_str(), pugi::parse_default | pugi::parse_ws_pcdata));
 }
 
 // The document's text, runs joined.
@@ -287,8 +289,9 @@ TEST(WordSavePackage, EditedCellsKeepTheirTableAndNewBlocksAreWritten) {
   Saved saved;
   save(featuresPage([](std::string& html) {
          replaceOnce(html, "cell b", "cell B");
-         html += "<p>New <a href=\"https://new.example/\">link</a></p>"
-                 "<table><tr><td>x</td></tr></table><table><tr><td>y</td></tr></table>";
+         html +=
+             "<p>New <a href=\"https://new.example/\">link</a></p>"
+             "<table><tr><td>x</td></tr></table><table><tr><td>y</td></tr></table>";
        }),
        saved);
   EXPECT_EQ(count(textOf(saved.tree), "cell B"), 1u);
@@ -297,7 +300,8 @@ TEST(WordSavePackage, EditedCellsKeepTheirTableAndNewBlocksAreWritten) {
   // The two new tables stay apart, and the link has its relationship.
   EXPECT_NE(saved.document.find("</w:tbl><w:p/><w:tbl>"), std::string::npos);
   const std::string rels = saved.package.readText("word/_rels/document.xml.rels");
-  EXPECT_NE(rels.find("Target=\"https://new.example/\" TargetMode=\"External\""), std::string::npos);
+  EXPECT_NE(rels.find("Target=\"https://new.example/\" TargetMode=\"External\""),
+            std::string::npos);
   EXPECT_STREQ(saved.tree.document_element().child("w:body").last_child().name(), "w:sectPr");
 }
 
@@ -343,10 +347,10 @@ TEST(WordSaveRefuses, MalformedContentAnotherDocumentsPageAndEncryptedFiles) {
   EXPECT_THROW(saveWordDocument(Bytes{'<', 'h', 't', 'm', 'l'}, pageOf("<p>x</p>")), WordError);
 
   // A password-protected package is a compound file; every reader refuses it as encrypted.
-  const Bytes encrypted = cfb::testing::buildCompoundFile(
-                              512, {{u"EncryptionInfo", false, -1, Bytes(200, 1)},
-                                    {u"EncryptedPackage", false, -1, Bytes(900, 2)}})
-                              .bytes;
+  const Bytes encrypted =
+      cfb::testing::buildCompoundFile(512, {{u"EncryptionInfo", false, -1, Bytes(200, 1)},
+                                            {u"EncryptedPackage", false, -1, Bytes(900, 2)}})
+          .bytes;
   try {
     readLegacyWord(encrypted);
     ADD_FAILURE() << "the legacy reader read an encrypted package";

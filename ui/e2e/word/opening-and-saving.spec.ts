@@ -4,7 +4,7 @@ import { SAVE_CAPTION, editor, fixture, note, openWordFile, saveDocx, typeAtEnd 
 
 const PICTURE_NOTICE = "该图片格式暂不支持预览（如 EMF/WMF 矢量图），正文内容不受影响";
 
-test(".docx: one editable page, EMF notice box, edits saved and the saved file reopened", async ({
+test(".docx: one editable page, EMF notice box, edits saved into the document and reopened", async ({
   page,
 }) => {
   await openWordFile(page, "report.docx", fixture("report.docx"));
@@ -33,11 +33,10 @@ test(".docx: one editable page, EMF notice box, edits saved and the saved file r
     { tag: "p", text: "本季度收入增长 12%，详见下表。已审阅" },
     { tag: "h2", text: "Details" },
     { tag: "p", text: "First line\nsecond line" },
-    { tag: "p", text: "Fruit" },
-    { tag: "p", text: "Apple" },
-    { tag: "p", text: "Vegetables" },
+    // The save keeps the document's own list and heading levels.
+    { tag: "ul", text: "FruitAppleVegetables" },
     { tag: "table", rows: [["地区", "金额"], ["华东", "120|含税"]] },
-    { tag: "p", text: "Small heading" },
+    { tag: "h5", text: "Small heading" },
     { tag: "p", text: "A PNG  and an EMF  picture." },
     { tag: "p", text: "The end." },
     { tag: "p", text: "新段落" },
@@ -48,8 +47,12 @@ test(".docx: one editable page, EMF notice box, edits saved and the saved file r
   await expect(body.locator("h1")).toHaveText("季度报告");
   await expect(body).toContainText("详见下表。已审阅");
   await expect(body.locator("p", { hasText: "新段落" })).toHaveCount(1);
-  await expect(body.locator("td").nth(3)).toHaveText("120含税");
-  await expect(body).not.toContainText(PICTURE_NOTICE);
+  // The header row is still the table's header.
+  await expect(body.locator("th").first()).toHaveText("地区");
+  await expect(body.locator("td").nth(1)).toHaveText("120含税");
+  // Both pictures are still there: the PNG drawn, the WMF behind its notice box.
+  await expect(body.locator("img")).toHaveCount(1);
+  await expect(body.locator("p", { hasText: "A PNG" }).locator("div")).toHaveText(PICTURE_NOTICE);
 });
 
 test(".doc: read with its formatting, saved as .docx and reopened", async ({ page }) => {
