@@ -97,6 +97,7 @@ struct Story {
   // Blocks of the body carry an anchor naming the body child they came from.
   pugi::xml_node anchorParent;            // the body, in the story that walks it
   std::optional<std::size_t> blockIndex;  // the body child being written
+  std::vector<std::size_t>* blockEnds = nullptr;  // the body's cut points, when wanted
 };
 
 // The anchor attribute (" data-ov-block=…") for a block of `st` written as `elementHtml`;

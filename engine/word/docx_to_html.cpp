@@ -145,9 +145,14 @@ DocxHtml Converter::run() {
 
   Story body(result.html, documentRels_);
   body.anchorParent = root.child("w:body");
+  body.blockEnds = &result.blockEnds;
   blocks(root.child("w:body"), body);
   finishStory(body);
   writeNotes(result.html);
+  if (!result.html.empty() &&
+      (result.blockEnds.empty() || result.blockEnds.back() < result.html.size())) {
+    result.blockEnds.push_back(result.html.size());
+  }
   result.messages = std::move(messages_);
   return result;
 }

@@ -32,6 +32,9 @@ struct DocxLayout {
 
 struct DocxHtml {
   std::string html;
+  // Offsets in `html` after whole top-level blocks, ascending, the last at its end: where
+  // a long document may be cut to go on the page in parts.
+  std::vector<std::size_t> blockEnds;
   std::vector<std::string> messages;
   DocxLayout layout;
 };

@@ -27,7 +27,12 @@ DocxHtml convertDocxToHtml(std::span<const std::uint8_t> bytes) {
   DocxHtml r = orvane::word::convertDocxToHtml(bytes);
   const std::string attribute = " data-ov-block=\"";
   for (auto at = r.html.find(attribute); at != std::string::npos; at = r.html.find(attribute, at)) {
-    r.html.erase(at, r.html.find('"', at + attribute.size()) + 1 - at);
+    const std::size_t length = r.html.find('"', at + attribute.size()) + 1 - at;
+    r.html.erase(at, length);
+    // The cut points after it move with the text.
+    for (std::size_t& end : r.blockEnds) {
+      if (end > at) end -= length;
+    }
   }
   return r;
 }
@@ -154,6 +159,31 @@ TEST(DocxToHtml, FormattingPageAndHeadersOfALibreOfficeDocument) {
   EXPECT_EQ(r.layout.firstHeader, "<p>Cover page head</p>");
   EXPECT_EQ(r.layout.footer, "<p>Confidential footer</p>");
   EXPECT_TRUE(r.messages.empty());
+}
+
+TEST(DocxToHtml, BlockEndsCutOnlyBetweenWholeTopLevelBlocks) {
+  auto count = [](const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  for (const char* name : {"docx/structure.docx", "docx/tables.docx", "docx/notes-links.docx"}) {
+    const DocxHtml r = convertDocxToHtml(fixture(name));
+    ASSERT_FALSE(r.blockEnds.empty()) << name;
+    EXPECT_EQ(r.blockEnds.back(), r.html.size()) << name;
+    std::size_t previous = 0;
+    for (const std::size_t end : r.blockEnds) {
+      EXPECT_GT(end, previous) << name;
+      previous = end;
+      const std::string before = r.html.substr(0, end);
+      for (const char* tag : {"ol", "ul", "table", "p", "li"}) {
+        EXPECT_EQ(count(before, std::string("<") + tag + ">") +
+                      count(before, std::string("<") + tag + " "),
+                  count(before, std::string("</") + tag + ">"))
+            << name << " cut at " << end << " inside " << tag;
+      }
+    }
+  }
 }
 
 TEST(DocxToHtml, TablesWithHeaderRowsSpansMergesAndNesting) {

@@ -41,6 +41,11 @@ export const EMPTY_LAYOUT: DocxLayout = {
 /** The converter's page fragment, what it could not carry over, and the page around it. */
 export interface DocxHtml {
   html: string;
+  /**
+   * The same fragment cut after whole top-level blocks into pieces of about PIECE_BYTES,
+   * which can each be parsed on their own; absent where the engine gave no cut points.
+   */
+  pieces?: string[];
   messages: string[];
   /** Absent where no layout is known. */
   layout?: DocxLayout;
@@ -65,7 +70,13 @@ export interface DocxTableItem {
 export type DocxBodyItem = DocxParagraphItem | DocxTableItem;
 
 type BridgeResult =
-  | { bytes: Uint8Array; messages?: string[]; layout?: string; error?: undefined }
+  | {
+      bytes: Uint8Array;
+      messages?: string[];
+      layout?: string;
+      blockEnds?: number[];
+      error?: undefined;
+    }
   | { bytes?: undefined; error: string };
 
 interface WordExports extends EngineModule {
@@ -79,6 +90,7 @@ function unwrap(result: BridgeResult): {
   bytes: Uint8Array;
   messages?: string[];
   layout?: string;
+  blockEnds?: number[];
 } {
   if (result.error !== undefined) throw new Error(result.error);
   return result;
@@ -102,11 +114,27 @@ export async function convertDocxToHtml(bytes: Uint8Array): Promise<DocxHtml> {
   const layout = result.layout
     ? { ...EMPTY_LAYOUT, ...(JSON.parse(result.layout) as Partial<DocxLayout>) }
     : EMPTY_LAYOUT;
-  return {
-    html: new TextDecoder().decode(result.bytes),
-    messages: result.messages ?? [],
-    layout,
-  };
+  const pieces = cutAtBlocks(result.bytes, result.blockEnds ?? []);
+  return { html: pieces.join(""), pieces, messages: result.messages ?? [], layout };
+}
+
+/** About how much of the fragment's UTF-8 one piece holds (one long block may hold more). */
+export const PIECE_BYTES = 48 * 1024;
+
+/** The fragment decoded piece by piece, each piece ending after a whole top-level block. */
+function cutAtBlocks(bytes: Uint8Array, blockEnds: number[]): string[] {
+  const decoder = new TextDecoder();
+  const pieces: string[] = [];
+  let start = 0;
+  for (const end of blockEnds) {
+    if (end <= start || end > bytes.length) continue;
+    if (end - start >= PIECE_BYTES) {
+      pieces.push(decoder.decode(bytes.subarray(start, end)));
+      start = end;
+    }
+  }
+  if (start < bytes.length) pieces.push(decoder.decode(bytes.subarray(start)));
+  return pieces;
 }
 
 /** The .docx package of the body items. */

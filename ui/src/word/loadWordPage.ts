@@ -3,7 +3,7 @@
 import { convertDocxToHtml, type DocxHtml, type DocxLayout } from "../engine/word";
 import { isCompoundFile } from "../shell/files";
 import { watchPictures } from "./pictureNotice";
-import { safeFragment } from "./safeFragment";
+import { cleanFragment, parseFragment, safeFragment } from "./safeFragment";
 import { safeStyle, stylePropertiesFor } from "./safeStyle";
 
 export const FAILURE_PREFIX = "解析失败";
@@ -24,6 +24,15 @@ export const legacyFailureNote = (message: string) =>
 
 const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
+/** The converter on a compound file (.doc): its failures read as the legacy note. */
+async function convertLegacy(buffer: Uint8Array): Promise<DocxHtml> {
+  try {
+    return await convertDocxToHtml(buffer);
+  } catch (e) {
+    throw new Error(legacyFailureNote(messageOf(e)).slice(FAILURE_PREFIX.length + 1));
+  }
+}
+
 // How much of a long document goes on the page at a time: the first part comfortably more
 // than a screen, each later one little enough for the browser to lay out within a few
 // frames, so the page shows and scrolls while the rest is added.
@@ -41,10 +50,26 @@ interface Feed {
   content: DocumentFragment;
   rowsFrom: Element | null;
   rowsTo: Element | null;
+  /** Checks nodes on their way to the page (content that was parsed but not yet checked). */
+  check?: (holder: DocumentFragment) => void;
+  /** The next piece of the document, parsed when the content before it has gone on. */
+  nextPiece?: () => DocumentFragment | null;
+}
+
+/** `node` in a fragment of its own, checked when the feed asks for it. */
+function checked(feed: Feed, ...nodes: Node[]): DocumentFragment {
+  const holder = feed.content.ownerDocument.createDocumentFragment();
+  holder.append(...nodes);
+  feed.check?.(holder);
+  return holder;
 }
 
 function hasMore(feed: Feed): boolean {
-  return !!feed.rowsFrom?.firstElementChild || feed.content.hasChildNodes();
+  if (feed.rowsFrom?.firstElementChild || feed.content.hasChildNodes()) return true;
+  const piece = feed.nextPiece?.();
+  if (!piece) return false;
+  feed.content = piece;
+  return true;
 }
 
 /**
@@ -86,20 +111,21 @@ function takePart(
     if (row && feed.rowsTo) {
       characters += row.textContent?.length ?? 0;
       nodes += 1 + (row.childElementCount >> 2);
-      feed.rowsTo.append(row);
+      feed.rowsTo.append(checked(feed, row));
       continue;
     }
     feed.rowsFrom = feed.rowsTo = null;
+    if (!feed.content.firstChild && !hasMore(feed)) break;
     const node = feed.content.firstChild;
     if (!node) break;
     nodes++;
     if (node instanceof HTMLTableElement && node.rows.length > ROWS_AT_ONCE) {
       node.remove();
-      part.append(tableShell(node, feed));
+      part.append(checked(feed, tableShell(node, feed)));
       continue;
     }
     characters += node.textContent?.length ?? 0;
-    part.appendChild(node);
+    part.append(checked(feed, node));
   }
   return part;
 }
@@ -129,8 +155,10 @@ async function showInParts(
   content: DocumentFragment,
   stillWanted: () => boolean,
   shown: () => void,
+  check?: (holder: DocumentFragment) => void,
+  nextPiece?: () => DocumentFragment | null,
 ): Promise<boolean> {
-  const feed: Feed = { content, rowsFrom: null, rowsTo: null };
+  const feed: Feed = { content, rowsFrom: null, rowsTo: null, check, nextPiece };
   page.replaceChildren(takePart(feed, FIRST_PART));
   shown();
   while (hasMore(feed)) {
@@ -220,29 +248,30 @@ export async function loadWordPage(
 ): Promise<string> {
   const doc = page.ownerDocument;
   clearLayout(frame);
-  if (isCompoundFile(buffer)) {
-    // A .doc becomes the same fragment a .docx does; only its failure note differs.
-    let converted: DocxHtml;
-    try {
-      converted = await convertDocxToHtml(buffer);
-    } catch (e) {
-      shown();
-      return legacyFailureNote(messageOf(e));
-    }
-    if (!stillWanted()) return "";
-    const content = safeFragment(doc, converted.html);
-    watchPictures(content);
-    if (converted.layout) showLayout(frame, converted.layout);
-    const all = await showInParts(page, content, stillWanted, shown);
-    return all && converted.messages.length ? partialNote(converted.messages) : "";
-  }
+  // A .doc becomes the same fragment a .docx does; only its failure note differs.
+  const convert = isCompoundFile(buffer) ? convertLegacy : convertDocxToHtml;
   try {
-    const { html, messages, layout } = await convertDocxToHtml(buffer);
+    const { html, pieces, messages, layout } = await convert(buffer);
     if (!stillWanted()) return "";
-    const content = safeFragment(doc, html);
-    watchPictures(content);
+    // Parsed a piece at a time and checked a part at a time, on its way to the page, so
+    // that no single task of the page has to handle a long document whole.
+    const waiting = pieces?.length ? [...pieces] : [html];
+    const nextPiece = () => {
+      const piece = waiting.shift();
+      if (piece === undefined) return null;
+      const content = parseFragment(doc, piece);
+      watchPictures(content);
+      return content;
+    };
     if (layout) showLayout(frame, layout);
-    const all = await showInParts(page, content, stillWanted, shown);
+    const all = await showInParts(
+      page,
+      nextPiece()!,
+      stillWanted,
+      shown,
+      cleanFragment,
+      nextPiece,
+    );
     return all && messages.length ? partialNote(messages) : "";
   } catch (e) {
     shown();

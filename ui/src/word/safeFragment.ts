@@ -82,12 +82,26 @@ function clean(root: DocumentFragment): void {
 }
 
 /**
+ * The fragment parsed but not yet checked, in an inert document where nothing loads or
+ * runs: a long document is checked part by part (`cleanFragment`) as it goes on the page.
+ */
+export function parseFragment(doc: Document, html: string): DocumentFragment {
+  const template = doc.createElement("template");
+  template.innerHTML = html;
+  return template.content;
+}
+
+/** Checks every node of `fragment` (which may replace or remove any of them). */
+export function cleanFragment(fragment: DocumentFragment): void {
+  clean(fragment);
+}
+
+/**
  * The fragment as page content. Its nodes belong to an inert document until they are
  * appended to the page, which adopts them without a copy.
  */
 export function safeFragment(doc: Document, html: string): DocumentFragment {
-  const template = doc.createElement("template");
-  template.innerHTML = html;
-  clean(template.content);
-  return template.content;
+  const content = parseFragment(doc, html);
+  clean(content);
+  return content;
 }

@@ -70,6 +70,21 @@ function declarations(style: string): [string, string][] {
  * Names are compared in lower case; a value is used only whole, exactly as checked.
  */
 export function safeStyle(style: string, allowed: Record<string, RegExp>): string {
+  // Documents repeat a few styles on thousands of elements: each is checked once.
+  const known = checked.get(allowed);
+  const found = known?.get(style);
+  if (found !== undefined) return found;
+  const result = checkStyle(style, allowed);
+  if (known && known.size < 5000) known.set(style, result);
+  return result;
+}
+
+const checked = new Map<Record<string, RegExp>, Map<string, string>>([
+  [TEXT_PROPERTIES, new Map()],
+  [CELL_PROPERTIES, new Map()],
+]);
+
+function checkStyle(style: string, allowed: Record<string, RegExp>): string {
   const kept: string[] = [];
   for (const [name, value] of declarations(style)) {
     const check = Object.hasOwn(allowed, name) ? allowed[name] : undefined;

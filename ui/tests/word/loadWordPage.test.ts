@@ -96,12 +96,15 @@ describe("loadWordPage: the page around the body", () => {
 });
 
 describe("loadWordPage: a long table goes on the page in row parts", () => {
-  it("shows the table's head and first rows at once, then the rest in order", async () => {
+  it("shows the table's head and first rows at once, then the rest in order, all of it checked", async () => {
     const rows = Array.from({ length: 2000 }, (_, i) => `<tr><td>r${i}</td><td>x</td></tr>`).join("");
-    engine.convertDocxToHtml.mockResolvedValue({
-      html: `<p>before</p><table><thead><tr><th>h</th></tr></thead><tbody>${rows}</tbody></table><p>after</p>`,
-      messages: [],
-    });
+    // In pieces as the engine cuts it, each parsed and checked on its way to the page.
+    const pieces = [
+      "<p>before</p>",
+      `<table><thead><tr><th>h</th></tr></thead><tbody>${rows}</tbody></table>`,
+      "<p onclick='x()'>after</p>",
+    ];
+    engine.convertDocxToHtml.mockResolvedValue({ html: pieces.join(""), pieces, messages: [] });
     let frameCallback: FrameRequestCallback | undefined;
     vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => ((frameCallback = cb), 1));
     let firstScreen = "";
