@@ -68,21 +68,30 @@ class StoryWriter {
       : doc_(doc), base_(base), noteCount_(noteCount), imageText_(imageText) {}
 
   // Writes paragraphs [i, end of those at `depth` or deeper) and returns the html.
-  std::string blocks(const DocStory& s, std::size_t& i, int depth) {
+  // `ends`, when given, receives the offsets in the result after whole top-level blocks.
+  std::string blocks(const DocStory& s, std::size_t& i, int depth,
+                     std::vector<std::size_t>* ends = nullptr) {
     std::string out;
     std::vector<OpenList> lists;
+    auto cut = [&] {
+      if (ends && !out.empty() && (ends->empty() || ends->back() < out.size())) {
+        ends->push_back(out.size());
+      }
+    };
     while (i < s.size() && s[i].depth >= depth) {
       if (s[i].depth > depth) {
         closeLists(out, lists, -1);
         out += table(s, i, depth + 1);
-        continue;
+      } else {
+        const DocParagraph& p = s[i];
+        if (p.rowEnd || (depth > 0 && p.cellEnd)) break;
+        paragraph(out, lists, p);
+        ++i;
       }
-      const DocParagraph& p = s[i];
-      if (p.rowEnd || (depth > 0 && p.cellEnd)) break;
-      paragraph(out, lists, p);
-      ++i;
+      if (lists.empty()) cut();
     }
     closeLists(out, lists, -1);
+    cut();
     return out;
   }
 
@@ -370,13 +379,19 @@ void writeNotes(const LegacyDocument& doc, const TextFormatting& base, std::stri
 }
 
 std::string storyHtml(const LegacyDocument& doc, const TextFormatting& base, const DocStory& story,
-                      int& noteCount, std::size_t& imageText) {
+                      int& noteCount, std::size_t& imageText,
+                      std::vector<std::size_t>* ends = nullptr) {
   StoryWriter w(doc, base, noteCount, imageText);
   std::string out;
   std::size_t i = 0;
   while (i < story.size()) {
     const std::size_t before = i;
-    out += w.blocks(story, i, 0);
+    std::vector<std::size_t> local;  // offsets in this part, which follows `out`
+    const std::size_t start = out.size();
+    out += w.blocks(story, i, 0, ends ? &local : nullptr);
+    if (ends) {
+      for (std::size_t end : local) ends->push_back(start + end);
+    }
     if (i == before) ++i;
   }
   return out;
@@ -406,8 +421,11 @@ DocxHtml convertDocToHtml(std::span<const std::uint8_t> bytes) {
   int headerNotes = 0;  // notes are referred to from the body only
   layout.header = storyHtml(doc, base, doc.header, headerNotes, imageText);
   layout.footer = storyHtml(doc, base, doc.footer, headerNotes, imageText);
-  result.html = storyHtml(doc, base, doc.body, noteCount, imageText);
+  result.html = storyHtml(doc, base, doc.body, noteCount, imageText, &result.blockEnds);
   writeNotes(doc, base, result.html, noteCount, imageText);
+  if (result.blockEnds.empty() || result.blockEnds.back() < result.html.size()) {
+    result.blockEnds.push_back(result.html.size());
+  }
   result.messages = doc.messages;
   return result;
 }

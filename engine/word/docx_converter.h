@@ -94,10 +94,10 @@ struct Story {
   int hiddenFields = 0;                          // open fields still in their instructions
   std::size_t lastCloseTag = std::string::npos;  // where the last paragraph's end tag begins
   std::size_t lastBlockEnd = std::string::npos;
-  std::vector<std::size_t>* blockEnds = nullptr;  // the body's cut points, when wanted
   // Blocks of the body carry an anchor naming the body child they came from.
   pugi::xml_node anchorParent;            // the body, in the story that walks it
   std::optional<std::size_t> blockIndex;  // the body child being written
+  std::vector<std::size_t>* blockEnds = nullptr;  // the body's cut points, when wanted
 };
 
 // The anchor attribute (" data-ov-block=…") for a block of `st` written as `elementHtml`;

@@ -144,8 +144,8 @@ DocxHtml Converter::run() {
   reportUnconvertedParts(documentRels_);
 
   Story body(result.html, documentRels_);
-  body.blockEnds = &result.blockEnds;
   body.anchorParent = root.child("w:body");
+  body.blockEnds = &result.blockEnds;
   blocks(root.child("w:body"), body);
   finishStory(body);
   writeNotes(result.html);

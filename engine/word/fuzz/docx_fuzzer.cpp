@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,9 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         result.html.find("<style") != std::string::npos) {
       __builtin_trap();
     }
-    for (const std::string* html : {&result.html, &result.layout.header, &result.layout.footer}) {
-      if (!stylesAllowListed(*html)) __builtin_trap();
-    }
     auto save = [&](std::string_view edited) {
       try {
         orvane::word::saveWordDocument(bytes, edited);
@@ -127,6 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     asJson["html"] = result.html.substr(0, result.html.size() / 2);
     save(asJson.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     if (!ownPage.empty()) save(ownPage);
+    for (const std::string* html : {&result.html, &result.layout.header, &result.layout.footer}) {
+      if (!stylesAllowListed(*html)) __builtin_trap();
+    }
   } catch (const std::exception&) {
   }
   return 0;

@@ -73,6 +73,23 @@ TEST(DocToHtml, FormattedDocumentFromLibreOffice) {
   EXPECT_NEAR(out.layout.marginLeftPt, 56.7, 0.1);
   EXPECT_EQ(out.layout.baseStyle, "font-family:'DejaVu Serif';font-size:12pt");
   EXPECT_TRUE(out.messages.empty());
+  // The page may cut the body after each whole top-level block: every cut is after a closing
+  // tag outside any list or table, the last at the end.
+  ASSERT_FALSE(out.blockEnds.empty());
+  EXPECT_EQ(out.blockEnds.back(), out.html.size());
+  for (std::size_t end : out.blockEnds) {
+    const std::string before = out.html.substr(0, end);
+    EXPECT_EQ(before.back(), '>') << end;
+    for (const char* tag : {"table", "ol", "ul"}) {
+      const auto count = [&](const std::string& t) {
+        std::size_t n = 0;
+        for (std::size_t at = before.find(t); at != std::string::npos; at = before.find(t, at + 1))
+          ++n;
+        return n;
+      };
+      EXPECT_EQ(count(std::string("<") + tag + ">"), count(std::string("</") + tag + ">")) << end;
+    }
+  }
   for (const char* absent : {"hidden words", "javascript", "Report header", "Report footer"}) {
     EXPECT_EQ(out.html.find(absent), std::string::npos) << absent;
   }

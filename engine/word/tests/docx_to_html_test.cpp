@@ -29,8 +29,9 @@ DocxHtml convertDocxToHtml(std::span<const std::uint8_t> bytes) {
   for (auto at = r.html.find(attribute); at != std::string::npos; at = r.html.find(attribute, at)) {
     const std::size_t length = r.html.find('"', at + attribute.size()) + 1 - at;
     r.html.erase(at, length);
+    // The cut points after it move with the text.
     for (std::size_t& end : r.blockEnds) {
-      if (end > at) end -= length;  // the cut points move with the text
+      if (end > at) end -= length;
     }
   }
   return r;

@@ -24,6 +24,15 @@ export const legacyFailureNote = (message: string) =>
 
 const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
+/** The converter on a compound file (.doc): its failures read as the legacy note. */
+async function convertLegacy(buffer: Uint8Array): Promise<DocxHtml> {
+  try {
+    return await convertDocxToHtml(buffer);
+  } catch (e) {
+    throw new Error(legacyFailureNote(messageOf(e)).slice(FAILURE_PREFIX.length + 1));
+  }
+}
+
 // How much of a long document goes on the page at a time: the first part comfortably more
 // than a screen, each later one little enough for the browser to lay out within a few
 // frames, so the page shows and scrolls while the rest is added.
@@ -239,24 +248,10 @@ export async function loadWordPage(
 ): Promise<string> {
   const doc = page.ownerDocument;
   clearLayout(frame);
-  if (isCompoundFile(buffer)) {
-    // A .doc becomes the same fragment a .docx does; only its failure note differs.
-    let converted: DocxHtml;
-    try {
-      converted = await convertDocxToHtml(buffer);
-    } catch (e) {
-      shown();
-      return legacyFailureNote(messageOf(e));
-    }
-    if (!stillWanted()) return "";
-    const content = safeFragment(doc, converted.html);
-    watchPictures(content);
-    if (converted.layout) showLayout(frame, converted.layout);
-    const all = await showInParts(page, content, stillWanted, shown);
-    return all && converted.messages.length ? partialNote(converted.messages) : "";
-  }
+  // A .doc becomes the same fragment a .docx does; only its failure note differs.
+  const convert = isCompoundFile(buffer) ? convertLegacy : convertDocxToHtml;
   try {
-    const { html, pieces, messages, layout } = await convertDocxToHtml(buffer);
+    const { html, pieces, messages, layout } = await convert(buffer);
     if (!stillWanted()) return "";
     // Parsed a piece at a time and checked a part at a time, on its way to the page, so
     // that no single task of the page has to handle a long document whole.

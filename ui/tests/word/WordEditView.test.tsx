@@ -113,6 +113,7 @@ describe("WordEditView: loading", () => {
   it("a compound file whose conversion dropped something shows the partial note", async () => {
     engine.convertDocxToHtml.mockResolvedValue({ html: "<p>正文</p>", messages: ["Text boxes not shown"] });
     await open("old.doc", COMPOUND);
+    await act(async () => {});
     expect(note()).toBe("部分内容未能在页面显示：Text boxes not shown");
   });
 
