@@ -60,7 +60,7 @@ int html(std::span<const std::string> args) {
     out += i ? ",\n" : "\n";
     appendJsonString(out, result.messages[i]);
   }
-  out += "]}\n";
+  out += "],\n\"layout\":" + word::docxLayoutJson(result.layout) + "}\n";
   std::cout << out;
   return 0;
 }
@@ -105,7 +105,9 @@ int save(std::span<const std::string> args) {
 std::vector<Command> wordCommands() {
   return {
       {{"word", "blocks"}, "FILE", "paragraphs and tables of a legacy .doc", blocks},
-      {{"word", "html"}, "FILE", "a .docx as an HTML fragment and the messages of the conversion",
+      {{"word", "html"},
+       "FILE",
+       "a .docx as an HTML fragment and the messages of the conversion",
        html},
       {{"word", "write"}, "IN.json OUT.docx", "write an item list as a .docx package", write},
       {{"word", "save"}, "ORIGINAL EDITED OUT.docx",

@@ -70,7 +70,8 @@ val wordReadLegacy(Bytes& bytes) {
   });
 }
 
-// {bytes: the HTML fragment as UTF-8, messages: [...]}.
+// {bytes: the HTML fragment as UTF-8, blockEnds: [...], messages: [...], layout: the page's
+// layout as JSON}.
 val wordToHtml(Bytes& bytes) {
   return resultOrError([&] {
     const auto converted = orvane::word::convertDocxToHtml(bytes);
@@ -79,6 +80,12 @@ val wordToHtml(Bytes& bytes) {
     val messages = val::array();
     for (const auto& m : converted.messages) messages.call<void>("push", m);
     result.set("messages", messages);
+    result.set("layout", orvane::word::docxLayoutJson(converted.layout));
+    // Where the fragment may be cut: byte offsets after whole top-level blocks.
+    val ends = val::array();
+    for (const std::size_t end : converted.blockEnds)
+      ends.call<void>("push", static_cast<double>(end));
+    result.set("blockEnds", ends);
     return result;
   });
 }

@@ -21,6 +21,11 @@ void Converter::blocks(pugi::xml_node parent, Story& st) {
   std::size_t bodyIndex = 0;
   for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
     if (n.type() != pugi::node_element) continue;
+    // Where the body stands between whole top-level blocks, the page may cut it.
+    if (st.blockEnds && st.lists.empty() && !st.paragraph && st.pendingAnchors.empty() &&
+        !st.out.empty() && (st.blockEnds->empty() || st.blockEnds->back() < st.out.size())) {
+      st.blockEnds->push_back(st.out.size());
+    }
     if (parent == st.anchorParent) st.blockIndex = bodyIndex++;
     const std::string_view name = n.name();
     if (name == "w:p") {

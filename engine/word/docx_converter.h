@@ -94,6 +94,7 @@ struct Story {
   int hiddenFields = 0;                          // open fields still in their instructions
   std::size_t lastCloseTag = std::string::npos;  // where the last paragraph's end tag begins
   std::size_t lastBlockEnd = std::string::npos;
+  std::vector<std::size_t>* blockEnds = nullptr;  // the body's cut points, when wanted
   // Blocks of the body carry an anchor naming the body child they came from.
   pugi::xml_node anchorParent;            // the body, in the story that walks it
   std::optional<std::size_t> blockIndex;  // the body child being written
@@ -153,6 +154,8 @@ class Converter {
   std::unique_ptr<XmlPart> loadRelated(const RelMap& rels, std::string_view type,
                                        std::string* path = nullptr);
   void reportUnconvertedParts(const RelMap& rels);
+  void readLayout(pugi::xml_node body, DocxLayout& layout);
+  std::string headerFooter(std::string_view relId);
   void writeNotes(std::string& out);
 
   struct DepthGuard {
@@ -172,6 +175,7 @@ class Converter {
   DocxNumbering numbering_;
   std::unique_ptr<XmlPart> stylesPart_;  // the styles keep nodes of it
   std::set<std::string, std::less<>> spanStyles_;
+  std::set<std::string, std::less<>> shownHeaderFooters_;  // relationship ids
   std::unique_ptr<XmlPart> footnotesPart_, endnotesPart_;
   RelMap footnoteRels_, endnoteRels_;
   std::map<std::string, pugi::xml_node, std::less<>> footnotes_, endnotes_;

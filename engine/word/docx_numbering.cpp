@@ -188,18 +188,18 @@ std::optional<ListLabel> DocxNumbering::next(std::string_view numId, int ilvl,
   const ListLevel* current = level(numId, ilvl, styles);
   if (!current) return std::nullopt;
   const Num& num = *findNum(numId, styles);
-  // Instances of one definition continue one another's numbers, unless an instance
-  // overrides a level: then it counts on its own.
-  const std::string key = num.startOverrides.empty() && num.levels.empty()
-                              ? "a:" + num.abstractId
-                              : "n:" + std::string(numId);
-  Counters& c = counters_[key];
+  // Instances of one definition share its counters, in document order: each goes on
+  // from the number before it, whichever instance that was. An instance that overrides a
+  // level (a start value or the level itself) restarts it where the instance is first used.
+  Counters& c = counters_[num.abstractId];
   auto startOf = [&](int l) {
     if (auto o = num.startOverrides.find(l); o != num.startOverrides.end()) return o->second;
     const ListLevel* lvl = level(numId, l, styles);
     return lvl ? lvl->start : 1;
   };
-  if (c.used[ilvl]) {
+  const bool restarts = (num.startOverrides.contains(ilvl) || num.levels.contains(ilvl)) &&
+                        restarted_.emplace(std::string(numId), ilvl).second;
+  if (c.used[ilvl] && !restarts) {
     if (c.value[ilvl] < 1'000'000'000) ++c.value[ilvl];
   } else {
     c.value[ilvl] = startOf(ilvl);

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <pugixml.hpp>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -62,7 +63,8 @@ class DocxNumbering {
 
   std::map<std::string, AbstractNum, std::less<>> abstracts_;
   std::map<std::string, Num, std::less<>> nums_;
-  std::map<std::string, Counters, std::less<>> counters_;
+  std::map<std::string, Counters, std::less<>> counters_;  // by definition
+  std::set<std::pair<std::string, int>> restarted_;        // instance and level
 };
 
 // `value` written in a level's number format: decimal, decimalZero, upper/lowerLetter,

@@ -94,6 +94,9 @@ void DocxStyles::readStyles(pugi::xml_node stylesRoot) {
     }
     styles_.emplace(id, std::move(info));
   }
+  // Without a style marked as the default, Word's own name for it.
+  if (defaultParagraphStyle_.empty() && styles_.contains("Normal"))
+    defaultParagraphStyle_ = "Normal";
   applyParagraphProperties(defaultPPr_, defaults_);
   applyRunProperties(defaultRPr_, defaults_);
   base_ = paragraphStyleFormatting(defaultParagraphStyle_);

@@ -1,10 +1,13 @@
 // Tables of the .docx converter: rows, header rows, merged cells.
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "word/docx_converter.h"
+#include "word/html_text.h"
+#include "word/style_vocabulary.h"
 
 namespace orvane::word::docx_html {
 
@@ -124,6 +127,35 @@ void Converter::table(pugi::xml_node tbl, Story& st) {
   resolveMerges(0, headerRows);
   resolveMerges(headerRows, rows.size());
 
+  // Column widths of the grid, in points.
+  std::vector<double> columns;
+  for (pugi::xml_node col = tbl.child("w:tblGrid").child("w:gridCol"); col && columns.size() < 1000;
+       col = col.next_sibling("w:gridCol")) {
+    columns.push_back(std::clamp(parseInt(attr(col, "w:w")).value_or(0), 0, 31680) / 20.0);
+  }
+  // A cell's width from the grid columns it spans, its alignment and its shading.
+  auto cellStyle = [&](pugi::xml_node tcPr, int column, int span) {
+    std::string style;
+    double width = 0;
+    for (int c = column; c < column + span && c >= 0 && c < static_cast<int>(columns.size()); ++c) {
+      width += columns[static_cast<std::size_t>(c)];
+    }
+    if (width >= 1) {
+      char text[32];
+      std::snprintf(text, sizeof text, "width:%.0fpt", width);
+      style = text;
+    }
+    const std::string_view vAlign = attr(tcPr.child("w:vAlign"), "w:val");
+    const char* vertical = vAlign == "center" ? "middle" : vAlign == "bottom" ? "bottom" : nullptr;
+    if (vertical) style += std::string(style.empty() ? "" : ";") + "vertical-align:" + vertical;
+    if (auto fill = parseHexColor(attr(tcPr.child("w:shd"), "w:fill"))) {
+      char text[32];
+      std::snprintf(text, sizeof text, "background-color:#%06x", static_cast<unsigned>(*fill));
+      style += std::string(style.empty() ? "" : ";") + text;
+    }
+    return style;
+  };
+
   std::string& out = st.out;
   auto writeRows = [&](std::size_t from, std::size_t to, const char* cellTag) {
     for (std::size_t r = from; r < to; ++r) {
@@ -134,6 +166,12 @@ void Converter::table(pugi::xml_node tbl, Story& st) {
         out += cellTag;
         if (cell.span > 1) out += " colspan=\"" + std::to_string(cell.span) + "\"";
         if (cell.rowSpan > 1) out += " rowspan=\"" + std::to_string(cell.rowSpan) + "\"";
+        if (const std::string style = cellStyle(cell.tc.child("w:tcPr"), cell.column, cell.span);
+            !style.empty()) {
+          out += " style=\"";
+          appendEscaped(out, style, true);
+          out += '"';
+        }
         out += '>';
         out += cellContent(cell.tc, st);
         for (const pugi::xml_node tc : cell.absorbed) out += cellContent(tc, st);

@@ -49,7 +49,7 @@ void Converter::reportUnconvertedParts(const RelMap& rels) {
       continue;
     }
     const bool headerOrFooter = rel.type == "header" || rel.type == "footer";
-    if (!headerOrFooter && rel.type != "comments") continue;
+    if (headerOrFooter ? shownHeaderFooters_.contains(id) : rel.type != "comments") continue;
     const auto path = package_.findEntry(rel.target);
     if (!path) continue;
     try {
@@ -59,7 +59,7 @@ void Converter::reportUnconvertedParts(const RelMap& rels) {
         hasText = hasText || hasVisibleText(t.child_value());
       });
       if (hasText) {
-        note(headerOrFooter ? "Headers and footers are not converted"
+        note(headerOrFooter ? "Headers and footers of other sections and even pages are not shown"
                             : "Comments are not converted");
       }
     } catch (const std::exception&) {
@@ -139,14 +139,20 @@ DocxHtml Converter::run() {
   };
   readNotes("footnotes", "w:footnote", footnotesPart_, footnoteRels_, footnotes_);
   readNotes("endnotes", "w:endnote", endnotesPart_, endnoteRels_, endnotes_);
+  DocxHtml result;
+  readLayout(root.child("w:body"), result.layout);
   reportUnconvertedParts(documentRels_);
 
-  DocxHtml result;
   Story body(result.html, documentRels_);
+  body.blockEnds = &result.blockEnds;
   body.anchorParent = root.child("w:body");
   blocks(root.child("w:body"), body);
   finishStory(body);
   writeNotes(result.html);
+  if (!result.html.empty() &&
+      (result.blockEnds.empty() || result.blockEnds.back() < result.html.size())) {
+    result.blockEnds.push_back(result.html.size());
+  }
   result.messages = std::move(messages_);
   return result;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -36,19 +37,61 @@ std::vector<uint8_t> packageAround(std::string_view xml) {
                             {"rId4", "endnotes", "footnotes.xml"},
                             {"rId5", "image", "media/a.png"},
                             {"rId6", "image", "media/b.emf"},
-                            {"rId7", "hyperlink", "https://example.com/"}};
+                            {"rId7", "hyperlink", "https://example.com/"},
+                            {"rId8", "header", "header.xml"},
+                            {"rId9", "footer", "header.xml"},
+                            {"rId10", "theme", "theme.xml"}};
   for (const auto& [id, type, target] : parts) {
     rels += "<Relationship Id=\"" + std::string(id) + "\" Type=\"" + std::string(kRel) + type +
             "\" Target=\"" + target + "\"/>";
   }
   p.put("word/_rels/document.xml.rels", rels + "</Relationships>");
   p.put("word/document.xml", xml);
-  for (const char* part : {"word/styles.xml", "word/numbering.xml", "word/footnotes.xml"}) {
+  for (const char* part : {"word/styles.xml", "word/numbering.xml", "word/footnotes.xml",
+                           "word/header.xml", "word/theme.xml"}) {
     p.put(part, xml);
   }
   p.put("word/media/a.png", "\x89PNG");
   p.put("word/media/b.emf", "EMF");
   return p.generate(orvane::zip::Method::Stored);
+}
+
+// Every style attribute holds only the page's formatting properties.
+bool stylesAllowListed(const std::string& html) {
+  static constexpr std::string_view kAllowed[] = {
+      "font-family",     "font-size",   "color",         "background-color",
+      "text-align",      "margin-left", "text-indent",   "margin-top",
+      "margin-bottom",   "line-height", "font-weight",   "font-style",
+      "text-decoration", "width",       "vertical-align"};
+  for (auto at = html.find(" style=\""); at != std::string::npos;
+       at = html.find(" style=\"", at + 1)) {
+    // Only inside a tag: text may say style=" too.
+    const std::size_t open = html.rfind('<', at), close = html.rfind('>', at);
+    if (open == std::string::npos || (close != std::string::npos && close > open)) continue;
+    std::size_t i = at + 8;
+    while (i < html.size() && html[i] != '"') {
+      const std::size_t colon = html.find(':', i);
+      if (colon == std::string::npos) return false;
+      const std::string_view name(html.data() + i, colon - i);
+      bool known = false;
+      for (auto allowed : kAllowed) known = known || name == allowed;
+      if (!known) return false;
+      // The value, with a quoted family name whose escaped quotes do not end it.
+      bool quoted = false;
+      for (i = colon + 1; i < html.size(); ++i) {
+        const char c = html[i];
+        if (quoted && c == '\\') {
+          ++i;
+        } else if (c == '\'') {
+          quoted = !quoted;
+        } else if (!quoted && (c == ';' || c == '"')) {
+          break;
+        }
+      }
+      if (i < html.size() && html[i] == ';') ++i;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -69,6 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (result.html.find("<script") != std::string::npos ||
         result.html.find("<style") != std::string::npos) {
       __builtin_trap();
+    }
+    for (const std::string* html : {&result.html, &result.layout.header, &result.layout.footer}) {
+      if (!stylesAllowListed(*html)) __builtin_trap();
     }
     auto save = [&](std::string_view edited) {
       try {

@@ -10,8 +10,8 @@ test(".docx: one editable page, EMF notice box, edits saved into the document an
   await openWordFile(page, "report.docx", fixture("report.docx"));
   const body = editor(page);
   await expect(body).toHaveAttribute("contenteditable", "true");
-  // LibreOffice's styles and its WMF fallback picture are more than the page carries over.
-  await expect(note(page)).toHaveText("部分样式/元素未保留（如复杂表格、页眉页脚），属 MVP 已知边界。");
+  // LibreOffice's WMF fallback picture is more than the page can draw, and the note says so.
+  await expect(note(page)).toHaveText("部分内容未能在页面显示：Picture type not shown: image/x-wmf");
   await expect(body.locator("h1")).toHaveText("季度报告");
   await expect(body.locator("th").first()).toHaveText("地区");
   await expect(body.locator("li").first()).toContainText("Fruit");

@@ -13,10 +13,42 @@ import {
 /** One block of a legacy document: a paragraph, or a table whose rows have equal lengths. */
 export type WordBlock = { type: "p"; text: string } | { type: "table"; rows: string[][] };
 
-/** The converter's page fragment and what it could not carry over. */
+/** The page a document is laid out on (points), and what stands around its body. */
+export interface DocxLayout {
+  /** 0 when the document gives no page size. */
+  pageWidthPt: number;
+  /** Top, right, bottom, left; 0 where the document says nothing. */
+  margins: [number, number, number, number];
+  /** The document's default formatting as style attribute text. */
+  baseStyle: string;
+  /** HTML fragments like the body's; empty when the document has none. */
+  header: string;
+  footer: string;
+  firstHeader: string;
+  firstFooter: string;
+}
+
+export const EMPTY_LAYOUT: DocxLayout = {
+  pageWidthPt: 0,
+  margins: [0, 0, 0, 0],
+  baseStyle: "",
+  header: "",
+  footer: "",
+  firstHeader: "",
+  firstFooter: "",
+};
+
+/** The converter's page fragment, what it could not carry over, and the page around it. */
 export interface DocxHtml {
   html: string;
+  /**
+   * The same fragment cut after whole top-level blocks into pieces of about PIECE_BYTES,
+   * which can each be parsed on their own; absent where the engine gave no cut points.
+   */
+  pieces?: string[];
   messages: string[];
+  /** Absent where no layout is known. */
+  layout?: DocxLayout;
 }
 
 /** One paragraph of the body. */
@@ -38,7 +70,13 @@ export interface DocxTableItem {
 export type DocxBodyItem = DocxParagraphItem | DocxTableItem;
 
 type BridgeResult =
-  | { bytes: Uint8Array; messages?: string[]; error?: undefined }
+  | {
+      bytes: Uint8Array;
+      messages?: string[];
+      layout?: string;
+      blockEnds?: number[];
+      error?: undefined;
+    }
   | { bytes?: undefined; error: string };
 
 interface WordExports extends EngineModule {
@@ -48,7 +86,12 @@ interface WordExports extends EngineModule {
   wordSave(original: EngineBytes, edited: EngineBytes): BridgeResult;
 }
 
-function unwrap(result: BridgeResult): { bytes: Uint8Array; messages?: string[] } {
+function unwrap(result: BridgeResult): {
+  bytes: Uint8Array;
+  messages?: string[];
+  layout?: string;
+  blockEnds?: number[];
+} {
   if (result.error !== undefined) throw new Error(result.error);
   return result;
 }
@@ -68,7 +111,30 @@ export async function readLegacyWord(bytes: Uint8Array): Promise<WordBlock[]> {
 export async function convertDocxToHtml(bytes: Uint8Array): Promise<DocxHtml> {
   const module = await engine();
   const result = unwrap(withEngineBytes(module, bytes, (b) => module.wordToHtml(b)));
-  return { html: new TextDecoder().decode(result.bytes), messages: result.messages ?? [] };
+  const layout = result.layout
+    ? { ...EMPTY_LAYOUT, ...(JSON.parse(result.layout) as Partial<DocxLayout>) }
+    : EMPTY_LAYOUT;
+  const pieces = cutAtBlocks(result.bytes, result.blockEnds ?? []);
+  return { html: pieces.join(""), pieces, messages: result.messages ?? [], layout };
+}
+
+/** About how much of the fragment's UTF-8 one piece holds (one long block may hold more). */
+export const PIECE_BYTES = 48 * 1024;
+
+/** The fragment decoded piece by piece, each piece ending after a whole top-level block. */
+function cutAtBlocks(bytes: Uint8Array, blockEnds: number[]): string[] {
+  const decoder = new TextDecoder();
+  const pieces: string[] = [];
+  let start = 0;
+  for (const end of blockEnds) {
+    if (end <= start || end > bytes.length) continue;
+    if (end - start >= PIECE_BYTES) {
+      pieces.push(decoder.decode(bytes.subarray(start, end)));
+      start = end;
+    }
+  }
+  if (start < bytes.length) pieces.push(decoder.decode(bytes.subarray(start)));
+  return pieces;
 }
 
 /** The .docx package of the body items. */

@@ -56,7 +56,7 @@ describe("WordEditView: loading", () => {
       '<h1>标题</h1><p><a>bad</a><a href="https://example.com/">good</a></p>',
     );
     expect(page().getAttribute("contenteditable")).toBe("true");
-    expect(note()).toBe("部分样式/元素未保留（如复杂表格、页眉页脚），属 MVP 已知边界。");
+    expect(note()).toBe("部分内容未能在页面显示：unknown style");
     expect(failure()).toBeNull();
     expect(root.textContent).not.toContain("正在解析文档…");
   });
