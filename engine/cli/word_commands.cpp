@@ -9,6 +9,7 @@
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "word/doc_to_html.h"
 #include "word/docx_to_html.h"
 #include "word/docx_writer.h"
 #include "word/legacy_word_reader.h"
@@ -52,7 +53,7 @@ int blocks(std::span<const std::string> args) {
 // A .docx as the page's HTML fragment and the list of what it could not carry over.
 int html(std::span<const std::string> args) {
   if (args.size() != 1) throw std::runtime_error("usage: orvane-engine word html FILE");
-  const word::DocxHtml result = word::convertDocxToHtml(readFile(args[0]));
+  const word::DocxHtml result = word::convertWordToHtml(readFile(args[0]));
   std::string out = "{\"html\":";
   appendJsonString(out, result.html);
   out += ",\"messages\":[";
@@ -107,7 +108,7 @@ std::vector<Command> wordCommands() {
       {{"word", "blocks"}, "FILE", "paragraphs and tables of a legacy .doc", blocks},
       {{"word", "html"},
        "FILE",
-       "a .docx as an HTML fragment and the messages of the conversion",
+       "a .docx or .doc as an HTML fragment and the messages of the conversion",
        html},
       {{"word", "write"}, "IN.json OUT.docx", "write an item list as a .docx package", write},
       {{"word", "save"}, "ORIGINAL EDITED OUT.docx",

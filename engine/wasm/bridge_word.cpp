@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "word/doc_to_html.h"
 #include "word/docx_to_html.h"
 #include "word/docx_writer.h"
 #include "word/legacy_word_reader.h"
@@ -74,7 +75,7 @@ val wordReadLegacy(Bytes& bytes) {
 // layout as JSON}.
 val wordToHtml(Bytes& bytes) {
   return resultOrError([&] {
-    const auto converted = orvane::word::convertDocxToHtml(bytes);
+    const auto converted = orvane::word::convertWordToHtml(bytes);
     bytes = Bytes();  // the package is no longer needed while the result is copied out
     val result = bytesResult(asBytes(converted.html));
     val messages = val::array();

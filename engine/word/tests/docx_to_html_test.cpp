@@ -30,7 +30,7 @@ DocxHtml convertDocxToHtml(std::span<const std::uint8_t> bytes) {
     const std::size_t length = r.html.find('"', at + attribute.size()) + 1 - at;
     r.html.erase(at, length);
     for (std::size_t& end : r.blockEnds) {
-      if (end > at) end -= length;  // cut points stay where they were in the text
+      if (end > at) end -= length;  // the cut points move with the text
     }
   }
   return r;

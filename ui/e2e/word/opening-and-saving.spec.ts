@@ -55,27 +55,26 @@ test(".docx: one editable page, EMF notice box, edits saved into the document an
   await expect(body.locator("p", { hasText: "A PNG" }).locator("div")).toHaveText(PICTURE_NOTICE);
 });
 
-test(".doc: read as paragraphs and tables, saved as .docx and reopened", async ({ page }) => {
+test(".doc: read with its formatting, saved as .docx and reopened", async ({ page }) => {
   await openWordFile(page, "report.doc", fixture("report.doc"));
-  await expect(note(page)).toHaveText(
-    ".doc 旧版格式：已按纯文本 + 表格读取（保文字、不保排版），可直接编辑后「另存为 docx」。",
-  );
+  // Its EMF picture is the one thing the page cannot show.
+  await expect(note(page)).toHaveText("部分内容未能在页面显示：Picture of a kind the page cannot show");
   const body = editor(page);
-  await expect(body.locator("p").first()).toHaveText("季度报告");
-  await expect(body.locator("table td").first()).toHaveText("地区");
+  await expect(body.locator("h1")).toHaveText("季度报告");
+  await expect(body.locator("strong")).toHaveText("12%");
+  await expect(body.locator("ul li").first()).toContainText("Fruit");
+  await expect(body.locator("table thead th").first()).toHaveText("地区");
 
-  await typeAtEnd(page, "p >> text=Details", " 已改");
+  await typeAtEnd(page, "h2 >> text=Details", " 已改");
   const saved = await saveDocx(page);
   expect(saved.name).toBe("report.docx");
   const { blocks } = await mammothBlocks(saved.bytes);
-  expect(blocks).toContainEqual({ tag: "p", text: "Details 已改" });
+  expect(blocks.map((b) => ("text" in b ? b.text : ""))).toContain("Details 已改");
   expect(blocks).toContainEqual({ tag: "p", text: "First line\nsecond line" });
-  expect(blocks).toContainEqual({ tag: "table", rows: [["地区", "金额"], ["华东", "120\n含税"]] });
 
   await openWordFile(page, "report.docx", saved.bytes);
-  await expect(note(page)).toHaveCount(0);
   await expect(body).toContainText("Details 已改");
-  await expect(body.locator("td").nth(3)).toHaveText(/120\s*含税/);
+  await expect(body.locator("table")).toContainText(/120\s*含税/);
 });
 
 test("the saved name: .doc/.docx in any case becomes .docx, other names get .docx added", async ({

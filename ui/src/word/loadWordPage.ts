@@ -1,11 +1,6 @@
-// Fills the Word page from a file's bytes: a compound file through the legacy reader,
-// anything else through the DOCX-to-HTML converter.
-import {
-  convertDocxToHtml,
-  readLegacyWord,
-  type DocxLayout,
-  type WordBlock,
-} from "../engine/word";
+// Fills the Word page from a file's bytes through the engine's converter, which reads a
+// compound file (.doc) and a package (.docx) into the same fragment.
+import { convertDocxToHtml, type DocxHtml, type DocxLayout } from "../engine/word";
 import { isCompoundFile } from "../shell/files";
 import { watchPictures } from "./pictureNotice";
 import { cleanFragment, parseFragment, safeFragment } from "./safeFragment";
@@ -13,8 +8,6 @@ import { safeStyle, stylePropertiesFor } from "./safeStyle";
 
 export const FAILURE_PREFIX = "解析失败";
 
-export const LEGACY_NOTE =
-  ".doc 旧版格式：已按纯文本 + 表格读取（保文字、不保排版），可直接编辑后「另存为 docx」。";
 // How many of the converter's messages the note names; the rest are counted.
 const NOTE_MESSAGES = 3;
 
@@ -29,52 +22,7 @@ export const legacyFailureNote = (message: string) =>
   `${FAILURE_PREFIX}：旧版 Word 97-2003 二进制格式（.doc）读取失败（${message}）。` +
   "请用 Word/WPS 打开后「另存为 .docx」再打开。";
 
-const TABLE_STYLE =
-  "border-collapse:collapse;width:100%;margin:10px 0;font-size:14px;table-layout:fixed;";
-const CELL_STYLE = "border:1px solid #d0d5dd;padding:6px 10px;vertical-align:top;word-break:break-word;";
-const EMPTY_TEXT = "\u00a0";
-
 const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
-
-/** Sets `text` as the content of `el`, with a `br` for each line break it holds. */
-function setLines(el: HTMLElement, text: string): void {
-  const lines = (text || EMPTY_TEXT).split(/\r\n?|[\n\v\f]/);
-  lines.forEach((line, i) => {
-    if (i > 0) el.appendChild(el.ownerDocument.createElement("br"));
-    if (line) el.appendChild(el.ownerDocument.createTextNode(line));
-  });
-}
-
-/** A legacy table: rows straight inside the table, every cell with its text. */
-export function buildLegacyTable(doc: Document, rows: string[][]): HTMLTableElement {
-  const table = doc.createElement("table");
-  table.setAttribute("style", TABLE_STYLE);
-  for (const row of rows) {
-    const tr = doc.createElement("tr");
-    for (const text of row) {
-      const td = doc.createElement("td");
-      td.setAttribute("style", CELL_STYLE);
-      setLines(td, text);
-      tr.appendChild(td);
-    }
-    table.appendChild(tr);
-  }
-  return table;
-}
-
-function legacyBlocks(doc: Document, blocks: WordBlock[]): DocumentFragment {
-  const fragment = doc.createDocumentFragment();
-  for (const block of blocks) {
-    if (block.type === "table") {
-      fragment.appendChild(buildLegacyTable(doc, block.rows));
-    } else {
-      const p = doc.createElement("p");
-      setLines(p, block.text);
-      fragment.appendChild(p);
-    }
-  }
-  return fragment;
-}
 
 // How much of a long document goes on the page at a time: the first part comfortably more
 // than a screen, each later one little enough for the browser to lay out within a few
@@ -292,16 +240,20 @@ export async function loadWordPage(
   const doc = page.ownerDocument;
   clearLayout(frame);
   if (isCompoundFile(buffer)) {
-    let blocks: WordBlock[];
+    // A .doc becomes the same fragment a .docx does; only its failure note differs.
+    let converted: DocxHtml;
     try {
-      blocks = await readLegacyWord(buffer);
+      converted = await convertDocxToHtml(buffer);
     } catch (e) {
       shown();
       return legacyFailureNote(messageOf(e));
     }
     if (!stillWanted()) return "";
-    const all = await showInParts(page, legacyBlocks(doc, blocks), stillWanted, shown);
-    return all ? LEGACY_NOTE : "";
+    const content = safeFragment(doc, converted.html);
+    watchPictures(content);
+    if (converted.layout) showLayout(frame, converted.layout);
+    const all = await showInParts(page, content, stillWanted, shown);
+    return all && converted.messages.length ? partialNote(converted.messages) : "";
   }
   try {
     const { html, pieces, messages, layout } = await convertDocxToHtml(buffer);

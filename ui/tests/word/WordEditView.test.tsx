@@ -95,34 +95,25 @@ describe("WordEditView: loading", () => {
     expect(p.querySelector("img")!.outerHTML).toBe('<img src="data:image/png;base64,AA==" alt="ok">');
   });
 
-  it("a compound file goes to the legacy reader whatever its extension", async () => {
-    engine.readLegacyWord.mockResolvedValue([
-      { type: "p", text: "第一段" },
-      { type: "p", text: "" },
-      { type: "p", text: "一行\n二行" },
-      { type: "table", rows: [["a", ""], ["c\nd", "e"]] },
-    ]);
+  it("a compound file goes through the same converter, whatever its extension", async () => {
+    engine.convertDocxToHtml.mockResolvedValue({
+      html: '<h1>标题</h1><p><strong>粗</strong></p><table><tr><td colspan="2">a</td></tr></table>',
+      messages: [],
+    });
     await open("old.docx", COMPOUND);
-    expect(engine.convertDocxToHtml).not.toHaveBeenCalled();
-    const blocks = Array.from(page().children);
-    expect(blocks.map((b) => b.tagName)).toEqual(["P", "P", "P", "TABLE"]);
-    expect(blocks[1].textContent).toBe("\u00a0");
-    expect(blocks[2].innerHTML).toBe("一行<br>二行");
-    const table = blocks[3] as HTMLTableElement;
-    expect(table.getAttribute("style")).toBe(
-      "border-collapse:collapse;width:100%;margin:10px 0;font-size:14px;table-layout:fixed;",
+    expect(engine.readLegacyWord).not.toHaveBeenCalled();
+    expect(engine.convertDocxToHtml).toHaveBeenCalledWith(COMPOUND);
+    expect(page().innerHTML).toBe(
+      '<h1>标题</h1><p><strong>粗</strong></p><table><tr><td colspan="2">a</td></tr></table>',
     );
-    expect(Array.from(table.children).map((c) => c.tagName)).toEqual(["TR", "TR"]);
-    expect(Array.from(table.querySelectorAll("td")).map((td) => td.innerHTML)).toEqual([
-      "a",
-      "&nbsp;",
-      "c<br>d",
-      "e",
-    ]);
-    expect(note()).toBe(
-      ".doc 旧版格式：已按纯文本 + 表格读取（保文字、不保排版），可直接编辑后「另存为 docx」。",
-    );
+    expect(note()).toBe("");
     expect(failure()).toBeNull();
+  });
+
+  it("a compound file whose conversion dropped something shows the partial note", async () => {
+    engine.convertDocxToHtml.mockResolvedValue({ html: "<p>正文</p>", messages: ["Text boxes not shown"] });
+    await open("old.doc", COMPOUND);
+    expect(note()).toBe("部分内容未能在页面显示：Text boxes not shown");
   });
 
   it.each([
