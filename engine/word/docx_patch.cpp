@@ -87,7 +87,9 @@ class PatchParts : public BlockWriterParts {
     relsPath_ = folder_ + "_rels/" + mainPath_.substr(folder_.size()) + ".rels";
   }
 
-  void readStyles(const DocxPackage& package) {
+  // The styles are read the first time a new block asks for one.
+  void useStyles(const DocxPackage& package) { package_ = &package; }
+  void readStyles(const DocxPackage& package) const {
     for (const auto& [id, rel] : package.relationships(mainPath_)) {
       if (rel.type != "styles" || rel.external) continue;
       const auto path = package.findEntry(rel.target);
@@ -116,7 +118,13 @@ class PatchParts : public BlockWriterParts {
     return addRelationship("image", name, false);
   }
   std::optional<int> newList(const std::vector<ListLevel>&) override { return std::nullopt; }
-  bool hasStyle(std::string_view id) const override { return styles_.contains(std::string(id)); }
+  bool hasStyle(std::string_view id) const override {
+    if (package_) {
+      readStyles(*package_);
+      package_ = nullptr;
+    }
+    return styles_.contains(std::string(id));
+  }
   int nextDrawingId() override { return ++drawingId_; }
 
   // Writes the parts the new blocks changed.
@@ -172,7 +180,8 @@ class PatchParts : public BlockWriterParts {
 
   zip::Package& zip_;
   std::string mainPath_, folder_, relsPath_;
-  std::set<std::string> styles_;
+  mutable const DocxPackage* package_ = nullptr;
+  mutable std::set<std::string> styles_;
   std::set<std::string> extensions_;
   std::string rels_, added_;
   bool relsLoaded_ = false;
@@ -316,7 +325,7 @@ std::vector<std::uint8_t> patchDocxPackage(std::span<const std::uint8_t> origina
   }
 
   PatchParts parts(zip, mainPath);
-  parts.readStyles(package);
+  parts.useStyles(package);
 
   std::string out;
   std::size_t hiddenNext = 0;  // body children before this one were looked at

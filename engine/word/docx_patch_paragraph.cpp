@@ -88,15 +88,23 @@ bool underlined(pugi::xml_node rPr) {
   return v != "none";
 }
 
-CharFormat directFormat(pugi::xml_node rPr, bool inLink) {
+// A run's formatting as the page shows it: the paragraph's (the block's own style on the
+// page) with the run's direct properties over it.
+CharFormat directFormat(pugi::xml_node rPr, bool inLink, const CharFormat& paragraph) {
   CharFormat f;
-  f.bold = toggleOn(rPr.child("w:b")) ||
-           std::string_view(rPr.child("w:rStyle").attribute("w:val").value()) == "Strong";
-  f.italic = toggleOn(rPr.child("w:i"));
-  f.strike = toggleOn(rPr.child("w:strike")) || toggleOn(rPr.child("w:dstrike"));
+  f.bold = paragraph.bold;
+  f.italic = paragraph.italic;
+  f.underline = paragraph.underline;
+  f.strike = paragraph.strike;
+  if (const pugi::xml_node b = rPr.child("w:b")) f.bold = toggleOn(b);
+  if (std::string_view(rPr.child("w:rStyle").attribute("w:val").value()) == "Strong") f.bold = true;
+  if (const pugi::xml_node i = rPr.child("w:i")) f.italic = toggleOn(i);
+  if (rPr.child("w:strike") || rPr.child("w:dstrike")) {
+    f.strike = toggleOn(rPr.child("w:strike")) || toggleOn(rPr.child("w:dstrike"));
+  }
   const std::string_view v = rPr.child("w:vertAlign").attribute("w:val").value();
   f.vertical = v == "superscript" ? 1 : v == "subscript" ? 2 : 0;
-  f.underline = underlined(rPr);
+  if (rPr.child("w:u")) f.underline = underlined(rPr);
   if (inLink) f.link = "#";
   return f;
 }
@@ -138,6 +146,7 @@ bool hasPicture(pugi::xml_node n) {
 
 class PieceReader {
  public:
+  explicit PieceReader(const CharFormat& paragraph) : paragraph_(paragraph) {}
   std::vector<Piece> pieces;
   std::size_t length = 0;
 
@@ -147,6 +156,7 @@ class PieceReader {
   struct Field {
     bool inResult = false;
   };
+  const CharFormat& paragraph_;
   std::vector<Field> fields_;
   int hidden_ = 0;
 
@@ -191,7 +201,7 @@ class PieceReader {
   }
 
   void run(pugi::xml_node r, bool link) {
-    const CharFormat format = directFormat(r.child("w:rPr"), link || inFieldLink());
+    const CharFormat format = directFormat(r.child("w:rPr"), link, paragraph_);
     for (pugi::xml_node n = r.first_child(); n; n = n.next_sibling()) {
       if (n.type() != pugi::node_element) continue;
       const std::string_view name = n.name();
@@ -260,8 +270,6 @@ class PieceReader {
     }
   }
 
-  bool inFieldLink() const { return false; }
-
   void fieldChar(pugi::xml_node n, pugi::xml_node r, const CharFormat& format) {
     const std::string_view type = n.attribute("w:fldCharType").value();
     if (type == "begin") {
@@ -285,8 +293,8 @@ class PieceReader {
   }
 };
 
-std::vector<Piece> readPieces(pugi::xml_node p, std::size_t& length) {
-  PieceReader reader;
+std::vector<Piece> readPieces(pugi::xml_node p, std::size_t& length, const CharFormat& paragraph) {
+  PieceReader reader(paragraph);
   reader.paragraph(p);
   length = reader.length;
   return std::move(reader.pieces);
@@ -395,9 +403,12 @@ void appendText(pugi::xml_node run, const std::u32string& text) {
 }  // namespace
 
 bool patchParagraph(pugi::xml_node paragraph, pugi::xml_node block, ParagraphCopy copy) {
-  const PageInline page = readPageInline(block);
+  // The block's own style is the paragraph's formatting, on the page and in the document.
+  CharFormat base;
+  applyInlineStyle(block.attribute("style").value(), base);
+  const PageInline page = readPageInline(block, base);
   std::size_t length = 0;
-  std::vector<Piece> pieces = readPieces(paragraph, length);
+  std::vector<Piece> pieces = readPieces(paragraph, length, base);
 
   // The characters of both sides with their formats.
   std::u32string original;
@@ -452,8 +463,8 @@ bool patchParagraph(pugi::xml_node paragraph, pugi::xml_node block, ParagraphCop
   }
 
   // Piece boundaries at a and e, then runs that lie wholly inside or outside [a, e).
-  if (splitTextAt(pieces, a)) pieces = readPieces(paragraph, length);
-  if (splitTextAt(pieces, e)) pieces = readPieces(paragraph, length);
+  if (splitTextAt(pieces, a)) pieces = readPieces(paragraph, length, base);
+  if (splitTextAt(pieces, e)) pieces = readPieces(paragraph, length, base);
   for (std::size_t boundary : {a, e}) {
     for (const Piece& p : pieces) {
       if (p.begin != boundary || p.text.empty() || !p.run) continue;
@@ -465,7 +476,7 @@ bool patchParagraph(pugi::xml_node paragraph, pugi::xml_node block, ParagraphCop
       if (before) splitRunBefore(p.node);
       break;
     }
-    pieces = readPieces(paragraph, length);
+    pieces = readPieces(paragraph, length, base);
   }
 
   auto inside = [&](const Piece& p) {

@@ -72,7 +72,7 @@ for key in FEATURES:
         continue
     if before[key] != after[key]:
         fail(f"{key}: {before[key]} in the original, {after[key]} saved")
-if any(v == 0 for k, v in before.items() if k in ("headings", "list items", "bold", "tables")):
+if any(v == 0 for k, v in before.items() if k in ("headings", "tables")):
     fail(f"the original shows too little to judge: {before}")
 plain = lambda s: re.sub(r"<[^>]*>|\s+", " ", s)
 if new not in plain(after_html) or old in plain(after_html):

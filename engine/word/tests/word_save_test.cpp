@@ -118,6 +118,9 @@ TEST(WordSaveParagraph, KeepsWhatTheEditDidNotReach) {
        "<p><strong>Hello</strong> <strong>world</strong></p>", "Hello(b)| |world(b)"},
       {"italic taken off and a word removed", "<w:r><w:rPr><w:i/></w:rPr><w:t>very old</w:t></w:r>",
        "<p>old</p>", "old"},
+      {"a bold heading's bold run stays bold: the block's style is the paragraph's",
+       "<w:r><w:rPr><w:b/></w:rPr><w:t>Title</w:t></w:r>",
+       "<h1 style=\"font-weight:bold\">Title changed</h1>", "Title(b)| changed(b)"},
       {"a word typed over another takes its place and its run",
        "<w:r><w:t xml:space=\"preserve\">A </w:t></w:r><w:bookmarkStart w:id=\"1\" w:name=\"m\"/>"
        "<w:r><w:rPr><w:i/></w:rPr><w:t>cat</w:t></w:r><w:bookmarkEnd w:id=\"1\"/>",
