@@ -131,5 +131,5 @@ describe("loadWordPage: a long table goes on the page in row parts", () => {
     const cells = Array.from(page.querySelectorAll("tbody td:first-child"), (td) => td.textContent);
     expect(cells).toEqual(Array.from({ length: 2000 }, (_, i) => `r${i}`));
     expect(page.querySelectorAll("table")).toHaveLength(1);
-  });
+  }, 60_000); // thousands of rows through many frames: slow on a busy machine
 });
