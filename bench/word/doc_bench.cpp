@@ -1,6 +1,7 @@
 // Native timing of the legacy .doc reader: `orvane-doc-bench FILE [RUNS]` reads the file
-// RUNS times (default 5) and prints one JSON line: the median time of one read, the
-// process's peak resident memory, and what was read (blocks, UTF-8 bytes of text).
+// RUNS times (default 5) with its formatting into the page's HTML fragment, as the page
+// opens it, and prints one JSON line: the median time of one read, the process's peak
+// resident memory, and what was read (blocks of the plain reading, bytes of HTML).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "../native_bench.h"
+#include "word/doc_to_html.h"
 #include "word/legacy_word_reader.h"
 
 using orvane::bench::peakMegabytes;
@@ -21,24 +23,18 @@ int main(int argc, char** argv) {
   const auto bytes = readFile(argv[1]);
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   std::vector<double> times;
-  std::size_t blocks = 0, textBytes = 0;
+  std::size_t blocks = 0, htmlBytes = 0;
   for (int i = 0; i < runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    const auto result = orvane::word::readLegacyWord(bytes);
+    const auto result = orvane::word::convertDocToHtml(bytes);
     times.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
             .count());
-    blocks = result.size();
-    textBytes = 0;
-    for (const auto& b : result) {
-      textBytes += b.text.size();
-      for (const auto& r : b.rows) {
-        for (const auto& c : r) textBytes += c.size();
-      }
-    }
+    htmlBytes = result.html.size();
   }
+  blocks = orvane::word::readLegacyWord(bytes).size();
   std::sort(times.begin(), times.end());
-  std::printf("{\"ms\":%.1f,\"peakMB\":%.1f,\"blocks\":%zu,\"textBytes\":%zu}\n",
-              times[times.size() / 2], peakMegabytes(), blocks, textBytes);
+  std::printf("{\"ms\":%.1f,\"peakMB\":%.1f,\"blocks\":%zu,\"htmlBytes\":%zu}\n",
+              times[times.size() / 2], peakMegabytes(), blocks, htmlBytes);
   return 0;
 }

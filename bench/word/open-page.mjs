@@ -4,7 +4,8 @@
 // input's change event) to the first animation frame after the document's first heading
 // is laid out on the editable page (that frame follows the paint that showed it), the time
 // until the whole document is on the page (ours adds a long document in parts and enables
-// saving after the last one), and the memory after opening.
+// saving after the last one), the longest task the page ran meanwhile, and the memory after
+// opening.
 // The peer, in the same page of the same browser: mammoth's browser build converts the same
 // file from its own file input (convertToHtml, default options) and the HTML becomes the
 // content of an editable element over the page.
@@ -15,6 +16,8 @@
 //   LARGE_DOCX=FILE   use an already written document (its first heading is read from it)
 //   ONLY=ours|peer    measure one side only
 //   PROFILE=1         print where the main thread's time went while opening
+// The long-tables document of the page's smoothness goal: node generate-long-tables.mjs DIR,
+// LibreOffice to .docx, then LARGE_DOCX=DIR/long-tables.docx.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
 import { createRequire } from "node:module";
@@ -60,6 +63,15 @@ const origin = server.origin;
 // and (`__complete`) to the first animation frame after an element that matches
 // `complete.selector` and holds `complete.text` is there and the page is laid out.
 function watchFirstHeading({ selector, expected, complete }) {
+  // Tasks over 50 ms, the longest of them from the file's hand-over on.
+  window.__longest = 0;
+  let watching = false;
+  addEventListener("change", () => (watching = true), { capture: true, once: true });
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      if (watching) window.__longest = Math.max(window.__longest, entry.duration);
+    }
+  }).observe({ type: "longtask", buffered: false });
   window.__complete = new Promise((done) => {
     const poll = () => {
       const found = [...document.querySelectorAll(complete.selector)].some((el) =>
@@ -141,12 +153,20 @@ async function openOnce(kind) {
     }
     const ms = await page.evaluate(() => window.__opened);
     const completeMs = await page.evaluate(() => window.__complete);
+    const longestTaskMs = await page.evaluate(() => window.__longest);
     if (process.env.PROFILE) printProfile((await cdp.send("Profiler.stop")).profile);
 
     await cdp.send("HeapProfiler.collectGarbage");
     const { usedSize } = await cdp.send("Runtime.getHeapUsage");
     const pss = chromiumPssMB();
-    return { ms, completeMs, heapMB: usedSize / 2 ** 20, pssMB: pss, pssGrowthMB: pss - pssBefore };
+    return {
+      ms,
+      completeMs,
+      longestTaskMs,
+      heapMB: usedSize / 2 ** 20,
+      pssMB: pss,
+      pssGrowthMB: pss - pssBefore,
+    };
   } finally {
     await browser.close();
   }
@@ -160,7 +180,7 @@ try {
       results[kind].push(r);
       console.error(
         `run ${i + 1} ${kind}: ${Math.round(r.ms)} ms, all on the page ${Math.round(r.completeMs)} ms, ` +
-          `heap ${Math.round(r.heapMB)} MB`,
+          `longest task ${Math.round(r.longestTaskMs)} ms, heap ${Math.round(r.heapMB)} MB`,
       );
     }
   }

@@ -1,4 +1,5 @@
-// orvane-engine word blocks FILE | word html FILE | word write IN.json OUT.docx
+// orvane-engine word blocks FILE | word html FILE | word write IN.json OUT.docx |
+// word save ORIGINAL EDITED OUT.docx
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -8,9 +9,11 @@
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "word/doc_to_html.h"
 #include "word/docx_to_html.h"
 #include "word/docx_writer.h"
 #include "word/legacy_word_reader.h"
+#include "word/word_save.h"
 
 namespace orvane::cli {
 
@@ -50,7 +53,7 @@ int blocks(std::span<const std::string> args) {
 // A .docx as the page's HTML fragment and the list of what it could not carry over.
 int html(std::span<const std::string> args) {
   if (args.size() != 1) throw std::runtime_error("usage: orvane-engine word html FILE");
-  const word::DocxHtml result = word::convertDocxToHtml(readFile(args[0]));
+  const word::DocxHtml result = word::convertWordToHtml(readFile(args[0]));
   std::string out = "{\"html\":";
   appendJsonString(out, result.html);
   out += ",\"messages\":[";
@@ -58,7 +61,7 @@ int html(std::span<const std::string> args) {
     out += i ? ",\n" : "\n";
     appendJsonString(out, result.messages[i]);
   }
-  out += "]}\n";
+  out += "],\n\"layout\":" + word::docxLayoutJson(result.layout) + "}\n";
   std::cout << out;
   return 0;
 }
@@ -80,14 +83,36 @@ int write(std::span<const std::string> args) {
   return 0;
 }
 
+// The edited page (its XHTML, or the JSON `word html` prints) saved against the original.
+int save(std::span<const std::string> args) {
+  if (args.size() != 3) {
+    throw std::runtime_error("usage: orvane-engine word save ORIGINAL EDITED OUT.docx");
+  }
+  const std::vector<uint8_t> original = readFile(args[0]);
+  const std::vector<uint8_t> edited = readFile(args[1]);
+  const std::vector<uint8_t> bytes = word::saveWordDocument(
+      original, {reinterpret_cast<const char*>(edited.data()), edited.size()});
+  std::ofstream out(args[2], std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + args[2]);
+  std::cout << "{\"bytes\":" << bytes.size() << "}\n";
+  return 0;
+}
+
 }  // namespace
 
 std::vector<Command> wordCommands() {
   return {
       {{"word", "blocks"}, "FILE", "paragraphs and tables of a legacy .doc", blocks},
-      {{"word", "html"}, "FILE", "a .docx as an HTML fragment and the messages of the conversion",
+      {{"word", "html"},
+       "FILE",
+       "a .docx or .doc as an HTML fragment and the messages of the conversion",
        html},
       {{"word", "write"}, "IN.json OUT.docx", "write an item list as a .docx package", write},
+      {{"word", "save"}, "ORIGINAL EDITED OUT.docx",
+       "save the edited page against its original .docx (patched) or .doc (written anew)", save},
   };
 }
 

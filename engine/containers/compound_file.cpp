@@ -1,6 +1,7 @@
 #include "containers/compound_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
 
 #include "containers/little_endian.h"
@@ -309,5 +310,17 @@ CompoundFile::CompoundFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) 
 CompoundFile::CompoundFile(CompoundFile&&) noexcept = default;
 CompoundFile& CompoundFile::operator=(CompoundFile&&) noexcept = default;
 CompoundFile::~CompoundFile() = default;
+
+bool holdsEncryptedPackage(const CompoundFile& file) {
+  bool info = false, package = false;
+  for (const auto& e : file.entries()) {
+    if (e.type != DirectoryEntry::Type::Stream) continue;
+    std::string lower = e.path;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    info = info || lower == "encryptioninfo";
+    package = package || lower == "encryptedpackage";
+  }
+  return info && package;
+}
 
 }  // namespace orvane::cfb

@@ -47,4 +47,9 @@ class CompoundFile {
   std::unique_ptr<Impl> impl_;
 };
 
+// True for a password-protected Office Open XML package (.docx, .xlsx, .pptx): a compound
+// file holding the streams EncryptionInfo and EncryptedPackage. Each reader refuses it
+// with its own encrypted-file message.
+bool holdsEncryptedPackage(const CompoundFile& file);
+
 }  // namespace orvane::cfb

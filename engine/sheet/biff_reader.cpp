@@ -435,13 +435,13 @@ Workbook readBiffStream(std::span<const uint8_t> stream) {
 }
 
 Workbook readXls(const cfb::CompoundFile& file) {
+  if (cfb::holdsEncryptedPackage(file)) throw SheetError(std::string(kPasswordProtected));
   const cfb::DirectoryEntry* workbook = nullptr;
   for (const auto& e : file.entries()) {
     if (e.type != cfb::DirectoryEntry::Type::Stream) continue;
     auto lower = e.path;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "encryptioninfo" || lower == "encryptedpackage")
-      throw SheetError(std::string(kPasswordProtected));
+    if (lower == "encryptedpackage") throw SheetError(std::string(kPasswordProtected));
     if (lower == "workbook" || (lower == "book" && !workbook)) workbook = &e;
   }
   if (!workbook) throw SheetError("Not a workbook: the compound file has no Workbook stream");

@@ -332,10 +332,9 @@ LegacyDeck scanStream(const Stream& s, const Pictures* pictures) {
 
 LegacyDeck readLegacyPpt(std::vector<uint8_t> bytes) {
   const cfb::CompoundFile file = cfb::CompoundFile::open(std::move(bytes));
+  if (cfb::holdsEncryptedPackage(file)) throw LegacyPptError(kEncryptedPpt);
   const auto stream = file.findStream("PowerPoint Document");
   if (!stream) {
-    // An encrypted .pptx is a compound file holding the package, encrypted.
-    if (file.findStream("EncryptedPackage")) throw LegacyPptError(kEncryptedPpt);
     // PowerPoint 4 and 95 kept their presentation in a stream of this name.
     if (file.findStream("PP40")) throw LegacyPptError(kOldPpt);
     throw LegacyPptError(kMissingPptStream);

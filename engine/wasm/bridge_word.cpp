@@ -13,9 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "word/doc_to_html.h"
 #include "word/docx_to_html.h"
 #include "word/docx_writer.h"
 #include "word/legacy_word_reader.h"
+#include "word/word_save.h"
 
 namespace {
 
@@ -69,15 +71,22 @@ val wordReadLegacy(Bytes& bytes) {
   });
 }
 
-// {bytes: the HTML fragment as UTF-8, messages: [...]}.
+// {bytes: the HTML fragment as UTF-8, blockEnds: [...], messages: [...], layout: the page's
+// layout as JSON}.
 val wordToHtml(Bytes& bytes) {
   return resultOrError([&] {
-    const auto converted = orvane::word::convertDocxToHtml(bytes);
+    const auto converted = orvane::word::convertWordToHtml(bytes);
     bytes = Bytes();  // the package is no longer needed while the result is copied out
     val result = bytesResult(asBytes(converted.html));
     val messages = val::array();
     for (const auto& m : converted.messages) messages.call<void>("push", m);
     result.set("messages", messages);
+    result.set("layout", orvane::word::docxLayoutJson(converted.layout));
+    // Where the fragment may be cut: byte offsets after whole top-level blocks.
+    val ends = val::array();
+    for (const std::size_t end : converted.blockEnds)
+      ends.call<void>("push", static_cast<double>(end));
+    result.set("blockEnds", ends);
     return result;
   });
 }
@@ -91,9 +100,22 @@ val wordWriteDocx(Bytes& json) {
   });
 }
 
+// The edited page (XHTML as UTF-8) saved against the original file's bytes: the .docx
+// patched, a .doc written anew.
+val wordSave(Bytes& original, Bytes& edited) {
+  return resultOrError([&] {
+    const std::string_view text(reinterpret_cast<const char*>(edited.data()), edited.size());
+    const auto package = orvane::word::saveWordDocument(original, text);
+    original = Bytes();
+    edited = Bytes();
+    return bytesResult(package);
+  });
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(orvane_word) {
+  emscripten::function("wordSave", &wordSave);
   emscripten::function("wordReadLegacy", &wordReadLegacy);
   emscripten::function("wordToHtml", &wordToHtml);
   emscripten::function("wordWriteDocx", &wordWriteDocx);

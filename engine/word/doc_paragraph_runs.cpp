@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "containers/little_endian.h"
+#include "word/doc_sprms.h"
 
 namespace orvane::word {
 namespace {
@@ -10,55 +11,16 @@ namespace {
 constexpr std::size_t kPage = 512;
 constexpr uint16_t kSprmPFInTable = 0x2416;
 constexpr uint16_t kSprmPFTtp = 0x2417;
-constexpr uint16_t kSprmTDefTable = 0xD608;
-constexpr uint16_t kSprmPChgTabs = 0xC615;
 
-// Walks the sprms of one property group (after its style index) for the two table flags.
+// The property group (after its style index) for the two table flags.
 void readTableFlags(std::span<const uint8_t> group, ParagraphRun& run) {
-  std::size_t at = 2;
-  while (at + 2 <= group.size()) {
-    const uint16_t code = le::u16(group, at);
-    at += 2;
-    std::size_t size = 0;
-    switch (code >> 13) {
-      case 0:
-      case 1:
-        size = 1;
-        break;
-      case 2:
-      case 4:
-      case 5:
-        size = 2;
-        break;
-      case 3:
-        size = 4;
-        break;
-      case 7:
-        size = 3;
-        break;
-      default:  // 6: variable
-        if (code == kSprmTDefTable) {
-          if (at + 2 > group.size()) return;
-          size = std::size_t{le::u16(group, at)} + 1;
-        } else if (code == kSprmPChgTabs && at < group.size() && group[at] == 255) {
-          // Tab changes too long for a count byte: deletions with their close zones
-          // (4 bytes each), then additions with their descriptors (3 bytes each).
-          std::size_t end = at + 1;
-          if (end >= group.size()) return;
-          end += 1 + 4 * std::size_t{group[end]};
-          if (end >= group.size()) return;
-          end += 1 + 3 * std::size_t{group[end]};
-          size = end - at;
-        } else {
-          if (at >= group.size()) return;
-          size = std::size_t{group[at]} + 1;
-        }
-    }
-    if (at + size > group.size()) return;
-    if (code == kSprmPFTtp) run.fTtp = group[at] != 0;
-    if (code == kSprmPFInTable) run.inTable = group[at] != 0;
-    at += size;
-  }
+  if (group.size() < 2) return;
+  run.istd = le::u16(group, 0);
+  run.sprms = group.subspan(2);
+  forEachSprm(run.sprms, [&](uint16_t code, std::span<const uint8_t> op) {
+    if (code == kSprmPFTtp && !op.empty()) run.fTtp = op[0] != 0;
+    if (code == kSprmPFInTable && !op.empty()) run.inTable = op[0] != 0;
+  });
 }
 
 void readPage(std::span<const uint8_t> page, std::vector<ParagraphRun>& runs) {
@@ -66,7 +28,9 @@ void readPage(std::span<const uint8_t> page, std::vector<ParagraphRun>& runs) {
   // crun + 1 offsets and crun 13-byte BX entries must fit before the count byte.
   if (crun == 0 || 4 * (crun + 1) + 13 * crun > kPage - 1) return;
   for (std::size_t j = 0; j < crun; ++j) {
-    ParagraphRun run{le::u32(page, 4 * j), le::u32(page, 4 * (j + 1))};
+    ParagraphRun run;
+    run.fcA = le::u32(page, 4 * j);
+    run.fcB = le::u32(page, 4 * (j + 1));
     const std::size_t bOffset = page[4 * (crun + 1) + 13 * j];
     if (bOffset != 0) {
       std::size_t at = 2 * bOffset;

@@ -11,8 +11,10 @@ namespace orvane::word {
 struct ParagraphRun {
   uint32_t fcA = 0;
   uint32_t fcB = 0;
-  bool fTtp = false;     // ends a table row
-  bool inTable = false;  // lies in a table cell
+  bool fTtp = false;               // ends a table row
+  bool inTable = false;            // lies in a table cell
+  uint16_t istd = 0;               // paragraph style
+  std::span<const uint8_t> sprms;  // its property modifiers, inside the WordDocument stream
 };
 
 // The runs of the PlcBtePapx at [fcPlcfBtePapx, + lcbPlcfBtePapx) of the table stream,

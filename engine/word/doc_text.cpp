@@ -139,7 +139,7 @@ DocText decodePieces(std::span<const uint8_t> wordDocument, const PieceTable& ta
   for (std::size_t i = 0; i < n; ++i) {
     if (!keep[i]) continue;
     const Source& s = sources[i];
-    PieceSpan span{static_cast<uint32_t>(s.start), s.per, out.text.size(), 0};
+    PieceSpan span{static_cast<uint32_t>(s.start), s.per, out.text.size(), 0, table.cps[i]};
     span.length = appendChars(wordDocument, s.start, s.count, s.per, false, out.text);
     out.pieces.push_back(span);
   }

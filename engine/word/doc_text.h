@@ -16,6 +16,7 @@ struct PieceSpan {
   uint32_t per = 1;
   std::size_t strStart = 0;
   std::size_t length = 0;
+  uint32_t cp = 0;  // the document's character position of the first character
   uint64_t fcEnd() const { return uint64_t{fc} + uint64_t{per} * length; }
 };
 

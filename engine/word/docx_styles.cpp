@@ -1,6 +1,7 @@
 #include "word/docx_styles.h"
 
 #include <charconv>
+#include <cstdint>
 
 namespace orvane::word {
 
@@ -20,6 +21,12 @@ std::optional<int> parseInt(std::string_view text) {
   return value;
 }
 
+bool toggleOn(pugi::xml_node property) {
+  if (!property) return false;
+  const std::string_view v = property.attribute("w:val").value();
+  return !(v == "0" || v == "false" || v == "off" || v == "none");
+}
+
 namespace {
 
 void readNumPr(pugi::xml_node pPr, std::optional<std::string>& numId, std::optional<int>& ilvl) {
@@ -29,55 +36,185 @@ void readNumPr(pugi::xml_node pPr, std::optional<std::string>& numId, std::optio
   if (auto level = childVal(numPr, "w:ilvl")) ilvl = parseInt(*level);
 }
 
+// A measure in twentieths of a point; nullopt when absent or not a number.
+std::optional<double> twips(pugi::xml_node node, const char* name) {
+  const pugi::xml_attribute a = node.attribute(name);
+  if (!a) return std::nullopt;
+  const auto v = parseInt(a.value());
+  if (!v) return std::nullopt;
+  return *v / 20.0;
+}
+
+std::optional<std::uint32_t> highlightColor(std::string_view name) {
+  static const std::map<std::string_view, std::uint32_t> kColors = {
+      {"yellow", 0xFFFF00},      {"green", 0x00FF00},     {"cyan", 0x00FFFF},
+      {"magenta", 0xFF00FF},     {"blue", 0x0000FF},      {"red", 0xFF0000},
+      {"darkBlue", 0x000080},    {"darkCyan", 0x008080},  {"darkGreen", 0x008000},
+      {"darkMagenta", 0x800080}, {"darkRed", 0x800000},   {"darkYellow", 0x808000},
+      {"darkGray", 0x808080},    {"lightGray", 0xC0C0C0}, {"black", 0x000000},
+      {"white", 0xFFFFFF}};
+  const auto it = kColors.find(name);
+  if (it == kColors.end()) return std::nullopt;
+  return it->second;
+}
+
 }  // namespace
 
+void DocxStyles::readTheme(pugi::xml_node themeRoot) {
+  const pugi::xml_node scheme = themeRoot.child("a:themeElements").child("a:fontScheme");
+  auto fonts = [&](const char* which, std::string& latin, std::string& eastAsia) {
+    const pugi::xml_node f = scheme.child(which);
+    latin = f.child("a:latin").attribute("typeface").value();
+    eastAsia = f.child("a:ea").attribute("typeface").value();
+  };
+  fonts("a:majorFont", majorFont_, majorEastAsia_);
+  fonts("a:minorFont", minorFont_, minorEastAsia_);
+}
+
 void DocxStyles::readStyles(pugi::xml_node stylesRoot) {
+  const pugi::xml_node defaults = stylesRoot.child("w:docDefaults");
+  defaultPPr_ = defaults.child("w:pPrDefault").child("w:pPr");
+  defaultRPr_ = defaults.child("w:rPrDefault").child("w:rPr");
   for (pugi::xml_node s = stylesRoot.child("w:style"); s; s = s.next_sibling("w:style")) {
     StyleInfo info;
     info.type = s.attribute("w:type").value();
     if (info.type.empty()) info.type = "paragraph";
     info.name = childVal(s, "w:name").value_or("");
     info.basedOn = childVal(s, "w:basedOn").value_or("");
-    readNumPr(s.child("w:pPr"), info.numId, info.ilvl);
-    styles_.emplace(s.attribute("w:styleId").value(), std::move(info));
-  }
-}
-
-void DocxStyles::readNumbering(pugi::xml_node numberingRoot) {
-  auto readLevel = [](pugi::xml_node lvl, std::map<int, Level>& into) {
-    const auto ilvl = parseInt(lvl.attribute("w:ilvl").value());
-    if (!ilvl) return;
-    Level level;
-    if (auto fmt = childVal(lvl, "w:numFmt")) level.numFmt = std::string(*fmt);
-    into[*ilvl] = std::move(level);
-  };
-  for (pugi::xml_node n = numberingRoot.first_child(); n; n = n.next_sibling()) {
-    const std::string_view name = n.name();
-    if (name == "w:abstractNum") {
-      AbstractNum a;
-      for (pugi::xml_node lvl = n.child("w:lvl"); lvl; lvl = lvl.next_sibling("w:lvl")) {
-        readLevel(lvl, a.levels);
-      }
-      a.numStyleLink = childVal(n, "w:numStyleLink").value_or("");
-      abstracts_.emplace(n.attribute("w:abstractNumId").value(), std::move(a));
-    } else if (name == "w:num") {
-      Num num;
-      num.abstractId = childVal(n, "w:abstractNumId").value_or("");
-      for (pugi::xml_node o = n.child("w:lvlOverride"); o; o = o.next_sibling("w:lvlOverride")) {
-        if (pugi::xml_node lvl = o.child("w:lvl")) {
-          if (!lvl.attribute("w:ilvl"))
-            lvl.append_attribute("w:ilvl") = o.attribute("w:ilvl").value();
-          readLevel(lvl, num.overrides);
-        }
-      }
-      nums_.emplace(n.attribute("w:numId").value(), std::move(num));
+    info.pPr = s.child("w:pPr");
+    info.rPr = s.child("w:rPr");
+    readNumPr(info.pPr, info.numId, info.ilvl);
+    if (auto level = childVal(info.pPr, "w:outlineLvl")) info.outlineLevel = parseInt(*level);
+    const std::string id = s.attribute("w:styleId").value();
+    const std::string_view isDefault = s.attribute("w:default").value();
+    if (info.type == "paragraph" &&
+        (isDefault == "1" || isDefault == "true" || isDefault == "on") &&
+        defaultParagraphStyle_.empty()) {
+      defaultParagraphStyle_ = id;
     }
+    styles_.emplace(id, std::move(info));
   }
+  // Without a style marked as the default, Word's own name for it.
+  if (defaultParagraphStyle_.empty() && styles_.contains("Normal"))
+    defaultParagraphStyle_ = "Normal";
+  applyParagraphProperties(defaultPPr_, defaults_);
+  applyRunProperties(defaultRPr_, defaults_);
+  base_ = paragraphStyleFormatting(defaultParagraphStyle_);
+  // Left is where the page's text starts anyway: a paragraph set to it needs no word.
+  if (!base_.textAlign) base_.textAlign = TextAlign::left;
 }
 
 const StyleInfo* DocxStyles::find(std::string_view styleId) const {
   const auto it = styles_.find(styleId);
   return it == styles_.end() ? nullptr : &it->second;
+}
+
+// Calls `visit` with each style of the chain, root first. Bounded: basedOn chains may
+// loop in damaged files.
+template <typename Visit>
+void DocxStyles::forChain(std::string_view styleId, Visit visit) const {
+  const StyleInfo* chain[16];
+  int length = 0;
+  for (const StyleInfo* s = find(styleId); s && length < 16; s = find(s->basedOn)) {
+    chain[length++] = s;
+    if (s->basedOn.empty()) break;
+  }
+  for (int i = length - 1; i >= 0; --i) visit(*chain[i]);
+}
+
+TextFormatting DocxStyles::paragraphStyleFormatting(std::string_view styleId) const {
+  if (auto it = paragraphCache_.find(styleId); it != paragraphCache_.end()) return it->second;
+  TextFormatting f = defaults_;
+  forChain(styleId, [&](const StyleInfo& s) {
+    applyParagraphProperties(s.pPr, f);
+    applyRunProperties(s.rPr, f);
+  });
+  paragraphCache_.emplace(styleId, f);
+  return f;
+}
+
+void DocxStyles::applyCharacterStyle(std::string_view styleId, TextFormatting& into) const {
+  forChain(styleId, [&](const StyleInfo& s) { applyRunProperties(s.rPr, into); });
+}
+
+void DocxStyles::applyParagraphProperties(pugi::xml_node pPr, TextFormatting& f) const {
+  if (!pPr) return;
+  if (auto jc = childVal(pPr, "w:jc")) {
+    if (*jc == "left" || *jc == "start") f.textAlign = TextAlign::left;
+    if (*jc == "center") f.textAlign = TextAlign::center;
+    if (*jc == "right" || *jc == "end") f.textAlign = TextAlign::right;
+    if (*jc == "both" || *jc == "distribute") f.textAlign = TextAlign::justify;
+  }
+  if (const pugi::xml_node ind = pPr.child("w:ind")) {
+    if (auto left = twips(ind, "w:left")) f.marginLeftPt = left;
+    if (auto start = twips(ind, "w:start")) f.marginLeftPt = start;
+    if (auto first = twips(ind, "w:firstLine")) f.textIndentPt = first;
+    if (auto hanging = twips(ind, "w:hanging")) f.textIndentPt = -*hanging;
+  }
+  if (const pugi::xml_node spacing = pPr.child("w:spacing")) {
+    if (auto before = twips(spacing, "w:before")) f.marginTopPt = before;
+    if (auto after = twips(spacing, "w:after")) f.marginBottomPt = after;
+    if (auto line = parseInt(spacing.attribute("w:line").value())) {
+      const std::string_view rule = spacing.attribute("w:lineRule").value();
+      if (rule == "exact" || rule == "atLeast") {
+        f.lineHeightPt = *line / 20.0;
+        f.lineHeight.reset();
+      } else {
+        f.lineHeight = *line / 240.0;
+        f.lineHeightPt.reset();
+      }
+    }
+  }
+}
+
+void DocxStyles::applyRunProperties(pugi::xml_node rPr, TextFormatting& f) const {
+  if (!rPr) return;
+  for (pugi::xml_node n = rPr.first_child(); n; n = n.next_sibling()) {
+    const std::string_view name = n.name();
+    if (name == "w:rFonts") {
+      auto themed = [&](const char* attribute) -> std::string {
+        const std::string_view theme = n.attribute(attribute).value();
+        if (theme.starts_with("major")) {
+          return theme == "majorEastAsia" ? majorEastAsia_ : majorFont_;
+        }
+        if (theme.starts_with("minor")) {
+          return theme == "minorEastAsia" ? minorEastAsia_ : minorFont_;
+        }
+        return {};
+      };
+      std::string family = n.attribute("w:ascii").value();
+      if (family.empty()) family = themed("w:asciiTheme");
+      if (family.empty()) family = n.attribute("w:hAnsi").value();
+      if (family.empty()) family = themed("w:hAnsiTheme");
+      if (family.empty()) family = n.attribute("w:eastAsia").value();
+      if (family.empty()) family = themed("w:eastAsiaTheme");
+      if (!family.empty()) f.fontFamily = family;
+    } else if (name == "w:sz") {
+      if (auto half = parseInt(n.attribute("w:val").value())) f.fontSizePt = *half / 2.0;
+    } else if (name == "w:color") {
+      const std::string_view v = n.attribute("w:val").value();
+      if (v == "auto") {
+        f.color.reset();
+      } else if (auto rgb = parseHexColor(v)) {
+        f.color = rgb;
+      }
+    } else if (name == "w:highlight") {
+      f.backgroundColor = highlightColor(n.attribute("w:val").value());
+    } else if (name == "w:shd") {
+      if (auto fill = parseHexColor(n.attribute("w:fill").value());
+          fill && !rPr.child("w:highlight")) {
+        f.backgroundColor = fill;
+      }
+    } else if (name == "w:b") {
+      f.bold = toggleOn(n);
+    } else if (name == "w:i") {
+      f.italic = toggleOn(n);
+    } else if (name == "w:u") {
+      f.underline = toggleOn(n);
+    } else if (name == "w:strike" || name == "w:dstrike") {
+      f.strike = toggleOn(n);
+    }
+  }
 }
 
 std::optional<NumberingRef> DocxStyles::styleNumbering(std::string_view styleId) const {
@@ -95,32 +232,12 @@ std::optional<NumberingRef> DocxStyles::styleNumbering(std::string_view styleId)
   return NumberingRef{*numId, ilvl.value_or(0)};
 }
 
-std::optional<std::string> DocxStyles::levelFormat(std::string_view numId, int ilvl,
-                                                   int depth) const {
-  const auto num = nums_.find(numId);
-  if (num == nums_.end() || depth > 4) return std::nullopt;
-  if (auto o = num->second.overrides.find(ilvl); o != num->second.overrides.end()) {
-    return o->second.numFmt;
-  }
-  const auto abstractNum = abstracts_.find(num->second.abstractId);
-  if (abstractNum == abstracts_.end()) return std::nullopt;
-  if (auto l = abstractNum->second.levels.find(ilvl); l != abstractNum->second.levels.end()) {
-    return l->second.numFmt;
-  }
-  // A list defined by a numbering style: follow the style to its own numbering.
-  if (!abstractNum->second.numStyleLink.empty()) {
-    if (const StyleInfo* style = find(abstractNum->second.numStyleLink); style && style->numId) {
-      return levelFormat(*style->numId, ilvl, depth + 1);
-    }
-  }
-  return "decimal";
-}
-
-std::optional<bool> DocxStyles::isBullet(std::string_view numId, int ilvl) const {
-  if (numId == "0") return std::nullopt;
-  const auto format = levelFormat(numId, ilvl, 0);
-  if (!format) return std::nullopt;
-  return *format == "bullet";
+std::optional<int> DocxStyles::outlineLevel(std::string_view styleId) const {
+  std::optional<int> level;
+  forChain(styleId, [&](const StyleInfo& s) {
+    if (s.outlineLevel) level = s.outlineLevel;
+  });
+  return level;
 }
 
 }  // namespace orvane::word

@@ -1,12 +1,14 @@
 #pragma once
-// Styles and list numbering of a WordprocessingML document, as far as the HTML
-// conversion needs them: style names, inherited numbering, and each list level's
-// number format.
+// The style chain of a WordprocessingML document: document defaults, paragraph styles
+// with their basedOn chains, character styles and theme fonts, resolved into the page's
+// formatting vocabulary; plus style names and the numbering a paragraph style passes on.
 #include <map>
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
+
+#include "word/style_vocabulary.h"
 
 namespace orvane::word {
 
@@ -16,6 +18,9 @@ struct StyleInfo {
   std::string basedOn;
   std::optional<std::string> numId;  // numbering given by the style itself
   std::optional<int> ilvl;
+  std::optional<int> outlineLevel;  // 0 for a first-level heading
+  pugi::xml_node pPr;               // the style's own properties; the styles part
+  pugi::xml_node rPr;               // outlives this object
 };
 
 struct NumberingRef {
@@ -25,40 +30,46 @@ struct NumberingRef {
 
 class DocxStyles {
  public:
+  void readTheme(pugi::xml_node themeRoot);
   void readStyles(pugi::xml_node stylesRoot);
-  void readNumbering(pugi::xml_node numberingRoot);
 
   const StyleInfo* find(std::string_view styleId) const;
+  // The style of paragraphs that name none.
+  const std::string& defaultParagraphStyle() const { return defaultParagraphStyle_; }
 
   // The numbering a paragraph style passes on through its basedOn chain.
   std::optional<NumberingRef> styleNumbering(std::string_view styleId) const;
+  // The outline level a paragraph style gives through its basedOn chain.
+  std::optional<int> outlineLevel(std::string_view styleId) const;
 
-  // Whether the list level is drawn with bullets; nullopt when the numbering instance is
-  // not defined (or is numId 0, "no numbering").
-  std::optional<bool> isBullet(std::string_view numId, int ilvl) const;
+  // Document defaults and the default paragraph style: what every paragraph starts from.
+  const TextFormatting& baseFormatting() const { return base_; }
+  // Document defaults followed by the paragraph style's chain, root first.
+  TextFormatting paragraphStyleFormatting(std::string_view styleId) const;
+  // A character style's chain applied on top of `into`.
+  void applyCharacterStyle(std::string_view styleId, TextFormatting& into) const;
+
+  void applyParagraphProperties(pugi::xml_node pPr, TextFormatting& into) const;
+  void applyRunProperties(pugi::xml_node rPr, TextFormatting& into) const;
 
  private:
-  struct Level {
-    std::string numFmt = "decimal";
-  };
-  struct AbstractNum {
-    std::map<int, Level> levels;
-    std::string numStyleLink;
-  };
-  struct Num {
-    std::string abstractId;
-    std::map<int, Level> overrides;
-  };
-  std::optional<std::string> levelFormat(std::string_view numId, int ilvl, int depth) const;
+  template <typename Visit>
+  void forChain(std::string_view styleId, Visit visit) const;
 
   std::map<std::string, StyleInfo, std::less<>> styles_;
-  std::map<std::string, AbstractNum, std::less<>> abstracts_;
-  std::map<std::string, Num, std::less<>> nums_;
+  std::string defaultParagraphStyle_;
+  pugi::xml_node defaultPPr_, defaultRPr_;
+  TextFormatting defaults_;  // document defaults alone
+  TextFormatting base_;
+  std::string majorFont_, minorFont_, majorEastAsia_, minorEastAsia_;
+  mutable std::map<std::string, TextFormatting, std::less<>> paragraphCache_;
 };
 
 // w:val of a child element, or nullopt when the child is absent.
 std::optional<std::string_view> childVal(pugi::xml_node parent, const char* childName);
 // Integer of an attribute text; nullopt unless it is a whole number in int range.
 std::optional<int> parseInt(std::string_view text);
+// A toggle property (w:b, w:i, ...): on unless its value says off.
+bool toggleOn(pugi::xml_node property);
 
 }  // namespace orvane::word

@@ -16,10 +16,32 @@
 
 namespace orvane::word {
 
+// The page the document is laid out on, and what stands around the body on it.
+struct DocxLayout {
+  // Page width and margins in points, from the last section; 0 when the document says
+  // nothing.
+  double pageWidthPt = 0;
+  double marginTopPt = 0, marginRightPt = 0, marginBottomPt = 0, marginLeftPt = 0;
+  // The document's default formatting as style attribute text (the page's base).
+  std::string baseStyle;
+  // Header and footer fragments of the last section (same elements as the body): the
+  // default ones, and those of the first page when the document gives the first page
+  // its own.
+  std::string header, footer, firstHeader, firstFooter;
+};
+
 struct DocxHtml {
   std::string html;
+  // Offsets in `html` after whole top-level blocks, ascending, the last at its end: where
+  // a long document may be cut to go on the page in parts.
+  std::vector<std::size_t> blockEnds;
   std::vector<std::string> messages;
+  DocxLayout layout;
 };
+
+// The layout as one JSON object: {"pageWidthPt":..,"margins":[top,right,bottom,left],
+// "baseStyle":"..","header":"..","footer":"..","firstHeader":"..","firstFooter":".."}.
+std::string docxLayoutJson(const DocxLayout& layout);
 
 // Throws orvane::ContainerError (a std::runtime_error) with a user-facing message when
 // the bytes are not a ZIP package or hold no readable main document part.

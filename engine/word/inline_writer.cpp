@@ -5,19 +5,25 @@
 namespace orvane::word {
 namespace {
 
-constexpr int kLevels = 6;
+// Outermost first: link, span with the run's style, character style, strong, em, u,
+// sup/sub, s.
+constexpr int kLevels = 8;
 
 bool levelOn(const InlineFormat& f, int level) {
   switch (level) {
     case 0:
       return f.linkTag != nullptr;
     case 1:
-      return f.styleStrong;
+      return f.spanStyle != nullptr;
     case 2:
-      return f.strong;
+      return f.styleStrong;
     case 3:
-      return f.em;
+      return f.strong;
     case 4:
+      return f.em;
+    case 5:
+      return f.underline;
+    case 6:
       return f.vertical != 0;
     default:
       return f.strike;
@@ -29,12 +35,16 @@ bool levelEqual(const InlineFormat& a, const InlineFormat& b, int level) {
     case 0:
       return a.linkTag == b.linkTag;
     case 1:
-      return a.styleStrong == b.styleStrong;
+      return a.spanStyle == b.spanStyle;
     case 2:
-      return a.strong == b.strong;
+      return a.styleStrong == b.styleStrong;
     case 3:
-      return a.em == b.em;
+      return a.strong == b.strong;
     case 4:
+      return a.em == b.em;
+    case 5:
+      return a.underline == b.underline;
+    case 6:
       return a.vertical == b.vertical;
     default:
       return a.strike == b.strike;
@@ -47,13 +57,21 @@ void writeOpen(std::string& out, const InlineFormat& f, int level) {
       out += *f.linkTag;
       break;
     case 1:
+      out += "<span style=\"";
+      appendEscaped(out, *f.spanStyle, true);
+      out += "\">";
+      break;
     case 2:
+    case 3:
       out += "<strong>";
       break;
-    case 3:
+    case 4:
       out += "<em>";
       break;
-    case 4:
+    case 5:
+      out += "<u>";
+      break;
+    case 6:
       out += f.vertical == 1 ? "<sup>" : "<sub>";
       break;
     default:
@@ -67,13 +85,19 @@ void writeClose(std::string& out, const InlineFormat& f, int level) {
       out += "</a>";
       break;
     case 1:
+      out += "</span>";
+      break;
     case 2:
+    case 3:
       out += "</strong>";
       break;
-    case 3:
+    case 4:
       out += "</em>";
       break;
-    case 4:
+    case 5:
+      out += "</u>";
+      break;
+    case 6:
       out += f.vertical == 1 ? "</sup>" : "</sub>";
       break;
     default:

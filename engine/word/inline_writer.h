@@ -10,9 +10,13 @@ namespace orvane::word {
 // Formatting of a piece of inline content, outermost first.
 struct InlineFormat {
   const std::string* linkTag = nullptr;  // complete "<a ...>" start tag; null: not in a link
-  bool styleStrong = false;              // the character style "Strong"
+  // The run's formatting beyond the elements below, as style attribute text (not yet
+  // escaped); kept once per distinct text by the converter, compared by address.
+  const std::string* spanStyle = nullptr;
+  bool styleStrong = false;  // the character style "Strong"
   bool strong = false;
   bool em = false;
+  bool underline = false;
   int vertical = 0;  // 1 superscript, 2 subscript
   bool strike = false;
 };

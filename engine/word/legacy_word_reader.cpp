@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "containers/compound_file.h"
-#include "containers/little_endian.h"
 #include "containers/utf16.h"
 #include "word/doc_field_codes.h"
+#include "word/doc_file.h"
 #include "word/doc_paragraph_runs.h"
 #include "word/doc_text.h"
 #include "word/white_space.h"
@@ -14,23 +13,9 @@
 namespace orvane::word {
 namespace {
 
-constexpr uint16_t kWordIdent = 0xA5EC;
-constexpr uint16_t kFirstWord97Fib = 0x00C0;  // Word 6.0 and 95 write 101-105
-constexpr uint16_t kWhichTableStream = 0x0200;
-constexpr uint16_t kEncrypted = 0x0100;
-constexpr uint16_t kObfuscated = 0x8000;
-constexpr uint16_t kExtChar = 0x1000;
 // Padding rows of unequal length may add at most this many empty cells (a real table has
 // at most 63 columns; only a crafted one comes near).
 constexpr std::size_t kMaxPaddingCells = std::size_t{1} << 22;
-
-// Bytes past the end of a stream read as 0.
-uint16_t u16At(std::span<const uint8_t> b, std::size_t at) {
-  return at + 2 <= b.size() ? le::u16(b, at) : 0;
-}
-uint32_t u32At(std::span<const uint8_t> b, std::size_t at) {
-  return at + 4 <= b.size() ? le::u32(b, at) : 0;
-}
 
 // A paragraph of the document: its text (with its mark) and its table properties.
 struct Paragraph {
@@ -160,28 +145,11 @@ class BlockBuilder {
 }  // namespace
 
 std::vector<WordBlock> readLegacyWord(std::span<const std::uint8_t> bytes) {
-  const auto file = cfb::CompoundFile::open({bytes.begin(), bytes.end()});
-  // Streams at the root: an embedded document (ObjectPool) has streams of the same names.
-  const auto wordDocument = file.findStream("/WordDocument");
-  if (!wordDocument) throw WordError("缺少 WordDocument 流");
-  const std::span<const uint8_t> stream = *wordDocument;
-  if (u16At(stream, 0) != kWordIdent) throw WordError("wIdent 校验失败，非 Word 97-2003 格式");
-  if (u16At(stream, 2) < kFirstWord97Fib) throw WordError(kWord95Message);
-  const uint16_t flags = u16At(stream, 10);
-  // Encrypted or obfuscated text would come out as noise.
-  if (flags & (kEncrypted | kObfuscated)) throw WordError(kEncryptedMessage);
-
-  const auto tableStream = file.findStream(flags & kWhichTableStream ? "/1Table" : "/0Table");
-  const uint32_t fcPlcfBtePapx = u32At(stream, 258), lcbPlcfBtePapx = u32At(stream, 262);
-  const uint32_t fcClx = u32At(stream, 418), lcbClx = u32At(stream, 422);
-
-  std::optional<PieceTable> pieces;
-  if (tableStream && lcbClx > 0) pieces = parseClx(*tableStream, fcClx, lcbClx);
-  // Without a piece table the text range stands as one piece, so paragraph runs still
-  // find their text in it.
-  const DocText doc =
-      pieces ? decodePieces(stream, *pieces)
-             : decodeFallbackText(stream, u32At(stream, 24), u32At(stream, 28), flags & kExtChar);
+  const DocFile file = openDocFile(bytes);
+  const std::span<const uint8_t> stream = file.wordDocument;
+  const auto& tableStream = file.table;
+  const DocText& doc = file.text;
+  const uint32_t fcPlcfBtePapx = file.fib.plcfBtePapx.fc, lcbPlcfBtePapx = file.fib.plcfBtePapx.lcb;
   std::vector<ParagraphRun> runs;
   if (tableStream) runs = readParagraphRuns(stream, *tableStream, fcPlcfBtePapx, lcbPlcfBtePapx);
 

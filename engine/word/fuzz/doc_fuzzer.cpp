@@ -1,5 +1,5 @@
-// libFuzzer target of the legacy .doc reader. An input that is a compound file is read
-// as it is; any other input is cut into a WordDocument and a 1Table stream (a 2-byte
+// libFuzzer target of the legacy .doc reader, plain and with its formatting. An input
+// that is a compound file is read as it is; any other input is cut into a WordDocument and a 1Table stream (a 2-byte
 // length, then the first stream, the rest the second) and wrapped in a compound file, so
 // that mutations reach the file information block, piece table and property pages.
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include "containers/compound_file.h"
 #include "containers/tests/cfb_builder.h"
+#include "word/doc_to_html.h"
 #include "word/legacy_word_reader.h"
 
 namespace {
@@ -32,6 +33,12 @@ void check(const std::vector<orvane::word::WordBlock>& blocks) {
 void read(std::span<const uint8_t> bytes) {
   try {
     check(orvane::word::readLegacyWord(bytes));
+  } catch (const orvane::word::WordError&) {
+  } catch (const orvane::ContainerError&) {
+  }
+  // The same bytes with their formatting, as the page's fragment.
+  try {
+    orvane::word::convertDocToHtml(bytes);
   } catch (const orvane::word::WordError&) {
   } catch (const orvane::ContainerError&) {
   }

@@ -1,17 +1,25 @@
-// DOCX to HTML. A ZIP package goes through the whole converter; any other input becomes
-// the document, styles, numbering and notes parts of a small package, so that mutations
-// of the XML reach the converter directly instead of breaking a deflate stream.
+// DOCX to HTML and the save back into the package. A ZIP package goes through the whole
+// converter; any other input becomes the document, styles, numbering and notes parts of a
+// small package, so that mutations of the XML reach the converter directly instead of
+// breaking a deflate stream. The page the converter made is then saved against the package
+// untouched and cut short; an input holding kPageMark gives, after the mark, edited content
+// of its own (hostile XHTML with anchors) to save against the package made of what precedes.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <nlohmann/json.hpp>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "containers/zip_package.h"
 #include "word/docx_to_html.h"
+#include "word/word_save.h"
 
 namespace {
+
+constexpr std::string_view kPageMark = "\n<!--page-->\n";
 
 std::vector<uint8_t> packageAround(std::string_view xml) {
   constexpr std::string_view kRel =
@@ -29,14 +37,18 @@ std::vector<uint8_t> packageAround(std::string_view xml) {
                             {"rId4", "endnotes", "footnotes.xml"},
                             {"rId5", "image", "media/a.png"},
                             {"rId6", "image", "media/b.emf"},
-                            {"rId7", "hyperlink", "https://example.com/"}};
+                            {"rId7", "hyperlink", "https://example.com/"},
+                            {"rId8", "header", "header.xml"},
+                            {"rId9", "footer", "header.xml"},
+                            {"rId10", "theme", "theme.xml"}};
   for (const auto& [id, type, target] : parts) {
     rels += "<Relationship Id=\"" + std::string(id) + "\" Type=\"" + std::string(kRel) + type +
             "\" Target=\"" + target + "\"/>";
   }
   p.put("word/_rels/document.xml.rels", rels + "</Relationships>");
   p.put("word/document.xml", xml);
-  for (const char* part : {"word/styles.xml", "word/numbering.xml", "word/footnotes.xml"}) {
+  for (const char* part : {"word/styles.xml", "word/numbering.xml", "word/footnotes.xml",
+                           "word/header.xml", "word/theme.xml"}) {
     p.put(part, xml);
   }
   p.put("word/media/a.png", "\x89PNG");
@@ -44,19 +56,76 @@ std::vector<uint8_t> packageAround(std::string_view xml) {
   return p.generate(orvane::zip::Method::Stored);
 }
 
+// Every style attribute holds only the page's formatting properties.
+bool stylesAllowListed(const std::string& html) {
+  static constexpr std::string_view kAllowed[] = {
+      "font-family",     "font-size",   "color",         "background-color",
+      "text-align",      "margin-left", "text-indent",   "margin-top",
+      "margin-bottom",   "line-height", "font-weight",   "font-style",
+      "text-decoration", "width",       "vertical-align"};
+  for (auto at = html.find(" style=\""); at != std::string::npos;
+       at = html.find(" style=\"", at + 1)) {
+    // Only inside a tag: text may say style=" too.
+    const std::size_t open = html.rfind('<', at), close = html.rfind('>', at);
+    if (open == std::string::npos || (close != std::string::npos && close > open)) continue;
+    std::size_t i = at + 8;
+    while (i < html.size() && html[i] != '"') {
+      const std::size_t colon = html.find(':', i);
+      if (colon == std::string::npos) return false;
+      const std::string_view name(html.data() + i, colon - i);
+      bool known = false;
+      for (auto allowed : kAllowed) known = known || name == allowed;
+      if (!known) return false;
+      // The value, with a quoted family name whose escaped quotes do not end it.
+      bool quoted = false;
+      for (i = colon + 1; i < html.size(); ++i) {
+        const char c = html[i];
+        if (quoted && c == '\\') {
+          ++i;
+        } else if (c == '\'') {
+          quoted = !quoted;
+        } else if (!quoted && (c == ';' || c == '"')) {
+          break;
+        }
+      }
+      if (i < html.size() && html[i] == ';') ++i;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const bool isZip = size >= 2 && data[0] == 'P' && data[1] == 'K';
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::string_view ownPage;
+  if (const auto mark = input.find(kPageMark); mark != std::string_view::npos) {
+    ownPage = input.substr(mark + kPageMark.size());
+    input = input.substr(0, mark);
+  }
+  const bool isZip = input.size() >= 2 && input[0] == 'P' && input[1] == 'K';
   try {
     const std::vector<uint8_t> bytes =
-        isZip ? std::vector<uint8_t>(data, data + size)
-              : packageAround({reinterpret_cast<const char*>(data), size});
+        isZip ? std::vector<uint8_t>(input.begin(), input.end()) : packageAround(input);
     const auto result = orvane::word::convertDocxToHtml(bytes);
     // The fragment never carries markup from the input: no script or style element.
     if (result.html.find("<script") != std::string::npos ||
         result.html.find("<style") != std::string::npos) {
       __builtin_trap();
+    }
+    auto save = [&](std::string_view edited) {
+      try {
+        orvane::word::saveWordDocument(bytes, edited);
+      } catch (const std::exception&) {
+      }
+    };
+    nlohmann::json asJson{{"html", result.html}};
+    save(asJson.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    asJson["html"] = result.html.substr(0, result.html.size() / 2);
+    save(asJson.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    if (!ownPage.empty()) save(ownPage);
+    for (const std::string* html : {&result.html, &result.layout.header, &result.layout.footer}) {
+      if (!stylesAllowListed(*html)) __builtin_trap();
     }
   } catch (const std::exception&) {
   }

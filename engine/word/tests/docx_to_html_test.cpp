@@ -11,6 +11,7 @@
 
 #include "containers/container_error.h"
 #include "containers/zip_package.h"
+#include "word/docx_numbering.h"
 #include "word/tests/word_test_support.h"
 
 namespace orvane::word {
@@ -19,6 +20,30 @@ namespace {
 using testing::fixture;
 
 constexpr const char* kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+
+// The conversion with the blocks' save anchors (data-ov-block) taken out: these tests look
+// at what the page shows; the anchors are tested with the save (word_save_test).
+DocxHtml convertDocxToHtml(std::span<const std::uint8_t> bytes) {
+  DocxHtml r = orvane::word::convertDocxToHtml(bytes);
+  const std::string attribute = " data-ov-block=\"";
+  for (auto at = r.html.find(attribute); at != std::string::npos; at = r.html.find(attribute, at)) {
+    const std::size_t length = r.html.find('"', at + attribute.size()) + 1 - at;
+    r.html.erase(at, length);
+    // The cut points after it move with the text.
+    for (std::size_t& end : r.blockEnds) {
+      if (end > at) end -= length;
+    }
+  }
+  return r;
+}
+
+// The fragment without its style attributes, for tests of structure alone.
+std::string withoutStyles(std::string html) {
+  for (auto at = html.find(" style=\""); at != std::string::npos; at = html.find(" style=\"", at)) {
+    html.erase(at, html.find('"', at + 8) + 1 - at);
+  }
+  return html;
+}
 
 bool hasMessageWith(const DocxHtml& r, const std::string& part) {
   for (const auto& m : r.messages) {
@@ -89,24 +114,81 @@ std::string run(const std::string& text, const std::string& rPr = "") {
 
 TEST(DocxToHtml, HeadingsInlineFormattingAndNestedLists) {
   const DocxHtml r = convertDocxToHtml(fixture("docx/structure.docx"));
-  EXPECT_EQ(r.html,
+  EXPECT_EQ(withoutStyles(r.html),
             "<h1>Heading one</h1><h2>Heading two</h2><h3>Heading three</h3><h4>Heading four</h4>"
             "<h5>Heading five</h5><h6>Heading six</h6>"
             "<p>Plain <strong>bold<em> and both</em></strong>, <em>italic</em>, <s>struck</s>, "
             "x<sup>2</sup> and H<sub>2</sub>O &lt;tag&gt; &amp; \"quotes\".</p>"
-            "<ul><li>Fruit<ul><li>Apple<ul><li>Green apple</li></ul></li><li>Pear</li></ul></li>"
-            "<li>Vegetables</li></ul><p>Between the lists.</p>"
-            "<ol><li>First step<ul><li>Detail</li></ul></li><li>Second step</li></ol>"
+            "<ul><li data-ov-label=\"•\">Fruit<ul><li data-ov-label=\"◦\">Apple<ul>"
+            "<li data-ov-label=\"▪\">Green apple</li></ul></li>"
+            "<li data-ov-label=\"◦\">Pear</li></ul></li>"
+            "<li data-ov-label=\"•\">Vegetables</li></ul><p>Between the lists.</p>"
+            "<ol><li data-ov-label=\"1.\" value=\"1\">First step<ul>"
+            "<li data-ov-label=\"•\">Detail</li></ul></li>"
+            "<li data-ov-label=\"2.\" value=\"2\">Second step</li></ol>"
             "<p>A title-styled paragraph</p>"
             // (LibreOffice does not write the soft hyphen of its source.)
             "<p>Line one<br>line two, a tab\there, co\u2011operation and a softhyphen.</p>");
-  // "Title" is outside the mapping; the empty paragraph left no trace.
-  EXPECT_EQ(r.messages, std::vector<std::string>{"Paragraph style not carried over: Title"});
+  // "Title" is shown through its formatting; the empty paragraph left no trace.
+  EXPECT_TRUE(r.messages.empty());
+}
+
+TEST(DocxToHtml, FormattingPageAndHeadersOfALibreOfficeDocument) {
+  const DocxHtml r = convertDocxToHtml(fixture("docx/styled.docx"));
+  for (const char* shown : {
+           // A heading style of its own name, known by its outline level, with its look.
+           "<h1 style=\"font-family:'Liberation Sans';font-size:16pt;color:#2f5496;"
+           "margin-top:12pt;margin-bottom:3pt;font-weight:bold\">Objective</h1>",
+           "<span style=\"color:#c00000\"><strong>red bold</strong></span>",
+           "<span style=\"font-family:'Liberation Mono';font-size:14pt\">mono 14</span>",
+           "<span style=\"background-color:#ffff00\"><u>highlighted underline</u></span>",
+           "<p style=\"text-align:center;font-style:italic\">A centred italic line.</p>",
+           "<p style=\"text-align:right;margin-left:36pt;text-indent:-18pt\">",
+           "<p style=\"text-align:justify;line-height:1.5\">",
+       }) {
+    EXPECT_NE(r.html.find(shown), std::string::npos) << shown << "\n" << r.html;
+  }
+  // Letter paper with the margins of the source; its headers and footer.
+  EXPECT_EQ(r.layout.pageWidthPt, 612);
+  EXPECT_EQ(r.layout.marginLeftPt, 72);
+  EXPECT_EQ(r.layout.marginRightPt, 90);
+  EXPECT_EQ(r.layout.baseStyle,
+            "font-family:'Liberation Serif';font-size:11pt;text-align:left;margin-top:0pt;"
+            "margin-bottom:6pt");
+  EXPECT_EQ(r.layout.header, "<p>Quarterly report \u2014 running head</p>");
+  EXPECT_EQ(r.layout.firstHeader, "<p>Cover page head</p>");
+  EXPECT_EQ(r.layout.footer, "<p>Confidential footer</p>");
+  EXPECT_TRUE(r.messages.empty());
+}
+
+TEST(DocxToHtml, BlockEndsCutOnlyBetweenWholeTopLevelBlocks) {
+  auto count = [](const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  for (const char* name : {"docx/structure.docx", "docx/tables.docx", "docx/notes-links.docx"}) {
+    const DocxHtml r = convertDocxToHtml(fixture(name));
+    ASSERT_FALSE(r.blockEnds.empty()) << name;
+    EXPECT_EQ(r.blockEnds.back(), r.html.size()) << name;
+    std::size_t previous = 0;
+    for (const std::size_t end : r.blockEnds) {
+      EXPECT_GT(end, previous) << name;
+      previous = end;
+      const std::string before = r.html.substr(0, end);
+      for (const char* tag : {"ol", "ul", "table", "p", "li"}) {
+        EXPECT_EQ(count(before, std::string("<") + tag + ">") +
+                      count(before, std::string("<") + tag + " "),
+                  count(before, std::string("</") + tag + ">"))
+            << name << " cut at " << end << " inside " << tag;
+      }
+    }
+  }
 }
 
 TEST(DocxToHtml, TablesWithHeaderRowsSpansMergesAndNesting) {
   const DocxHtml r = convertDocxToHtml(fixture("docx/tables.docx"));
-  EXPECT_EQ(r.html,
+  EXPECT_EQ(withoutStyles(r.html),
             "<table><thead><tr><th><p>Name</p></th><th colspan=\"2\"><p>Scores</p></th></tr>"
             "</thead><tbody><tr><td rowspan=\"2\"><p>Ann</p></td><td><p>1</p></td><td><p>2</p>"
             "</td></tr><tr><td><p>3</p></td><td></td></tr></tbody></table>"
@@ -119,13 +201,15 @@ TEST(DocxToHtml, TablesWithHeaderRowsSpansMergesAndNesting) {
 
 TEST(DocxToHtml, NotesNumberedInReadingOrderWithBackLinksAndSafeLinks) {
   const DocxHtml r = convertDocxToHtml(fixture("docx/notes-links.docx"));
-  EXPECT_EQ(r.html,
+  EXPECT_EQ(withoutStyles(r.html),
             "<p>A claim<sup><a href=\"#footnote-2\" id=\"footnote-ref-2\">[1]</a></sup> and a "
             "remark<sup><a href=\"#endnote-2\" id=\"endnote-ref-2\">[2]</a></sup> and another"
             "<sup><a href=\"#footnote-3\" id=\"footnote-ref-3\">[3]</a></sup>.</p>"
-            "<p>Visit <a href=\"https://example.com/a?b=1&amp;c=2\" target=\"_blank\">the site</a>"
-            ", write to <a href=\"mailto:team@example.com\">the team</a>, jump to "
-            "<a href=\"#Target\">the target</a> or run a script.</p>"
+            // Links keep the document's link style: underlined, in its colour.
+            "<p>Visit <a href=\"https://example.com/a?b=1&amp;c=2\" target=\"_blank\"><span>"
+            "<u>the site</u></span></a>, write to <a href=\"mailto:team@example.com\"><span>"
+            "<u>the team</u></span></a>, jump to <a href=\"#Target\"><span><u>the target</u>"
+            "</span></a> or run <span><u>a script</u></span>.</p>"
             "<p><a id=\"Target\"></a>The target paragraph.</p>"
             "<ol><li id=\"footnote-2\"><p>\tFirst footnote.</p><p>Its second paragraph. "
             "<a href=\"#footnote-ref-2\">\u2191</a></p></li>"
@@ -137,7 +221,9 @@ TEST(DocxToHtml, NotesNumberedInReadingOrderWithBackLinksAndSafeLinks) {
 }
 
 TEST(DocxToHtml, PicturesAsDataUrisAndVectorPicturesUndrawable) {
-  const DocxHtml r = convertDocxToHtml(fixture("docx/pictures.docx"));
+  const DocxHtml full = convertDocxToHtml(fixture("docx/pictures.docx"));
+  DocxHtml r = full;
+  r.html = withoutStyles(full.html);
   EXPECT_NE(r.html.find("<p>A PNG <img src=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos)
       << r.html;
   EXPECT_NE(r.html.find("\" alt=\"A red square\"> in line.</p>"), std::string::npos);
@@ -147,7 +233,8 @@ TEST(DocxToHtml, PicturesAsDataUrisAndVectorPicturesUndrawable) {
 }
 
 TEST(DocxToHtml, CheckBoxesTrackedChangesAndTextBoxes) {
-  const DocxHtml r = convertDocxToHtml(fixture("docx/fields-changes.docx"));
+  DocxHtml r = convertDocxToHtml(fixture("docx/fields-changes.docx"));
+  r.html = withoutStyles(r.html);
   // Each form field gives one box in its state; the field code shows nothing.
   EXPECT_NE(r.html.find("<p>Done <input type=\"checkbox\" checked><a id="), std::string::npos)
       << r.html;
@@ -298,9 +385,11 @@ TEST(DocxToHtml, ParagraphStylesAndListNumbering) {
   const DocxHtml r = doc.convert();
   EXPECT_EQ(r.html,
             "<h3>by name</h3><h1>generic</h1><h2>by id, undefined</h2>"
-            "<ul><li>from style<ol><li>lettered</li></ol></li></ul><p>deeper than five</p>"
-            "<ol><li>numbered</li></ol><p>none</p><p>custom</p><p>ghost</p>");
-  EXPECT_TRUE(hasMessageWith(r, "not carried over: My Style"));
+            "<ul><li data-ov-label=\"•\">from style<ol>"
+            "<li data-ov-label=\"a.\" value=\"1\">lettered<ul>"
+            "<li data-ov-label=\"•\">deeper than five</li></ul></li></ol></li></ul>"
+            "<ol><li data-ov-label=\"1.\" value=\"1\">numbered</li></ol>"
+            "<p>none</p><p>custom</p><p>ghost</p>");
   EXPECT_TRUE(hasMessageWith(r, "used but not defined: Heading2"));
   EXPECT_TRUE(hasMessageWith(r, "used but not defined: Ghost"));
 }
@@ -536,6 +625,214 @@ TEST(DocxToHtml, DeepNestingIsCutOffWithoutCrashing) {
   const DocxHtml r = doc.convert();
   EXPECT_NE(r.html.find("<p>after</p>"), std::string::npos);
   EXPECT_TRUE(hasMessageWith(r, "nested too deeply"));
+}
+
+// --- Formatting, headings, numbering and the page -------------------------------------
+
+std::string part(const char* root, const std::string& inner) {
+  return std::string("<") + root + " xmlns:w=\"" + kW + "\">" + inner + "</" + root + ">";
+}
+
+// The labels of the list items, in order.
+std::vector<std::string> labels(const std::string& html) {
+  std::vector<std::string> out;
+  const std::string key = "data-ov-label=\"";
+  for (auto at = html.find(key); at != std::string::npos; at = html.find(key, at)) {
+    at += key.size();
+    out.push_back(html.substr(at, html.find('"', at) - at));
+  }
+  return out;
+}
+
+TEST(DocxToHtml, StyleChainGivesBlocksAndRunsWhatDiffersFromTheirBase) {
+  HandMade doc;
+  doc.rels["rId2"] = "styles|styles.xml";
+  doc.rels["rId4"] = "theme|theme/theme1.xml";
+  doc.parts["word/theme/theme1.xml"] =
+      "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+      "<a:themeElements><a:fontScheme><a:majorFont><a:latin typeface=\"Calibri Light\"/>"
+      "</a:majorFont><a:minorFont><a:latin typeface=\"Calibri\"/></a:minorFont>"
+      "</a:fontScheme></a:themeElements></a:theme>";
+  doc.parts["word/styles.xml"] = styles(
+      "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:asciiTheme=\"minorHAnsi\"/>"
+      "<w:sz w:val=\"22\"/></w:rPr></w:rPrDefault></w:docDefaults>"
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name "
+      "w:val=\"Normal\"/>"
+      "<w:pPr><w:spacing w:after=\"160\" w:line=\"259\" w:lineRule=\"auto\"/></w:pPr></w:style>"
+      // A résumé's own heading style, known only by its outline level.
+      "<w:style w:type=\"paragraph\" w:styleId=\"Objective\"><w:name w:val=\"Objective\"/>"
+      "<w:basedOn w:val=\"Normal\"/><w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr>"
+      "<w:rPr><w:rFonts w:asciiTheme=\"majorHAnsi\"/><w:color w:val=\"2F5496\"/>"
+      "<w:sz w:val=\"32\"/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Quote\"><w:name w:val=\"Quote\"/>"
+      "<w:basedOn w:val=\"Normal\"/><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:rPr><w:i/></w:rPr>"
+      "</w:style>"
+      "<w:style w:type=\"character\" w:styleId=\"Emph\"><w:name w:val=\"Emph\"/>"
+      "<w:rPr><w:b/><w:color w:val=\"FF0000\"/></w:rPr></w:style>");
+  doc.body =
+      para(run("Objective"), "<w:pStyle w:val=\"Objective\"/>") +
+      para(run("Plain ") + run("upright", "<w:i w:val=\"0\"/>"), "<w:pStyle w:val=\"Quote\"/>") +
+      para(run("E", "<w:rStyle w:val=\"Emph\"/>") +
+               run("H",
+                   "<w:rFonts w:ascii=\"Courier New\"/><w:sz w:val=\"28\"/>"
+                   "<w:highlight w:val=\"yellow\"/><w:u w:val=\"single\"/>") +
+               run(" auto", "<w:color w:val=\"auto\"/><w:u w:val=\"none\"/>"),
+           "<w:ind w:left=\"720\" w:hanging=\"360\"/>") +
+      para(run("Outline by hand"), "<w:outlineLvl w:val=\"2\"/>") +
+      para(run("Body text level"), "<w:outlineLvl w:val=\"9\"/>") + "<w:sectPr/>";
+  const DocxHtml r = doc.convert();
+  EXPECT_EQ(r.html,
+            "<h1 style=\"font-family:'Calibri Light';font-size:16pt;color:#2f5496\">Objective</h1>"
+            "<p style=\"text-align:center;font-style:italic\">Plain "
+            "<span style=\"font-style:normal\">upright</span></p>"
+            "<p style=\"margin-left:36pt;text-indent:-18pt\"><span style=\"color:#ff0000\">"
+            "<strong>E</strong></span><span style=\"font-family:'Courier New';font-size:14pt;"
+            "background-color:#ffff00\"><u>H</u></span> auto</p>"
+            "<h3>Outline by hand</h3><p>Body text level</p>");
+  EXPECT_EQ(r.layout.baseStyle,
+            "font-family:'Calibri';font-size:11pt;text-align:left;margin-bottom:8pt;"
+            "line-height:1.08");
+  EXPECT_TRUE(r.messages.empty()) << r.messages.front();
+}
+
+TEST(DocxToHtml, ListLabelsAsTheDocumentNumbersThem) {
+  HandMade doc;
+  doc.rels["rId3"] = "numbering|numbering.xml";
+  auto level = [](int ilvl, const std::string& fmt, const std::string& text,
+                  const std::string& extra = "") {
+    return "<w:lvl w:ilvl=\"" + std::to_string(ilvl) + "\"><w:start w:val=\"1\"/>" +
+           "<w:numFmt w:val=\"" + fmt + "\"/><w:lvlText w:val=\"" + text + "\"/>" + extra +
+           "</w:lvl>";
+  };
+  doc.parts["word/numbering.xml"] = part(
+      "w:numbering",
+      "<w:abstractNum w:abstractNumId=\"0\">" + level(0, "decimal", "%1.") +
+          level(1, "lowerLetter", "%2)") + level(2, "lowerRoman", "(%3)") +
+          "</w:abstractNum><w:abstractNum w:abstractNumId=\"1\">" + level(0, "decimal", "%1.") +
+          level(1, "decimal", "%1.%2.", "<w:lvlRestart w:val=\"0\"/>") +
+          "</w:abstractNum><w:abstractNum w:abstractNumId=\"2\">" +
+          level(0, "bullet", "\xEF\x82\xB7", "<w:rPr><w:rFonts w:ascii=\"Symbol\"/></w:rPr>") +
+          level(1, "chineseCounting", "\xE7\xAC\xAC%2\xE7\xAB\xA0") +
+          "</w:abstractNum>"
+          "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+          "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/>"
+          "<w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"1\"/></w:lvlOverride></w:num>"
+          "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"0\"/>"
+          "<w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"10\"/></w:lvlOverride></w:num>"
+          "<w:num w:numId=\"4\"><w:abstractNumId w:val=\"0\"/></w:num>"
+          "<w:num w:numId=\"5\"><w:abstractNumId w:val=\"1\"/></w:num>"
+          "<w:num w:numId=\"6\"><w:abstractNumId w:val=\"2\"/></w:num>");
+  auto item = [](const std::string& text, int numId, int ilvl) {
+    return para(run(text), "<w:numPr><w:ilvl w:val=\"" + std::to_string(ilvl) +
+                               "\"/><w:numId w:val=\"" + std::to_string(numId) + "\"/></w:numPr>");
+  };
+  doc.body =
+      item("one", 1, 0) + item("sub", 1, 1) + item("sub", 1, 1) + item("deep", 1, 2) +
+      item("two", 1, 0) + item("sub again", 1, 1) + para(run("interrupting")) +
+      item("three", 1, 0) + item("another instance", 4, 0) + item("Restarted to 1 from 5", 2, 0) +
+      item("then", 2, 0) + item("Jump to new list at 10", 3, 0) + item("Carrying on @ 11", 3, 0) +
+      item("a", 5, 0) + item("no restart", 5, 1) + item("b", 5, 0) + item("still counting", 5, 1) +
+      item("bullet", 6, 0) + item("chapter", 6, 1) + item("chapter", 6, 1);
+  const DocxHtml r = doc.convert();
+  EXPECT_EQ(labels(r.html),
+            (std::vector<std::string>{"1.", "a)", "b)", "(i)", "2.", "a)", "3.", "4.", "1.", "2.",
+                                      "10.", "11.", "1.", "1.1.", "2.", "2.2.", "\u2022",
+                                      "\u7b2c\u4e00\u7ae0", "\u7b2c\u4e8c\u7ae0"}));
+  // The interrupting paragraph closes the list; the number goes on after it.
+  EXPECT_NE(r.html.find("</ol><p>interrupting</p><ol><li data-ov-label=\"3.\" value=\"3\">"),
+            std::string::npos)
+      << r.html;
+}
+
+TEST(DocxToHtml, ListNumberFormats) {
+  const struct {
+    int value;
+    const char* format;
+    const char* text;
+  } cases[] = {
+      {1, "decimal", "1"},
+      {4, "lowerLetter", "d"},
+      {28, "upperLetter", "BB"},
+      {14, "lowerRoman", "xiv"},
+      {1999, "upperRoman", "MCMXCIX"},
+      {7, "decimalZero", "07"},
+      {12, "decimalZero", "12"},
+      {10, "chineseCounting", "\u5341"},
+      {21, "chineseCounting", "\u4e8c\u5341\u4e00"},
+      {105, "chineseCountingThousand", "\u4e00\u767e\u96f6\u4e94"},
+      {3, "ideographTraditional", "\u4e19"},
+      {2, "decimalEnclosedCircle", "\u2461"},
+      {5, "none", ""},
+      {6, "somethingNew", "6"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(formatListNumber(c.value, c.format), c.text) << c.format;
+}
+
+TEST(DocxToHtml, PageSizeMarginsHeadersAndFootersOfTheLastSection) {
+  HandMade doc;
+  const std::string hdr = "xmlns:w=\"" + std::string(kW) + "\"";
+  doc.rels["rId10"] = "header|header1.xml";
+  doc.rels["rId11"] = "header|header2.xml";
+  doc.rels["rId12"] = "footer|footer1.xml";
+  doc.rels["rId13"] = "footer|footer2.xml";
+  doc.parts["word/header1.xml"] = part("w:hdr", para(run("Running head", "<w:b/>")));
+  doc.parts["word/header2.xml"] = part("w:hdr", para(run("Cover head")));
+  doc.parts["word/footer1.xml"] = part("w:ftr", para(run("Page footer")));
+  doc.parts["word/footer2.xml"] = part("w:ftr", para(run("Even footer")));
+  doc.body = para(run("Body")) +
+             "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId10\"/>"
+             "<w:headerReference w:type=\"first\" r:id=\"rId11\"/>"
+             "<w:footerReference w:type=\"default\" r:id=\"rId12\"/>"
+             "<w:footerReference w:type=\"even\" r:id=\"rId13\"/>"
+             "<w:pgSz w:w=\"12240\" w:h=\"15840\"/>"
+             "<w:pgMar w:top=\"1440\" w:right=\"1800\" w:bottom=\"-1440\" w:left=\"1800\"/>"
+             "<w:titlePg/></w:sectPr>";
+  const DocxHtml r = doc.convert();
+  EXPECT_EQ(r.html, "<p>Body</p>");
+  EXPECT_EQ(r.layout.pageWidthPt, 612);
+  EXPECT_EQ(r.layout.marginTopPt, 72);
+  EXPECT_EQ(r.layout.marginRightPt, 90);
+  EXPECT_EQ(r.layout.marginBottomPt, 72);  // a negative bottom margin still measures
+  EXPECT_EQ(r.layout.header, "<p><strong>Running head</strong></p>");
+  EXPECT_EQ(r.layout.firstHeader, "<p>Cover head</p>");
+  EXPECT_EQ(r.layout.footer, "<p>Page footer</p>");
+  EXPECT_EQ(r.layout.firstFooter, "");
+  // The even-page footer is not shown, and the note says so.
+  EXPECT_EQ(r.messages, std::vector<std::string>{
+                            "Headers and footers of other sections and even pages are not shown"});
+  EXPECT_EQ(docxLayoutJson(r.layout).substr(0, 13), "{\"baseStyle\":");
+
+  // Without a first-page setting the first-page header stays out; a header part that
+  // is missing or damaged costs a note, not the document.
+  HandMade plain = doc;
+  plain.parts.erase("word/header1.xml");
+  plain.body = para(run("Body")) +
+               "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId10\"/>"
+               "<w:headerReference w:type=\"first\" r:id=\"rId11\"/>"
+               "<w:pgSz w:w=\"99999999\"/></w:sectPr>";
+  const DocxHtml p = plain.convert();
+  EXPECT_EQ(p.layout.header, "");
+  EXPECT_EQ(p.layout.firstHeader, "");
+  EXPECT_EQ(p.layout.pageWidthPt, 0);
+  EXPECT_TRUE(hasMessageWith(p, "Part missing"));
+}
+
+TEST(DocxToHtml, CellWidthsFromTheGridAlignmentAndShading) {
+  HandMade doc;
+  doc.body =
+      "<w:tbl><w:tblGrid><w:gridCol w:w=\"2880\"/><w:gridCol w:w=\"1440\"/></w:tblGrid>"
+      "<w:tr><w:tc><w:tcPr><w:gridSpan w:val=\"2\"/><w:vAlign w:val=\"center\"/>"
+      "<w:shd w:val=\"clear\" w:fill=\"D9D9D9\"/></w:tcPr>" +
+      para(run("wide")) +
+      "</w:tc></w:tr><w:tr><w:tc><w:tcPr><w:shd w:fill=\"auto\"/><w:vAlign w:val=\"top\"/>"
+      "</w:tcPr>" +
+      para(run("a")) + "</w:tc><w:tc>" + para(run("b")) + "</w:tc><w:tc>" + para(run("beyond")) +
+      "</w:tc></w:tr></w:tbl>";
+  EXPECT_EQ(doc.convert().html,
+            "<table><tr><td colspan=\"2\" style=\"width:216pt;vertical-align:middle;"
+            "background-color:#d9d9d9\"><p>wide</p></td></tr><tr><td style=\"width:144pt\">"
+            "<p>a</p></td><td style=\"width:72pt\"><p>b</p></td><td><p>beyond</p></td></tr>"
+            "</table>");
 }
 
 TEST(DocxToHtml, RefusesWhatIsNoWordPackage) {

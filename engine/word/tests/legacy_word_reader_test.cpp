@@ -64,13 +64,14 @@ TEST(LegacyWordReader, NestedTableHeadersAndTextBoxesFromLibreOffice) {
 }
 
 // The FIB of a LibreOffice file, changed in place to stand for other kinds of file.
-std::vector<uint8_t> withFib(std::size_t offset, uint16_t value, bool orFlag) {
+std::vector<uint8_t> withFib(std::size_t offset, uint16_t value, bool orFlag, uint16_t nFib = 0) {
   auto bytes = fixture("doc/english.doc");
   for (std::size_t at = 512; at + 512 <= bytes.size(); at += 512) {
     if (bytes[at] != 0xEC || bytes[at + 1] != 0xA5) continue;
     uint16_t v = value;
     if (orFlag) v |= static_cast<uint16_t>(bytes[at + offset] | (bytes[at + offset + 1] << 8));
     testing::put16(bytes, at + offset, v);
+    if (nFib) testing::put16(bytes, at + 2, nFib);
     return bytes;
   }
   throw std::runtime_error("no FIB found");
@@ -85,6 +86,7 @@ TEST(LegacyWordReader, RefusesWhatItCannotRead) {
   const std::vector<Case> cases{
       {"Word 6.0 nFib", withFib(2, 0x0065, false), kWord95Message},
       {"Word 95 nFib", withFib(2, 0x0068, false), kWord95Message},
+      {"Word 95 identifier and nFib", withFib(0, 0xA5DC, false, 0x0068), kWord95Message},
       {"fEncrypted", withFib(10, 0x0100, true), kEncryptedMessage},
       {"fObfuscated", withFib(10, 0x8000, true), kEncryptedMessage},
       {"wIdent", withFib(0, 0xA5DC, false), "wIdent 校验失败，非 Word 97-2003 格式"},

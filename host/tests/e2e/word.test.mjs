@@ -80,8 +80,9 @@ describe("Word view in the native host", () => {
 
   test("a .doc opens through the legacy reader and is saved as .docx", async () => {
     await open("report.doc", readFileSync(join(FIXTURES, "report.doc")), "季度报告");
+    // Its WMF picture is what the page cannot show, and the note names it.
     const note = await session.execute("return document.querySelector('.ov-docx-note')?.textContent");
-    assert.match(note, /^\.doc 旧版格式/);
+    assert.match(note, /^部分内容未能在页面显示：/);
     const saved = await editAndSave("旧版编辑");
     assert.match(saved.name, /^report( \(\d+\))?\.docx$/);
     assert.match(saved.text, /华东/);

@@ -1,9 +1,9 @@
 import { expect, test } from "@playwright/test";
-import { mammothBlocks } from "../../tests/word/docxOracle";
-import { editor, failureOverlay, note, openWordFile, saveDocx } from "./wordView";
+import { SAVE_CAPTION, editor, failureOverlay, note, openWordFile } from "./wordView";
 import { readFileSync } from "node:fs";
 
 const workbook = readFileSync(new URL("../../../fixtures/sheet-view/two-sheets.xls", import.meta.url));
+const encrypted = readFileSync(new URL("../../../fixtures/word-save/encrypted.docx", import.meta.url));
 
 test.describe("failure notes", () => {
   for (const [what, name, bytes, expected] of [
@@ -23,17 +23,18 @@ test.describe("failure notes", () => {
     });
   }
 
-  test("text typed into the empty page of a failed file is saved", async ({ page }) => {
+  test("a failed file cannot be saved, even after typing into its empty page", async ({ page }) => {
     await openWordFile(page, "notes.docx", Buffer.from("not a package"));
     await editor(page).click();
     await page.keyboard.type("typed");
-    await page.keyboard.press("Enter");
-    await page.keyboard.type("second");
-    const saved = await saveDocx(page);
-    expect(saved.name).toBe("notes.docx");
-    expect((await mammothBlocks(saved.bytes)).blocks).toEqual([
-      { tag: "p", text: "typed" },
-      { tag: "p", text: "second" },
-    ]);
+    await expect(page.getByRole("button", { name: SAVE_CAPTION })).toBeDisabled();
+  });
+
+  test("a password-protected package is refused as encrypted", async ({ page }) => {
+    await openWordFile(page, "secret.docx", encrypted);
+    await expect(note(page)).toHaveText(
+      "解析失败：旧版 Word 97-2003 二进制格式（.doc）读取失败（文档已加密或混淆，暂不支持打开）。请用 Word/WPS 打开后「另存为 .docx」再打开。",
+    );
+    await expect(page.getByRole("button", { name: SAVE_CAPTION })).toBeDisabled();
   });
 });

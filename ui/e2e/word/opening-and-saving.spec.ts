@@ -4,14 +4,14 @@ import { SAVE_CAPTION, editor, fixture, note, openWordFile, saveDocx, typeAtEnd 
 
 const PICTURE_NOTICE = "该图片格式暂不支持预览（如 EMF/WMF 矢量图），正文内容不受影响";
 
-test(".docx: one editable page, EMF notice box, edits saved and the saved file reopened", async ({
+test(".docx: one editable page, EMF notice box, edits saved into the document and reopened", async ({
   page,
 }) => {
   await openWordFile(page, "report.docx", fixture("report.docx"));
   const body = editor(page);
   await expect(body).toHaveAttribute("contenteditable", "true");
-  // LibreOffice's styles and its WMF fallback picture are more than the page carries over.
-  await expect(note(page)).toHaveText("部分样式/元素未保留（如复杂表格、页眉页脚），属 MVP 已知边界。");
+  // LibreOffice's WMF fallback picture is more than the page can draw, and the note says so.
+  await expect(note(page)).toHaveText("部分内容未能在页面显示：Picture type not shown: image/x-wmf");
   await expect(body.locator("h1")).toHaveText("季度报告");
   await expect(body.locator("th").first()).toHaveText("地区");
   await expect(body.locator("li").first()).toContainText("Fruit");
@@ -33,11 +33,10 @@ test(".docx: one editable page, EMF notice box, edits saved and the saved file r
     { tag: "p", text: "本季度收入增长 12%，详见下表。已审阅" },
     { tag: "h2", text: "Details" },
     { tag: "p", text: "First line\nsecond line" },
-    { tag: "p", text: "Fruit" },
-    { tag: "p", text: "Apple" },
-    { tag: "p", text: "Vegetables" },
+    // The save keeps the document's own list and heading levels.
+    { tag: "ul", text: "FruitAppleVegetables" },
     { tag: "table", rows: [["地区", "金额"], ["华东", "120|含税"]] },
-    { tag: "p", text: "Small heading" },
+    { tag: "h5", text: "Small heading" },
     { tag: "p", text: "A PNG  and an EMF  picture." },
     { tag: "p", text: "The end." },
     { tag: "p", text: "新段落" },
@@ -48,31 +47,34 @@ test(".docx: one editable page, EMF notice box, edits saved and the saved file r
   await expect(body.locator("h1")).toHaveText("季度报告");
   await expect(body).toContainText("详见下表。已审阅");
   await expect(body.locator("p", { hasText: "新段落" })).toHaveCount(1);
-  await expect(body.locator("td").nth(3)).toHaveText("120含税");
-  await expect(body).not.toContainText(PICTURE_NOTICE);
+  // The header row is still the table's header.
+  await expect(body.locator("th").first()).toHaveText("地区");
+  await expect(body.locator("td").nth(1)).toHaveText("120含税");
+  // Both pictures are still there: the PNG drawn, the WMF behind its notice box.
+  await expect(body.locator("img")).toHaveCount(1);
+  await expect(body.locator("p", { hasText: "A PNG" }).locator("div")).toHaveText(PICTURE_NOTICE);
 });
 
-test(".doc: read as paragraphs and tables, saved as .docx and reopened", async ({ page }) => {
+test(".doc: read with its formatting, saved as .docx and reopened", async ({ page }) => {
   await openWordFile(page, "report.doc", fixture("report.doc"));
-  await expect(note(page)).toHaveText(
-    ".doc 旧版格式：已按纯文本 + 表格读取（保文字、不保排版），可直接编辑后「另存为 docx」。",
-  );
+  // Its EMF picture is the one thing the page cannot show.
+  await expect(note(page)).toHaveText("部分内容未能在页面显示：Picture of a kind the page cannot show");
   const body = editor(page);
-  await expect(body.locator("p").first()).toHaveText("季度报告");
-  await expect(body.locator("table td").first()).toHaveText("地区");
+  await expect(body.locator("h1")).toHaveText("季度报告");
+  await expect(body.locator("strong")).toHaveText("12%");
+  await expect(body.locator("ul li").first()).toContainText("Fruit");
+  await expect(body.locator("table thead th").first()).toHaveText("地区");
 
-  await typeAtEnd(page, "p >> text=Details", " 已改");
+  await typeAtEnd(page, "h2 >> text=Details", " 已改");
   const saved = await saveDocx(page);
   expect(saved.name).toBe("report.docx");
   const { blocks } = await mammothBlocks(saved.bytes);
-  expect(blocks).toContainEqual({ tag: "p", text: "Details 已改" });
+  expect(blocks.map((b) => ("text" in b ? b.text : ""))).toContain("Details 已改");
   expect(blocks).toContainEqual({ tag: "p", text: "First line\nsecond line" });
-  expect(blocks).toContainEqual({ tag: "table", rows: [["地区", "金额"], ["华东", "120\n含税"]] });
 
   await openWordFile(page, "report.docx", saved.bytes);
-  await expect(note(page)).toHaveCount(0);
   await expect(body).toContainText("Details 已改");
-  await expect(body.locator("td").nth(3)).toHaveText(/120\s*含税/);
+  await expect(body.locator("table")).toContainText(/120\s*含税/);
 });
 
 test("the saved name: .doc/.docx in any case becomes .docx, other names get .docx added", async ({

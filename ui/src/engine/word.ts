@@ -2,6 +2,7 @@
 // DOCX-to-HTML converter and the DOCX writer. Bytes cross the bridge once each way;
 // lists travel as one JSON text. The engine's failures arrive as Error with its message.
 import {
+  copyToEngine,
   loadEngine,
   textToEngine,
   withEngineBytes,
@@ -12,10 +13,42 @@ import {
 /** One block of a legacy document: a paragraph, or a table whose rows have equal lengths. */
 export type WordBlock = { type: "p"; text: string } | { type: "table"; rows: string[][] };
 
-/** The converter's page fragment and what it could not carry over. */
+/** The page a document is laid out on (points), and what stands around its body. */
+export interface DocxLayout {
+  /** 0 when the document gives no page size. */
+  pageWidthPt: number;
+  /** Top, right, bottom, left; 0 where the document says nothing. */
+  margins: [number, number, number, number];
+  /** The document's default formatting as style attribute text. */
+  baseStyle: string;
+  /** HTML fragments like the body's; empty when the document has none. */
+  header: string;
+  footer: string;
+  firstHeader: string;
+  firstFooter: string;
+}
+
+export const EMPTY_LAYOUT: DocxLayout = {
+  pageWidthPt: 0,
+  margins: [0, 0, 0, 0],
+  baseStyle: "",
+  header: "",
+  footer: "",
+  firstHeader: "",
+  firstFooter: "",
+};
+
+/** The converter's page fragment, what it could not carry over, and the page around it. */
 export interface DocxHtml {
   html: string;
+  /**
+   * The same fragment cut after whole top-level blocks into pieces of about PIECE_BYTES,
+   * which can each be parsed on their own; absent where the engine gave no cut points.
+   */
+  pieces?: string[];
   messages: string[];
+  /** Absent where no layout is known. */
+  layout?: DocxLayout;
 }
 
 /** One paragraph of the body. */
@@ -37,16 +70,28 @@ export interface DocxTableItem {
 export type DocxBodyItem = DocxParagraphItem | DocxTableItem;
 
 type BridgeResult =
-  | { bytes: Uint8Array; messages?: string[]; error?: undefined }
+  | {
+      bytes: Uint8Array;
+      messages?: string[];
+      layout?: string;
+      blockEnds?: number[];
+      error?: undefined;
+    }
   | { bytes?: undefined; error: string };
 
 interface WordExports extends EngineModule {
   wordReadLegacy(bytes: EngineBytes): BridgeResult;
   wordToHtml(bytes: EngineBytes): BridgeResult;
   wordWriteDocx(json: EngineBytes): BridgeResult;
+  wordSave(original: EngineBytes, edited: EngineBytes): BridgeResult;
 }
 
-function unwrap(result: BridgeResult): { bytes: Uint8Array; messages?: string[] } {
+function unwrap(result: BridgeResult): {
+  bytes: Uint8Array;
+  messages?: string[];
+  layout?: string;
+  blockEnds?: number[];
+} {
   if (result.error !== undefined) throw new Error(result.error);
   return result;
 }
@@ -66,7 +111,30 @@ export async function readLegacyWord(bytes: Uint8Array): Promise<WordBlock[]> {
 export async function convertDocxToHtml(bytes: Uint8Array): Promise<DocxHtml> {
   const module = await engine();
   const result = unwrap(withEngineBytes(module, bytes, (b) => module.wordToHtml(b)));
-  return { html: new TextDecoder().decode(result.bytes), messages: result.messages ?? [] };
+  const layout = result.layout
+    ? { ...EMPTY_LAYOUT, ...(JSON.parse(result.layout) as Partial<DocxLayout>) }
+    : EMPTY_LAYOUT;
+  const pieces = cutAtBlocks(result.bytes, result.blockEnds ?? []);
+  return { html: pieces.join(""), pieces, messages: result.messages ?? [], layout };
+}
+
+/** About how much of the fragment's UTF-8 one piece holds (one long block may hold more). */
+export const PIECE_BYTES = 48 * 1024;
+
+/** The fragment decoded piece by piece, each piece ending after a whole top-level block. */
+function cutAtBlocks(bytes: Uint8Array, blockEnds: number[]): string[] {
+  const decoder = new TextDecoder();
+  const pieces: string[] = [];
+  let start = 0;
+  for (const end of blockEnds) {
+    if (end <= start || end > bytes.length) continue;
+    if (end - start >= PIECE_BYTES) {
+      pieces.push(decoder.decode(bytes.subarray(start, end)));
+      start = end;
+    }
+  }
+  if (start < bytes.length) pieces.push(decoder.decode(bytes.subarray(start)));
+  return pieces;
 }
 
 /** The .docx package of the body items. */
@@ -77,5 +145,25 @@ export async function writeDocxPackage(items: DocxBodyItem[]): Promise<Uint8Arra
     return unwrap(module.wordWriteDocx(json)).bytes;
   } finally {
     json.delete();
+  }
+}
+
+/**
+ * Saves the edited page against the file it came from: a .docx is patched (untouched
+ * parts and blocks keep their bytes), a .doc is written anew. `xhtml` is the editable
+ * element as XMLSerializer gives it. Rejects with the engine's message.
+ */
+export async function saveWordDocument(original: Uint8Array, xhtml: string): Promise<Uint8Array> {
+  const module = await engine();
+  const edited = textToEngine(module, xhtml);
+  try {
+    const source = copyToEngine(module, original);
+    try {
+      return unwrap(module.wordSave(source, edited)).bytes;
+    } finally {
+      source.delete();
+    }
+  } finally {
+    edited.delete();
   }
 }

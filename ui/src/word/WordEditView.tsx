@@ -1,16 +1,16 @@
 import { FileWarning, Save } from "lucide-preact";
 import type { JSX } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
-import { writeDocxPackage } from "../engine/word";
+import { saveWordDocument } from "../engine/word";
 import { saveFile } from "../shell/save";
 import type { DocumentViewProps } from "../shell/types";
 import { useAlive } from "../shell/useAlive";
 import { TOOLBAR_STYLE, VIEW_STYLE } from "../shell/viewFrame";
-import { collectDocxBody } from "./collectDocxBody";
 import { docxFileName } from "./docxFileName";
-import { FAILURE_PREFIX, loadWordPage } from "./loadWordPage";
+import { FAILURE_PREFIX, loadWordPage, type PageFrame } from "./loadWordPage";
 
 const PAGE_CLASS = "ov-docx-editor";
+const MARGIN_CLASS = "ov-docx-margin";
 // Tables of converted documents carry no style of their own: give them visible cells.
 const PAGE_RULES =
   `.${PAGE_CLASS} img{max-width:100%;height:auto;border-radius:4px;}` +
@@ -18,7 +18,15 @@ const PAGE_RULES =
   `.${PAGE_CLASS} table{border-collapse:collapse;margin:10px 0;}` +
   // Cells may break inside words, so a table with many columns stays within the page.
   `.${PAGE_CLASS} td,.${PAGE_CLASS} th{border:1px solid var(--border);padding:6px 10px;vertical-align:top;overflow-wrap:anywhere;}` +
-  `.${PAGE_CLASS} td>p,.${PAGE_CLASS} th>p{margin:0;}`;
+  `.${PAGE_CLASS} td>p,.${PAGE_CLASS} th>p{margin:0;}` +
+  // List items show the label their document computes, outside the editable text.
+  `.${PAGE_CLASS} li[data-ov-label]{list-style:none;}` +
+  `.${PAGE_CLASS} li[data-ov-label]::before{content:attr(data-ov-label);display:inline-block;min-width:1.6em;margin-left:-2em;padding-right:0.4em;text-align:right;text-indent:0;}` +
+  // Headers and footers: read-only, above and below the page, marked with a caption.
+  `.${MARGIN_CLASS}{margin:0 auto 12px;padding:8px 56px;border:1px dashed var(--border);border-radius:8px;background:var(--card);color:var(--muted-fg);line-height:1.5;white-space:pre-wrap;}` +
+  `.${MARGIN_CLASS}:empty{display:none;}` +
+  `.${MARGIN_CLASS} p{margin:0;}` +
+  `.ov-docx-margin-caption{font-size:11px;opacity:0.8;user-select:none;}`;
 
 const NOTE_STYLE: JSX.CSSProperties = {
   display: "flex",
@@ -69,9 +77,16 @@ const FAILURE_STYLE: JSX.CSSProperties = {
   fontSize: 13,
 };
 
-/** A Word document (.docx or .doc) as one editable page, saved as a new .docx. */
+/**
+ * A Word document (.docx or .doc) as one editable page, saved as .docx: a .docx keeps
+ * everything the edit did not reach, a .doc is written with what the page shows.
+ */
 export function WordEditView({ file }: DocumentViewProps) {
   const page = useRef<HTMLDivElement>(null);
+  const header = useRef<HTMLDivElement>(null);
+  const footer = useRef<HTMLDivElement>(null);
+  // The document's page width, margins and base formatting.
+  const [pageStyle, setPageStyle] = useState<Record<string, string>>({});
   // Loading until the first part of the document is shown; complete once all of it is on
   // the page, and only then can it be saved.
   const [loading, setLoading] = useState(true);
@@ -91,7 +106,14 @@ export function WordEditView({ file }: DocumentViewProps) {
     const shown = () => {
       if (current) setLoading(false);
     };
-    loadWordPage(file.buffer, page.current!, stillWanted, shown).then((loadNote) => {
+    const frame: PageFrame = {
+      header: header.current!,
+      footer: footer.current!,
+      setPageStyle: (style) => {
+        if (current) setPageStyle(style);
+      },
+    };
+    loadWordPage(file.buffer, page.current!, stillWanted, shown, frame).then((loadNote) => {
       if (!current) return;
       setNote(loadNote);
       setLoading(false);
@@ -102,13 +124,18 @@ export function WordEditView({ file }: DocumentViewProps) {
     };
   }, [file]);
 
+  // A failed open leaves no document: nothing may be written under the file's name.
+  const hasDocument = complete && !note.startsWith(FAILURE_PREFIX);
+
   const save = async () => {
-    if (savingNow.current || !complete || !page.current) return;
+    if (savingNow.current || !hasDocument || !page.current) return;
     savingNow.current = true;
     setSaving(true);
     try {
-      // The page as it stands now; edits made while the package is written wait for the next save.
-      const bytes = await writeDocxPackage(collectDocxBody(page.current));
+      // The page as it stands now; edits made while the package is written wait for the next
+      // save. The engine keeps what the edit did not reach from the original file.
+      const xhtml = new XMLSerializer().serializeToString(page.current);
+      const bytes = await saveWordDocument(file.buffer, xhtml);
       if (alive.current) saveFile(docxFileName(file.name), bytes);
     } catch {
       // A failed save delivers nothing and shows nothing.
@@ -118,11 +145,18 @@ export function WordEditView({ file }: DocumentViewProps) {
     }
   };
 
+  // Headers and footers line up with the page and its side margins.
+  const marginStyle: JSX.CSSProperties = {
+    maxWidth: pageStyle.maxWidth ?? PAGE_STYLE.maxWidth,
+    ...(pageStyle.paddingLeft && { paddingLeft: pageStyle.paddingLeft }),
+    ...(pageStyle.paddingRight && { paddingRight: pageStyle.paddingRight }),
+  };
+
   return (
     <div style={VIEW_STYLE}>
       <style>{PAGE_RULES}</style>
       <div style={TOOLBAR_STYLE}>
-        <button class="btn primary" disabled={saving || !complete} onClick={save}>
+        <button class="btn primary" disabled={saving || !hasDocument} onClick={save}>
           <Save size={16} /> {saving ? "保存中…" : "保存 / 另存为 docx"}
         </button>
         {note && (
@@ -134,13 +168,23 @@ export function WordEditView({ file }: DocumentViewProps) {
       </div>
       <div style={AREA_STYLE}>
         <div
+          ref={header}
+          class={`${MARGIN_CLASS} ov-docx-header`}
+          style={marginStyle}
+        />
+        <div
           ref={page}
           class={PAGE_CLASS}
-          style={PAGE_STYLE}
+          style={{ ...PAGE_STYLE, ...pageStyle }}
           contentEditable
           spellcheck={false}
           role="textbox"
           aria-multiline="true"
+        />
+        <div
+          ref={footer}
+          class={`${MARGIN_CLASS} ov-docx-footer`}
+          style={{ ...marginStyle, margin: "12px auto 0" }}
         />
         {loading && <div style={LOADING_STYLE}>正在解析文档…</div>}
         {!loading && note.startsWith(FAILURE_PREFIX) && (

@@ -1,65 +1,36 @@
-// Fills the Word page from a file's bytes: a compound file through the legacy reader,
-// anything else through the DOCX-to-HTML converter.
-import { convertDocxToHtml, readLegacyWord, type WordBlock } from "../engine/word";
+// Fills the Word page from a file's bytes through the engine's converter, which reads a
+// compound file (.doc) and a package (.docx) into the same fragment.
+import { convertDocxToHtml, type DocxHtml, type DocxLayout } from "../engine/word";
 import { isCompoundFile } from "../shell/files";
 import { watchPictures } from "./pictureNotice";
-import { safeFragment } from "./safeFragment";
+import { cleanFragment, parseFragment, safeFragment } from "./safeFragment";
+import { safeStyle, stylePropertiesFor } from "./safeStyle";
 
 export const FAILURE_PREFIX = "解析失败";
 
-export const LEGACY_NOTE =
-  ".doc 旧版格式：已按纯文本 + 表格读取（保文字、不保排版），可直接编辑后「另存为 docx」。";
-export const PARTIAL_NOTE = "部分样式/元素未保留（如复杂表格、页眉页脚），属 MVP 已知边界。";
+// How many of the converter's messages the note names; the rest are counted.
+const NOTE_MESSAGES = 3;
+
+/** The partial-conversion note, naming what the page could not show. */
+export function partialNote(messages: string[]): string {
+  const named = messages.slice(0, NOTE_MESSAGES).join("；");
+  const more = messages.length > NOTE_MESSAGES ? `；另有 ${messages.length - NOTE_MESSAGES} 项` : "";
+  return `部分内容未能在页面显示：${named}${more}`;
+}
 
 export const legacyFailureNote = (message: string) =>
   `${FAILURE_PREFIX}：旧版 Word 97-2003 二进制格式（.doc）读取失败（${message}）。` +
   "请用 Word/WPS 打开后「另存为 .docx」再打开。";
 
-const TABLE_STYLE =
-  "border-collapse:collapse;width:100%;margin:10px 0;font-size:14px;table-layout:fixed;";
-const CELL_STYLE = "border:1px solid #d0d5dd;padding:6px 10px;vertical-align:top;word-break:break-word;";
-const EMPTY_TEXT = "\u00a0";
-
 const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
-/** Sets `text` as the content of `el`, with a `br` for each line break it holds. */
-function setLines(el: HTMLElement, text: string): void {
-  const lines = (text || EMPTY_TEXT).split(/\r\n?|[\n\v\f]/);
-  lines.forEach((line, i) => {
-    if (i > 0) el.appendChild(el.ownerDocument.createElement("br"));
-    if (line) el.appendChild(el.ownerDocument.createTextNode(line));
-  });
-}
-
-/** A legacy table: rows straight inside the table, every cell with its text. */
-export function buildLegacyTable(doc: Document, rows: string[][]): HTMLTableElement {
-  const table = doc.createElement("table");
-  table.setAttribute("style", TABLE_STYLE);
-  for (const row of rows) {
-    const tr = doc.createElement("tr");
-    for (const text of row) {
-      const td = doc.createElement("td");
-      td.setAttribute("style", CELL_STYLE);
-      setLines(td, text);
-      tr.appendChild(td);
-    }
-    table.appendChild(tr);
+/** The converter on a compound file (.doc): its failures read as the legacy note. */
+async function convertLegacy(buffer: Uint8Array): Promise<DocxHtml> {
+  try {
+    return await convertDocxToHtml(buffer);
+  } catch (e) {
+    throw new Error(legacyFailureNote(messageOf(e)).slice(FAILURE_PREFIX.length + 1));
   }
-  return table;
-}
-
-function legacyBlocks(doc: Document, blocks: WordBlock[]): DocumentFragment {
-  const fragment = doc.createDocumentFragment();
-  for (const block of blocks) {
-    if (block.type === "table") {
-      fragment.appendChild(buildLegacyTable(doc, block.rows));
-    } else {
-      const p = doc.createElement("p");
-      setLines(p, block.text);
-      fragment.appendChild(p);
-    }
-  }
-  return fragment;
 }
 
 // How much of a long document goes on the page at a time: the first part comfortably more
@@ -68,22 +39,93 @@ function legacyBlocks(doc: Document, blocks: WordBlock[]): DocumentFragment {
 const FIRST_PART = { characters: 6000, nodes: 80 };
 const LATER_PART = { characters: 40000, nodes: 400 };
 
+// A table with more rows than this goes on the page in row parts.
+const ROWS_AT_ONCE = 40;
+
 /**
- * Moves the leading nodes of `fragment` into a fragment of their own, up to the given
- * amount of text or number of nodes (at least one node while any is left).
+ * What is still to go on the page: the rest of the content, and the rows of a long table
+ * whose start is already on its way (`rowsFrom` in the content, `rowsTo` its counterpart).
+ */
+interface Feed {
+  content: DocumentFragment;
+  rowsFrom: Element | null;
+  rowsTo: Element | null;
+  /** Checks nodes on their way to the page (content that was parsed but not yet checked). */
+  check?: (holder: DocumentFragment) => void;
+  /** The next piece of the document, parsed when the content before it has gone on. */
+  nextPiece?: () => DocumentFragment | null;
+}
+
+/** `node` in a fragment of its own, checked when the feed asks for it. */
+function checked(feed: Feed, ...nodes: Node[]): DocumentFragment {
+  const holder = feed.content.ownerDocument.createDocumentFragment();
+  holder.append(...nodes);
+  feed.check?.(holder);
+  return holder;
+}
+
+function hasMore(feed: Feed): boolean {
+  if (feed.rowsFrom?.firstElementChild || feed.content.hasChildNodes()) return true;
+  const piece = feed.nextPiece?.();
+  if (!piece) return false;
+  feed.content = piece;
+  return true;
+}
+
+/**
+ * The start of a long table: the table with its head but without its body rows, which
+ * follow part by part (`feed` remembers where they come from and go).
+ */
+function tableShell(table: HTMLTableElement, feed: Feed): HTMLTableElement {
+  const shell = table.cloneNode(false) as HTMLTableElement;
+  for (const head of Array.from(table.children)) {
+    if (head.localName === "thead") shell.append(head);
+  }
+  const body = table.querySelector(":scope > tbody");
+  if (body) {
+    const bodyShell = body.cloneNode(false) as Element;
+    shell.append(bodyShell);
+    feed.rowsFrom = body;
+    feed.rowsTo = bodyShell;
+  } else {
+    feed.rowsFrom = table;
+    feed.rowsTo = shell;
+  }
+  return shell;
+}
+
+/**
+ * Moves the next nodes of the feed onto their way to the page, up to the given amount of
+ * text or number of nodes (at least one while any is left): top-level nodes into the part
+ * it answers, rows of a long table straight into that table, wherever it now stands.
  */
 function takePart(
-  fragment: DocumentFragment,
+  feed: Feed,
   size: { characters: number; nodes: number },
 ): DocumentFragment {
-  const part = fragment.ownerDocument.createDocumentFragment();
+  const part = feed.content.ownerDocument.createDocumentFragment();
   let characters = 0;
   let nodes = 0;
-  while (fragment.firstChild && characters < size.characters && nodes < size.nodes) {
-    const node = fragment.firstChild;
-    characters += node.textContent?.length ?? 0;
+  while (characters < size.characters && nodes < size.nodes) {
+    const row = feed.rowsFrom?.firstElementChild;
+    if (row && feed.rowsTo) {
+      characters += row.textContent?.length ?? 0;
+      nodes += 1 + (row.childElementCount >> 2);
+      feed.rowsTo.append(checked(feed, row));
+      continue;
+    }
+    feed.rowsFrom = feed.rowsTo = null;
+    if (!feed.content.firstChild && !hasMore(feed)) break;
+    const node = feed.content.firstChild;
+    if (!node) break;
     nodes++;
-    part.appendChild(node);
+    if (node instanceof HTMLTableElement && node.rows.length > ROWS_AT_ONCE) {
+      node.remove();
+      part.append(checked(feed, tableShell(node, feed)));
+      continue;
+    }
+    characters += node.textContent?.length ?? 0;
+    part.append(checked(feed, node));
   }
   return part;
 }
@@ -113,15 +155,82 @@ async function showInParts(
   content: DocumentFragment,
   stillWanted: () => boolean,
   shown: () => void,
+  check?: (holder: DocumentFragment) => void,
+  nextPiece?: () => DocumentFragment | null,
 ): Promise<boolean> {
-  page.replaceChildren(takePart(content, FIRST_PART));
+  const feed: Feed = { content, rowsFrom: null, rowsTo: null, check, nextPiece };
+  page.replaceChildren(takePart(feed, FIRST_PART));
   shown();
-  while (content.hasChildNodes()) {
+  while (hasMore(feed)) {
     await afterPaint();
     if (!stillWanted()) return false;
-    page.append(takePart(content, LATER_PART));
+    page.append(takePart(feed, LATER_PART));
   }
   return true;
+}
+
+/** Where the view shows what stands around the body, and how it sizes the page. */
+export interface PageFrame {
+  /** Read-only boxes above and below the page; emptied by each load. */
+  header: HTMLElement;
+  footer: HTMLElement;
+  /** Style properties (camel case) for the page: its width, margins and base formatting. */
+  setPageStyle(style: Record<string, string>): void;
+}
+
+const camelCase = (name: string) => name.replace(/-([a-z])/g, (_, c: string) => c.toUpperCase());
+
+/** The page's width, margins and base formatting from the document, checked like the body's. */
+export function pageStyle(layout: DocxLayout): Record<string, string> {
+  const style: Record<string, string> = {};
+  const base = safeStyle(layout.baseStyle, stylePropertiesFor("p")!);
+  for (const declaration of base ? base.split(";") : []) {
+    const colon = declaration.indexOf(":");
+    style[camelCase(declaration.slice(0, colon))] = declaration.slice(colon + 1);
+  }
+  const points = (value: number) => (value > 0 && value <= 1584 ? `${value}pt` : "");
+  const width = points(layout.pageWidthPt);
+  if (width) style.maxWidth = width;
+  const [top, right, bottom, left] = layout.margins.map(points);
+  if (top && right && bottom && left) {
+    Object.assign(style, { paddingTop: top, paddingRight: right, paddingBottom: bottom, paddingLeft: left });
+  }
+  return style;
+}
+
+/** Fills a header or footer box: each fragment under its caption, read-only. */
+function fillMargin(box: HTMLElement, parts: [caption: string, html: string][]): void {
+  const doc = box.ownerDocument;
+  box.replaceChildren();
+  for (const [caption, html] of parts) {
+    if (!html) continue;
+    const label = doc.createElement("div");
+    label.className = "ov-docx-margin-caption";
+    label.textContent = caption;
+    const content = safeFragment(doc, html);
+    watchPictures(content);
+    box.append(label, content);
+  }
+}
+
+function showLayout(frame: PageFrame | undefined, layout: DocxLayout): void {
+  if (!frame) return;
+  frame.setPageStyle(pageStyle(layout));
+  fillMargin(frame.header, [
+    ["首页页眉（只读）", layout.firstHeader],
+    ["页眉（只读）", layout.header],
+  ]);
+  fillMargin(frame.footer, [
+    ["页脚（只读）", layout.footer],
+    ["首页页脚（只读）", layout.firstFooter],
+  ]);
+}
+
+function clearLayout(frame: PageFrame | undefined): void {
+  if (!frame) return;
+  frame.setPageStyle({});
+  frame.header.replaceChildren();
+  frame.footer.replaceChildren();
 }
 
 /**
@@ -135,27 +244,35 @@ export async function loadWordPage(
   page: HTMLElement,
   stillWanted: () => boolean,
   shown: () => void = () => {},
+  frame?: PageFrame,
 ): Promise<string> {
   const doc = page.ownerDocument;
-  if (isCompoundFile(buffer)) {
-    let blocks: WordBlock[];
-    try {
-      blocks = await readLegacyWord(buffer);
-    } catch (e) {
-      shown();
-      return legacyFailureNote(messageOf(e));
-    }
-    if (!stillWanted()) return "";
-    const all = await showInParts(page, legacyBlocks(doc, blocks), stillWanted, shown);
-    return all ? LEGACY_NOTE : "";
-  }
+  clearLayout(frame);
+  // A .doc becomes the same fragment a .docx does; only its failure note differs.
+  const convert = isCompoundFile(buffer) ? convertLegacy : convertDocxToHtml;
   try {
-    const { html, messages } = await convertDocxToHtml(buffer);
+    const { html, pieces, messages, layout } = await convert(buffer);
     if (!stillWanted()) return "";
-    const content = safeFragment(doc, html);
-    watchPictures(content);
-    const all = await showInParts(page, content, stillWanted, shown);
-    return all && messages.length ? PARTIAL_NOTE : "";
+    // Parsed a piece at a time and checked a part at a time, on its way to the page, so
+    // that no single task of the page has to handle a long document whole.
+    const waiting = pieces?.length ? [...pieces] : [html];
+    const nextPiece = () => {
+      const piece = waiting.shift();
+      if (piece === undefined) return null;
+      const content = parseFragment(doc, piece);
+      watchPictures(content);
+      return content;
+    };
+    if (layout) showLayout(frame, layout);
+    const all = await showInParts(
+      page,
+      nextPiece()!,
+      stillWanted,
+      shown,
+      cleanFragment,
+      nextPiece,
+    );
+    return all && messages.length ? partialNote(messages) : "";
   } catch (e) {
     shown();
     return `${FAILURE_PREFIX}：${messageOf(e)}`;

@@ -1,12 +1,12 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { DocxBodyItem, DocxHtml, WordBlock } from "../../src/engine/word";
+import type { DocxHtml, WordBlock } from "../../src/engine/word";
 
 const engine = vi.hoisted(() => ({
   readLegacyWord: vi.fn<(bytes: Uint8Array) => Promise<WordBlock[]>>(),
   convertDocxToHtml: vi.fn<(bytes: Uint8Array) => Promise<DocxHtml>>(),
-  writeDocxPackage: vi.fn<(items: DocxBodyItem[]) => Promise<Uint8Array>>(),
+  saveWordDocument: vi.fn<(original: Uint8Array, xhtml: string) => Promise<Uint8Array>>(),
 }));
 const saveFile = vi.hoisted(() => vi.fn<(name: string, bytes: Uint8Array) => void>());
 vi.mock("../../src/engine/word", () => engine);
@@ -56,7 +56,7 @@ describe("WordEditView: loading", () => {
       '<h1>标题</h1><p><a>bad</a><a href="https://example.com/">good</a></p>',
     );
     expect(page().getAttribute("contenteditable")).toBe("true");
-    expect(note()).toBe("部分样式/元素未保留（如复杂表格、页眉页脚），属 MVP 已知边界。");
+    expect(note()).toBe("部分内容未能在页面显示：unknown style");
     expect(failure()).toBeNull();
     expect(root.textContent).not.toContain("正在解析文档…");
   });
@@ -95,34 +95,26 @@ describe("WordEditView: loading", () => {
     expect(p.querySelector("img")!.outerHTML).toBe('<img src="data:image/png;base64,AA==" alt="ok">');
   });
 
-  it("a compound file goes to the legacy reader whatever its extension", async () => {
-    engine.readLegacyWord.mockResolvedValue([
-      { type: "p", text: "第一段" },
-      { type: "p", text: "" },
-      { type: "p", text: "一行\n二行" },
-      { type: "table", rows: [["a", ""], ["c\nd", "e"]] },
-    ]);
+  it("a compound file goes through the same converter, whatever its extension", async () => {
+    engine.convertDocxToHtml.mockResolvedValue({
+      html: '<h1>标题</h1><p><strong>粗</strong></p><table><tr><td colspan="2">a</td></tr></table>',
+      messages: [],
+    });
     await open("old.docx", COMPOUND);
-    expect(engine.convertDocxToHtml).not.toHaveBeenCalled();
-    const blocks = Array.from(page().children);
-    expect(blocks.map((b) => b.tagName)).toEqual(["P", "P", "P", "TABLE"]);
-    expect(blocks[1].textContent).toBe("\u00a0");
-    expect(blocks[2].innerHTML).toBe("一行<br>二行");
-    const table = blocks[3] as HTMLTableElement;
-    expect(table.getAttribute("style")).toBe(
-      "border-collapse:collapse;width:100%;margin:10px 0;font-size:14px;table-layout:fixed;",
+    expect(engine.readLegacyWord).not.toHaveBeenCalled();
+    expect(engine.convertDocxToHtml).toHaveBeenCalledWith(COMPOUND);
+    expect(page().innerHTML).toBe(
+      '<h1>标题</h1><p><strong>粗</strong></p><table><tr><td colspan="2">a</td></tr></table>',
     );
-    expect(Array.from(table.children).map((c) => c.tagName)).toEqual(["TR", "TR"]);
-    expect(Array.from(table.querySelectorAll("td")).map((td) => td.innerHTML)).toEqual([
-      "a",
-      "&nbsp;",
-      "c<br>d",
-      "e",
-    ]);
-    expect(note()).toBe(
-      ".doc 旧版格式：已按纯文本 + 表格读取（保文字、不保排版），可直接编辑后「另存为 docx」。",
-    );
+    expect(note()).toBe("");
     expect(failure()).toBeNull();
+  });
+
+  it("a compound file whose conversion dropped something shows the partial note", async () => {
+    engine.convertDocxToHtml.mockResolvedValue({ html: "<p>正文</p>", messages: ["Text boxes not shown"] });
+    await open("old.doc", COMPOUND);
+    await act(async () => {});
+    expect(note()).toBe("部分内容未能在页面显示：Text boxes not shown");
   });
 
   it.each([
@@ -139,6 +131,11 @@ describe("WordEditView: loading", () => {
     expect(note()).toBe(text);
     expect(failure()).toBe(text);
     expect(page().childNodes).toHaveLength(0);
+    // No document: nothing may be written under the file's name, even after typing.
+    page().append("typed");
+    expect(saveButton().disabled).toBe(true);
+    await act(async () => saveButton().click());
+    expect(engine.saveWordDocument).not.toHaveBeenCalled();
   });
 
   it.each([
@@ -154,7 +151,7 @@ describe("WordEditView: loading", () => {
       { type: "table", rows: [["题"]] },
       ...paragraphs.map((text) => ({ type: "p" as const, text })),
     ]);
-    engine.writeDocxPackage.mockResolvedValue(new Uint8Array([1]));
+    engine.saveWordDocument.mockResolvedValue(new Uint8Array([1]));
     let frame!: FrameRequestCallback;
     const raf = vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => ((frame = cb), 1));
     await open("long.docx", bytes);
@@ -165,7 +162,7 @@ describe("WordEditView: loading", () => {
     expect(root.textContent).not.toContain("正在解析文档…");
     expect(saveButton().disabled).toBe(true);
     await act(async () => saveButton().click());
-    expect(engine.writeDocxPackage).not.toHaveBeenCalled();
+    expect(engine.saveWordDocument).not.toHaveBeenCalled();
 
     await act(async () => {
       frame(0);
@@ -176,7 +173,9 @@ describe("WordEditView: loading", () => {
     expect(page().lastElementChild!.textContent).toBe("段299");
     expect(saveButton().disabled).toBe(false);
     await act(async () => saveButton().click());
-    expect(engine.writeDocxPackage.mock.calls[0][0]).toHaveLength(301);
+    const [original, xhtml] = engine.saveWordDocument.mock.calls[0];
+    expect(original).toBe(bytes);
+    expect(xhtml).toContain("段299</p>");
   });
 
   it("the rest of a long document is not added once the view has gone", async () => {
@@ -208,10 +207,13 @@ describe("WordEditView: loading", () => {
 });
 
 describe("WordEditView: saving", () => {
-  it("walks the page, shows 保存中… while writing, and delivers under the .docx name", async () => {
-    engine.convertDocxToHtml.mockResolvedValue({ html: "<h2>题</h2><p>正文</p>", messages: [] });
+  it("hands the engine the original and the page's XHTML, shows 保存中…, delivers under the .docx name", async () => {
+    engine.convertDocxToHtml.mockResolvedValue({
+      html: '<h2 data-ov-block="0:1f">题</h2><p data-ov-block="1:2e">正文</p>',
+      messages: [],
+    });
     let finish!: (b: Uint8Array) => void;
-    engine.writeDocxPackage.mockReturnValue(new Promise((r) => (finish = r)));
+    engine.saveWordDocument.mockReturnValue(new Promise((r) => (finish = r)));
     await open("报告.DOC", ZIP);
     page().querySelector("p")!.append("，改过");
 
@@ -219,11 +221,14 @@ describe("WordEditView: saving", () => {
     expect(saveButton().disabled).toBe(true);
     expect(saveButton().textContent).toContain("保存中…");
     await act(async () => saveButton().click());
-    expect(engine.writeDocxPackage).toHaveBeenCalledTimes(1);
-    expect(engine.writeDocxPackage.mock.calls[0][0]).toEqual([
-      { kind: "paragraph", text: "题", headingLevel: 2, spaceAfter: 120 },
-      { kind: "paragraph", text: "正文，改过", spaceAfter: 120 },
-    ]);
+    expect(engine.saveWordDocument).toHaveBeenCalledTimes(1);
+    const [original, xhtml] = engine.saveWordDocument.mock.calls[0];
+    expect(original).toBe(ZIP);
+    const saved = new DOMParser().parseFromString(xhtml, "application/xhtml+xml");
+    expect(saved.documentElement.namespaceURI).toBe("http://www.w3.org/1999/xhtml");
+    expect(saved.documentElement.innerHTML).toBe(
+      '<h2 data-ov-block="0:1f">题</h2><p data-ov-block="1:2e">正文，改过</p>',
+    );
 
     const bytes = new Uint8Array([1, 2]);
     await act(async () => finish(bytes));
@@ -234,7 +239,7 @@ describe("WordEditView: saving", () => {
 
   it("a failed write delivers nothing and re-enables the button", async () => {
     engine.convertDocxToHtml.mockResolvedValue({ html: "<p>x</p>", messages: [] });
-    engine.writeDocxPackage.mockRejectedValue(new Error("boom"));
+    engine.saveWordDocument.mockRejectedValue(new Error("boom"));
     await open("a.docx", ZIP);
     await act(async () => saveButton().click());
     expect(saveFile).not.toHaveBeenCalled();

@@ -9,7 +9,14 @@ function cleaned(html: string): string {
 
 describe("safeFragment keeps only the mapping's elements and attributes", () => {
   it.each([
-    ["event handlers and styles", "<p onclick='x()' style='color:red' class='c'>t</p>", "<p>t</p>"],
+    ["event handlers and classes", "<p onclick='x()' class='c'>t</p>", "<p>t</p>"],
+    [
+      "formatting elements and list labels",
+      "<ol><li value='3' data-ov-label='3.'><b>b</b><i>i</i><u>u</u><span>s</span></li>" +
+        "<li value='x' data-ov-label='4.'>n</li></ol>",
+      '<ol><li value="3" data-ov-label="3.">' +
+        "<b>b</b><i>i</i><u>u</u><span>s</span></li><li data-ov-label=\"4.\">n</li></ol>",
+    ],
     [
       "links by scheme",
       "<a href='javascript:alert(1)'>j</a><a href=' JAVASCRIPT:x'>J</a><a href='file:///etc/passwd'>f</a>" +
@@ -21,7 +28,7 @@ describe("safeFragment keeps only the mapping's elements and attributes", () => 
     [
       "active and foreign elements go with their content; unknown ones give their content",
       "<script>a()</script><style>p{}</style><iframe src='x'></iframe><svg><a href='#'>s</a></svg>" +
-        "<font color='red'>kept <span>text</span></font><object data='x'></object>",
+        "<font color='red'>kept <code>text</code></font><object data='x'></object>",
       "kept text",
     ],
     [
@@ -34,8 +41,52 @@ describe("safeFragment keeps only the mapping's elements and attributes", () => 
       "<table><tbody><tr><td colspan='2' rowspan='x' width='9'>a</td></tr></tbody></table>",
       '<table><tbody><tr><td colspan="2">a</td></tr></tbody></table>',
     ],
+    [
+      "block anchors only on blocks and only as index:hash",
+      "<p data-ov-block='3:9af'>a</p><li data-ov-block='12:0'>b</li><td data-ov-block='1:2'>c</td>" +
+        "<p data-ov-block='1:2\"x'>d</p><h1 data-ov-block='javascript:x'>e</h1><p data-ov-other='1'>f</p>",
+      '<p data-ov-block="3:9af">a</p><li data-ov-block="12:0">b</li><td>c</td><p>d</p><h1>e</h1><p>f</p>',
+    ],
   ])("%s", (_, html, expected) => {
     expect(cleaned(html)).toBe(expected);
+  });
+
+  it("keeps only allow-listed style properties with checked values", () => {
+    const cases: [string, string, string][] = [
+      // [element, style given, style kept]
+      [
+        "p",
+        "font-family:'Liberation Serif';font-size:10.5pt;color:#1F3864;text-align:justify;" +
+          "margin-left:36pt;text-indent:-18pt;margin-top:6pt;margin-bottom:0pt;line-height:1.15",
+        "font-family:'Liberation Serif';font-size:10.5pt;color:#1F3864;text-align:justify;" +
+          "margin-left:36pt;text-indent:-18pt;margin-top:6pt;margin-bottom:0pt;line-height:1.15",
+      ],
+      [
+        "span",
+        "font-weight:bold;font-style:italic;text-decoration:underline line-through;background-color:#ffff00",
+        "font-weight:bold;font-style:italic;text-decoration:underline line-through;background-color:#ffff00",
+      ],
+      ["span", "background:url(https://e.com/x);background-color:url(x)", ""],
+      ["p", "background-image:url(javascript:x);color:red;color:#12345", ""],
+      ["p", "width:expression(alert(1));font-size:expression(1)", ""],
+      ["p", "position:fixed;top:0;display:none;z-index:9;opacity:0", ""],
+      ["span", "font-family:'a';background:url(x)'", "font-family:'a'"],
+      // A ";" inside the family name cannot start a declaration of its own.
+      ["span", "font-family:'x;position:fixed';color:#000000", "color:#000000"],
+      ["span", "font-family:x\\27 ;color:#000000", "color:#000000"],
+      ["p", "margin-top:-5pt;margin-left:1e9px;font-size:12pt !important", ""],
+      ["p", "COLOR:#ABCDEF", "color:#ABCDEF"],
+      ["td", "width:120pt;vertical-align:middle;background-color:#d9d9d9;float:left", "width:120pt;vertical-align:middle;background-color:#d9d9d9"],
+      ["a", "color:#000000", ""],
+      ["table", "width:10pt", ""],
+    ];
+    for (const [tag, style, kept] of cases) {
+      const wrap = tag === "td" ? ["<table><tbody><tr>", "</tr></tbody></table>"] : ["", ""];
+      const box = document.createElement("div");
+      box.append(safeFragment(document, `${wrap[0]}<${tag} style="${style}">t</${tag}>${wrap[1]}`));
+      const el = box.querySelector(tag);
+      expect(el?.getAttribute("style") ?? "", `${tag} ${style}`).toBe(kept);
+    }
   });
 
   it("keeps image data URIs of shown types and turns any other picture into the notice box", () => {

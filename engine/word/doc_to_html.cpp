@@ -1,0 +1,441 @@
+#include "word/doc_to_html.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "containers/base64.h"
+#include "containers/compound_file.h"
+#include "containers/little_endian.h"
+#include "word/doc_block_style.h"
+#include "word/html_text.h"
+#include "word/legacy_word_document.h"
+
+namespace orvane::word {
+namespace {
+
+constexpr std::size_t kMaxImageText = std::size_t{512} << 20;
+constexpr std::string_view kUndrawableSource = "data:,";
+
+// Where a table row's cells lie and how they merge, from its sprmTDefTable.
+struct CellDef {
+  int left = 0, right = 0;
+  int horzMerge = 0, vertMerge = 0;
+};
+
+std::vector<CellDef> cellDefs(const DocParagraph& row) {
+  std::vector<CellDef> cells;
+  const std::span<const uint8_t> def = row.rowDefinition;
+  if (def.empty()) return cells;
+  const std::size_t count = def[0];
+  if (1 + 2 * (count + 1) > def.size()) return cells;
+  const std::size_t tcAt = 1 + 2 * (count + 1);
+  for (std::size_t k = 0; k < count; ++k) {
+    CellDef c;
+    c.left = static_cast<int16_t>(le::u16(def, 1 + 2 * k));
+    c.right = static_cast<int16_t>(le::u16(def, 3 + 2 * k));
+    if (tcAt + 20 * k + 2 <= def.size()) {
+      const uint16_t grf = le::u16(def, tcAt + 20 * k);
+      c.horzMerge = grf & 0x3;
+      c.vertMerge = (grf >> 5) & 0x3;
+    }
+    cells.push_back(c);
+  }
+  for (const auto& [itc, kind] : row.props.vertMerges) {
+    if (itc >= 0 && static_cast<std::size_t>(itc) < cells.size()) cells[itc].vertMerge = kind;
+  }
+  return cells;
+}
+
+struct Cell {
+  std::string html;
+  int colspan = 1, rowspan = 1;
+  bool covered = false;  // continues a vertical merge: left out
+};
+
+struct Row {
+  std::vector<Cell> cells;
+  const DocParagraph* end = nullptr;  // the paragraph that ends the row
+};
+
+// Writes a story's paragraphs: lists opened and closed around their items, tables
+// assembled from their cell and row ends.
+class StoryWriter {
+ public:
+  StoryWriter(const LegacyDocument& doc, const TextFormatting& base, int& noteCount,
+              std::size_t& imageText)
+      : doc_(doc), base_(base), noteCount_(noteCount), imageText_(imageText) {}
+
+  // Writes paragraphs [i, end of those at `depth` or deeper) and returns the html.
+  // `ends`, when given, receives the offsets in the result after whole top-level blocks.
+  std::string blocks(const DocStory& s, std::size_t& i, int depth,
+                     std::vector<std::size_t>* ends = nullptr) {
+    std::string out;
+    std::vector<OpenList> lists;
+    auto cut = [&] {
+      if (ends && !out.empty() && (ends->empty() || ends->back() < out.size())) {
+        ends->push_back(out.size());
+      }
+    };
+    while (i < s.size() && s[i].depth >= depth) {
+      if (s[i].depth > depth) {
+        closeLists(out, lists, -1);
+        out += table(s, i, depth + 1);
+      } else {
+        const DocParagraph& p = s[i];
+        if (p.rowEnd || (depth > 0 && p.cellEnd)) break;
+        paragraph(out, lists, p);
+        ++i;
+      }
+      if (lists.empty()) cut();
+    }
+    closeLists(out, lists, -1);
+    cut();
+    return out;
+  }
+
+  std::string lastBlockBackLink;  // inserted before the last block's closing tag
+
+ private:
+  struct OpenList {
+    int level;
+    bool bullet;
+    uint32_t list;
+  };
+
+  std::string table(const DocStory& s, std::size_t& i, int depth) {
+    std::vector<Row> rows;
+    Row row;
+    while (i < s.size() && s[i].depth >= depth) {
+      if (s[i].depth == depth && s[i].rowEnd) {
+        row.end = &s[i];
+        rows.push_back(std::move(row));
+        row = Row{};
+        ++i;
+        continue;
+      }
+      Cell cell;
+      const std::size_t before = i;
+      cell.html = blocks(s, i, depth);
+      if (i < s.size() && s[i].depth == depth && s[i].cellEnd) {
+        std::vector<OpenList> none;
+        paragraph(cell.html, none, s[i]);
+        ++i;
+      }
+      row.cells.push_back(std::move(cell));
+      if (i == before) ++i;  // never stand still on a paragraph no rule takes
+    }
+    if (!row.cells.empty()) rows.push_back(std::move(row));
+    merge(rows);
+    // Leading rows repeated on each page are the table's header, as in a .docx.
+    std::size_t headerRows = 0;
+    while (headerRows < rows.size() && rows[headerRows].end &&
+           rows[headerRows].end->props.headerRow) {
+      ++headerRows;
+    }
+    std::string out = "<table>";
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const bool header = r < headerRows;
+      if (headerRows && r == 0) out += "<thead>";
+      if (headerRows && r == headerRows) out += "</thead><tbody>";
+      out += "<tr>";
+      for (const Cell& c : rows[r].cells) {
+        if (c.covered) continue;
+        out += header ? "<th" : "<td";
+        if (c.colspan > 1) out += " colspan=\"" + std::to_string(c.colspan) + "\"";
+        if (c.rowspan > 1) out += " rowspan=\"" + std::to_string(c.rowspan) + "\"";
+        out += ">" + c.html + (header ? "</th>" : "</td>");
+      }
+      out += "</tr>";
+    }
+    if (headerRows) out += headerRows == rows.size() ? "</thead>" : "</tbody>";
+    out += "</table>";
+    return out;
+  }
+
+  // Column spans from the cell edges of all rows, horizontal merges folded into their
+  // first cell, vertical merges into the cell above.
+  static void merge(std::vector<Row>& rows) {
+    std::vector<std::vector<CellDef>> defs;
+    std::vector<int> edges;
+    for (const Row& r : rows) {
+      defs.push_back(r.end ? cellDefs(*r.end) : std::vector<CellDef>{});
+      for (const CellDef& d : defs.back()) {
+        edges.push_back(d.left);
+        edges.push_back(d.right);
+      }
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    auto column = [&](int edge) {
+      return static_cast<int>(std::lower_bound(edges.begin(), edges.end(), edge) - edges.begin());
+    };
+    std::map<int, std::pair<std::size_t, std::size_t>> above;  // column -> row, cell
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      auto& cells = rows[r].cells;
+      const auto& d = defs[r];
+      std::map<int, std::pair<std::size_t, std::size_t>> here;
+      Cell* first = nullptr;
+      for (std::size_t k = 0; k < cells.size() && k < d.size(); ++k) {
+        Cell& c = cells[k];
+        const int a = column(d[k].left), b = column(d[k].right);
+        c.colspan = std::clamp(b - a, 1, 1000);
+        if ((d[k].horzMerge & 2) && first) {
+          first->colspan = std::min(first->colspan + c.colspan, 1000);
+          if (!c.html.empty()) first->html += c.html;
+          c.covered = true;
+          continue;
+        }
+        first = &c;
+        if (d[k].vertMerge == 1 || d[k].vertMerge == 2) {
+          if (auto it = above.find(a); it != above.end()) {
+            Cell& top = rows[it->second.first].cells[it->second.second];
+            top.rowspan = std::min(top.rowspan + 1, 1000);
+            c.covered = true;
+            here[a] = it->second;
+            continue;
+          }
+        }
+        here[a] = {r, k};
+      }
+      above = std::move(here);
+    }
+  }
+
+  void closeLists(std::string& out, std::vector<OpenList>& lists, int level) {
+    while (!lists.empty() && lists.back().level > level) {
+      out += lists.back().bullet ? "</li></ul>" : "</li></ol>";
+      lists.pop_back();
+    }
+  }
+
+  // What a paragraph sets beyond the page's base.
+  TextFormatting blockFormatting(const DocParagraph& p) const {
+    return formattingBeyond(paragraphFormatting(p, doc_.fonts), base_);
+  }
+
+  void paragraph(std::string& out, std::vector<OpenList>& lists, const DocParagraph& p) {
+    bool visible = false;
+    std::string content = inlines(p, visible);
+    if (!visible) return;  // an empty paragraph is left out, as the .docx converter does
+    if (p.label && p.heading == 0) {
+      const ListLabel& l = *p.label;
+      closeLists(out, lists, l.level);
+      if (!lists.empty() && lists.back().level == l.level &&
+          (lists.back().list != l.list || lists.back().bullet != l.bullet)) {
+        closeLists(out, lists, l.level - 1);
+      }
+      if (!lists.empty() && lists.back().level == l.level) {
+        out += "</li>";
+      } else {
+        out += l.bullet ? "<ul>" : "<ol>";
+        lists.push_back({l.level, l.bullet, l.list});
+      }
+      // The list's own nesting stands for the indents of its items.
+      TextFormatting own = blockFormatting(p);
+      own.marginLeftPt.reset();
+      own.textIndentPt.reset();
+      out += "<li";
+      appendStyle(out, own);
+      appendListLabel(out, l);
+      out += ">" + content;
+      lastCloseAt_ = std::string::npos;
+      return;
+    }
+    closeLists(out, lists, -1);
+    const std::string tag = p.heading ? "h" + std::to_string(p.heading) : "p";
+    out += "<" + tag;
+    appendStyle(out, blockFormatting(p));
+    out += ">" + content;
+    lastCloseAt_ = out.size();
+    out += "</" + tag + ">";
+  }
+
+ public:
+  std::size_t lastCloseAt() const { return lastCloseAt_; }
+
+  std::string inlines(const DocParagraph& p, bool& visible) {
+    std::string out;
+    for (const DocInline& in : p.inlines) {
+      visible = visible || in.kind != DocInline::Kind::Text || hasVisibleText(in.text);
+      std::string piece;
+      switch (in.kind) {
+        case DocInline::Kind::Text:
+          appendEscaped(piece, in.text);
+          break;
+        case DocInline::Kind::LineBreak:
+          piece = "<br>";
+          break;
+        case DocInline::Kind::Picture:
+          piece = pictureMarkup(doc_.pictures[static_cast<std::size_t>(in.picture)]);
+          break;
+        case DocInline::Kind::NoteReference: {
+          const DocNote& note = doc_.notes[static_cast<std::size_t>(in.note)];
+          const std::string kind = note.endnote ? "endnote" : "footnote";
+          const std::string id = std::to_string(note.id);
+          out += "<sup><a href=\"#" + kind + "-" + id + "\" id=\"" + kind + "-ref-" + id + "\">[" +
+                 std::to_string(++noteCount_) + "]</a></sup>";
+          continue;
+        }
+      }
+      out += wrapRun(piece, in, p);
+    }
+    return out;
+  }
+
+ private:
+  std::string wrapRun(const std::string& inner, const DocInline& in, const DocParagraph& p) {
+    std::string open, close;
+    auto wrap = [&](const char* tag) {
+      open += "<" + std::string(tag) + ">";
+      close = "</" + std::string(tag) + ">" + close;
+    };
+    if (in.link >= 0) {
+      open += "<a href=\"";
+      appendEscaped(open, doc_.links[static_cast<std::size_t>(in.link)], true);
+      open += "\">";
+      close = "</a>";
+    }
+    // A heading's own bold and italic are the heading's look, not the run's.
+    const bool heading = p.heading != 0;
+    if (in.props.bold && !(heading && p.styleChars.bold)) wrap("strong");
+    if (in.props.italic && !(heading && p.styleChars.italic)) wrap("em");
+    if (in.props.underline) wrap("u");
+    if (in.props.strike) wrap("s");
+    if (in.props.vertical == 1) wrap("sup");
+    if (in.props.vertical == 2) wrap("sub");
+    // Font, size and colour beyond the paragraph's; the paragraph's weight, slant and
+    // lines turned off where the run has them off.
+    const TextFormatting run = characterFormatting(in.props, in.text, doc_.fonts);
+    const TextFormatting block = characterFormatting(p.styleChars, in.text, doc_.fonts);
+    TextFormatting own;
+    own.fontFamily = run.fontFamily != block.fontFamily ? run.fontFamily : std::nullopt;
+    own.fontSizePt = run.fontSizePt != block.fontSizePt ? run.fontSizePt : std::nullopt;
+    own.color = run.color != block.color ? run.color : std::nullopt;
+    own.backgroundColor =
+        run.backgroundColor != block.backgroundColor ? run.backgroundColor : std::nullopt;
+    auto offBeyond = [&](bool runOn, bool blockOn) {
+      return blockOn && !runOn && !heading ? std::optional<bool>(false) : std::nullopt;
+    };
+    own.bold = offBeyond(in.props.bold, p.styleChars.bold);
+    own.italic = offBeyond(in.props.italic, p.styleChars.italic);
+    own.underline = offBeyond(in.props.underline, p.styleChars.underline);
+    std::string span;
+    appendStyle(span, own);
+    if (!span.empty()) {
+      open += "<span" + span + ">";
+      close = "</span>" + close;
+    }
+    return open + inner + close;
+  }
+
+  std::string pictureMarkup(const DocPictureData& pic) {
+    std::string markup = "<img src=\"";
+    const std::size_t textSize = (pic.bytes.size() + 2) / 3 * 4;
+    if (pic.mime.empty() || imageText_ + textSize > kMaxImageText) {
+      markup += kUndrawableSource;
+    } else {
+      imageText_ += textSize;
+      markup += "data:" + pic.mime + ";base64," + encodeBase64(pic.bytes);
+    }
+    markup += "\" alt=\"\">";
+    return markup;
+  }
+
+  const LegacyDocument& doc_;
+  const TextFormatting& base_;
+  int& noteCount_;
+  std::size_t& imageText_;
+  std::size_t lastCloseAt_ = std::string::npos;
+};
+
+void writeNotes(const LegacyDocument& doc, const TextFormatting& base, std::string& out,
+                int& noteCount, std::size_t& imageText) {
+  if (doc.notes.empty()) return;
+  out += "<ol>";
+  for (const DocNote& note : doc.notes) {
+    const std::string kind = note.endnote ? "endnote" : "footnote";
+    const std::string id = std::to_string(note.id);
+    out += "<li id=\"" + kind + "-" + id + "\">";
+    StoryWriter w(doc, base, noteCount, imageText);
+    std::size_t i = 0;
+    std::string body;
+    while (i < note.content.size()) {
+      const std::size_t before = i;
+      body += w.blocks(note.content, i, 0);
+      if (i == before) ++i;
+    }
+    const std::string backLink = "<a href=\"#" + kind + "-ref-" + id + "\">\u2191</a>";
+    const std::size_t at = w.lastCloseAt();
+    if (at != std::string::npos && at <= body.size() && body.compare(at, 4, "</p>") == 0) {
+      body.insert(at, " " + backLink);
+    } else {
+      body += "<p>" + backLink + "</p>";
+    }
+    out += body + "</li>";
+  }
+  out += "</ol>";
+}
+
+std::string storyHtml(const LegacyDocument& doc, const TextFormatting& base, const DocStory& story,
+                      int& noteCount, std::size_t& imageText,
+                      std::vector<std::size_t>* ends = nullptr) {
+  StoryWriter w(doc, base, noteCount, imageText);
+  std::string out;
+  std::size_t i = 0;
+  while (i < story.size()) {
+    const std::size_t before = i;
+    std::vector<std::size_t> local;  // offsets in this part, which follows `out`
+    const std::size_t start = out.size();
+    out += w.blocks(story, i, 0, ends ? &local : nullptr);
+    if (ends) {
+      for (std::size_t end : local) ends->push_back(start + end);
+    }
+    if (i == before) ++i;
+  }
+  return out;
+}
+
+}  // namespace
+
+DocxHtml convertDocToHtml(std::span<const std::uint8_t> bytes) {
+  const LegacyDocument doc = readLegacyDocument(bytes);
+  DocxHtml result;
+  int noteCount = 0;
+  std::size_t imageText = 0;
+  // The page's base: the font and size of the document's default paragraph style.
+  TextFormatting base;
+  {
+    const TextFormatting normal = characterFormatting(doc.baseChars, {}, doc.fonts);
+    base.fontFamily = normal.fontFamily;
+    base.fontSizePt = normal.fontSizePt;
+  }
+  DocxLayout& layout = result.layout;
+  layout.baseStyle = styleAttribute(base);
+  layout.pageWidthPt = doc.page.widthTwips / 20.0;
+  layout.marginTopPt = doc.page.topTwips / 20.0;
+  layout.marginRightPt = doc.page.rightTwips / 20.0;
+  layout.marginBottomPt = doc.page.bottomTwips / 20.0;
+  layout.marginLeftPt = doc.page.leftTwips / 20.0;
+  int headerNotes = 0;  // notes are referred to from the body only
+  layout.header = storyHtml(doc, base, doc.header, headerNotes, imageText);
+  layout.footer = storyHtml(doc, base, doc.footer, headerNotes, imageText);
+  result.html = storyHtml(doc, base, doc.body, noteCount, imageText, &result.blockEnds);
+  writeNotes(doc, base, result.html, noteCount, imageText);
+  if (result.blockEnds.empty() || result.blockEnds.back() < result.html.size()) {
+    result.blockEnds.push_back(result.html.size());
+  }
+  result.messages = doc.messages;
+  return result;
+}
+
+DocxHtml convertWordToHtml(std::span<const std::uint8_t> bytes) {
+  const auto& sig = cfb::kSignature;
+  if (bytes.size() >= sig.size() && std::equal(sig.begin(), sig.end(), bytes.begin())) {
+    return convertDocToHtml(bytes);
+  }
+  return convertDocxToHtml(bytes);
+}
+
+}  // namespace orvane::word

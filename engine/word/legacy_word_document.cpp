@@ -1,0 +1,491 @@
+#include "word/legacy_word_document.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+#include "containers/little_endian.h"
+#include "containers/utf16.h"
+#include "word/doc_character_runs.h"
+#include "word/doc_file.h"
+#include "word/doc_paragraph_runs.h"
+#include "word/doc_pictures.h"
+#include "word/doc_styles.h"
+#include "word/html_text.h"
+
+namespace orvane::word {
+namespace {
+
+// Header and footer stories: six separators first, then six per section.
+constexpr std::size_t kFirstSectionStory = 6;
+constexpr std::size_t kOddHeader = 1, kOddFooter = 3, kFirstHeader = 4, kFirstFooter = 5;
+constexpr std::size_t kMaxInstruction = 4096;
+
+uint32_t u32At(std::span<const uint8_t> b, std::size_t at) {
+  return at + 4 <= b.size() ? le::u32(b, at) : 0;
+}
+
+// The character positions of a PLC at [fc, fc + lcb) with `dataSize` bytes per entry.
+std::vector<uint32_t> plcPositions(const std::optional<std::vector<uint8_t>>& table, FcLcb at,
+                                   std::size_t dataSize) {
+  std::vector<uint32_t> cps;
+  if (!table || at.lcb < 4 || uint64_t{at.fc} + at.lcb > table->size()) return cps;
+  const std::size_t n = (at.lcb - 4) / (4 + dataSize);
+  for (std::size_t i = 0; i <= n; ++i) cps.push_back(u32At(*table, at.fc + 4 * i));
+  return cps;
+}
+
+std::u16string lower(std::u16string_view s) {
+  std::u16string out(s);
+  for (char16_t& c : out) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  }
+  return out;
+}
+
+// The target of a HYPERLINK field instruction: its address and its "\l" location.
+std::optional<std::string> hyperlinkTarget(std::u16string_view instruction) {
+  std::vector<std::u16string> words;
+  std::size_t i = 0;
+  while (i < instruction.size()) {
+    while (i < instruction.size() && (instruction[i] == u' ' || instruction[i] == u'\t')) ++i;
+    if (i >= instruction.size()) break;
+    std::u16string word;
+    if (instruction[i] == u'"') {
+      ++i;
+      while (i < instruction.size() && instruction[i] != u'"') word += instruction[i++];
+      ++i;
+    } else {
+      while (i < instruction.size() && instruction[i] != u' ' && instruction[i] != u'\t') {
+        word += instruction[i++];
+      }
+    }
+    words.push_back(std::move(word));
+  }
+  if (words.empty() || lower(words[0]) != u"hyperlink") return std::nullopt;
+  std::u16string address, location;
+  for (std::size_t k = 1; k < words.size(); ++k) {
+    const std::u16string w = lower(words[k]);
+    if (w == u"\\l" && k + 1 < words.size()) {
+      location = words[++k];
+    } else if ((w == u"\\o" || w == u"\\t") && k + 1 < words.size()) {
+      ++k;
+    } else if (!w.empty() && w[0] == u'\\') {
+      continue;
+    } else if (address.empty()) {
+      address = words[k];
+    }
+  }
+  std::string target = utf16::toUtf8(address);
+  if (!location.empty()) target += "#" + utf16::toUtf8(location);
+  return safeHref(target);
+}
+
+// A note's text begins with its mark and, as writers set it, a tab or space: the list of
+// notes shows its own numbers.
+void trimNoteStart(DocStory& note) {
+  if (note.empty()) return;
+  auto& inlines = note.front().inlines;
+  while (!inlines.empty() && inlines.front().kind == DocInline::Kind::Text) {
+    std::string& t = inlines.front().text;
+    const std::size_t keep = t.find_first_not_of(" \t");
+    if (keep != std::string::npos) {
+      t.erase(0, keep);
+      break;
+    }
+    inlines.erase(inlines.begin());
+  }
+}
+
+class DocumentReader {
+ public:
+  DocumentReader(const DocFile& file, LegacyDocument& out)
+      : file_(file),
+        out_(out),
+        styles_(file.table ? DocStyleSheet(*file.table, file.fib.stsh.fc, file.fib.stsh.lcb)
+                           : DocStyleSheet()),
+        lists_(file.table ? std::span<const uint8_t>(*file.table) : std::span<const uint8_t>(),
+               file.fib) {
+    if (file.table) {
+      paragraphs_ = readParagraphRuns(file.wordDocument, *file.table, file.fib.plcfBtePapx.fc,
+                                      file.fib.plcfBtePapx.lcb);
+      characters_ = readCharacterRuns(file.wordDocument, *file.table, file.fib.plcfBteChpx.fc,
+                                      file.fib.plcfBteChpx.lcb);
+      out.fonts = readFontNames(*file.table, file.fib.sttbfFfn.fc, file.fib.sttbfFfn.lcb);
+      pictures_ =
+          PictureStore(*file.table, file.fib.dggInfo.fc, file.fib.dggInfo.lcb, file.wordDocument);
+    }
+    for (const auto& piece : file.text.pieces) {
+      textEnd_ = std::max<uint64_t>(textEnd_, uint64_t{piece.cp} + piece.length);
+    }
+  }
+
+  void run() {
+    const Fib& fib = file_.fib;
+    // A main text count of 0, or one past the text, leaves the whole text as main text.
+    const bool storiesKnown = fib.ccpText > 0 && fib.ccpText <= textEnd_;
+    const uint64_t bodyEnd = storiesKnown ? fib.ccpText : textEnd_;
+    if (storiesKnown) {
+      readNoteReferences(fib.plcffndRef, false);
+      readNoteReferences(fib.plcfendRef, true);
+    }
+    readShapeAnchors();
+    out_.baseChars = styles_.style(0).chars;
+    readPage();
+    out_.body = readStory(0, bodyEnd, true);
+    if (!storiesKnown) return;
+    const auto footnoteText = plcPositions(file_.table, fib.plcffndTxt, 0);
+    const auto endnoteText = plcPositions(file_.table, fib.plcfendTxt, 0);
+    // Notes may refer to further notes: the list grows while it is read.
+    for (std::size_t i = 0; i < out_.notes.size(); ++i) {
+      const bool endnote = out_.notes[i].endnote;
+      const auto& positions = endnote ? endnoteText : footnoteText;
+      const std::size_t k = static_cast<std::size_t>(out_.notes[i].id) - 1;
+      if (k + 1 >= positions.size()) continue;
+      const uint64_t start = endnote ? fib.endnoteStart() : fib.footnoteStart();
+      const uint64_t length = endnote ? fib.ccpEdn : fib.ccpFtn;
+      const uint64_t a = std::min<uint64_t>(positions[k], length);
+      const uint64_t b = std::min<uint64_t>(positions[k + 1], length);
+      if (a < b) out_.notes[i].content = readStory(start + a, start + b, false);
+      trimNoteStart(out_.notes[i].content);
+    }
+    const auto hdd = plcPositions(file_.table, fib.plcfHdd, 0);
+    auto story = [&](std::size_t preferred, std::size_t fallback) -> DocStory {
+      for (std::size_t index : {preferred, fallback}) {
+        const std::size_t k = kFirstSectionStory + index;
+        if (k + 1 >= hdd.size()) continue;
+        const uint64_t a = std::min<uint64_t>(hdd[k], fib.ccpHdd);
+        const uint64_t b = std::min<uint64_t>(hdd[k + 1], fib.ccpHdd);
+        if (a >= b) continue;
+        DocStory s = readStory(fib.headerStart() + a, fib.headerStart() + b, false);
+        if (!s.empty()) return s;
+      }
+      return {};
+    };
+    out_.header = story(kOddHeader, kFirstHeader);
+    out_.footer = story(kOddFooter, kFirstFooter);
+    if (fib.ccpTxbx > 0 || fib.ccpHdrTxbx > 0) out_.messages.push_back("Text boxes not shown");
+    if (fib.ccpAtn > 0) out_.messages.push_back("Comments not shown");
+  }
+
+ private:
+  struct RawInline {
+    DocInline::Kind kind;
+    std::u16string text;
+    std::span<const uint8_t> sprms;
+    int link = -1;
+    int note = -1;
+    int picture = -1;  // already known (drawn objects)
+  };
+  struct Field {
+    std::u16string instruction;
+    bool separated = false;
+    int link = -1;
+  };
+
+  // Page size and margins from the last section's properties (SEPX).
+  void readPage() {
+    const auto cps = plcPositions(file_.table, file_.fib.plcfSed, 12);
+    if (cps.size() < 2) return;
+    const std::size_t sed = file_.fib.plcfSed.fc + 4 * cps.size() + 12 * (cps.size() - 2);
+    const uint32_t fcSepx = u32At(*file_.table, sed + 2);
+    const std::span<const uint8_t> stream = file_.wordDocument;
+    if (fcSepx == 0xFFFFFFFFu || uint64_t{fcSepx} + 2 > stream.size()) return;
+    const std::size_t cb = le::u16(stream, fcSepx);
+    if (uint64_t{fcSepx} + 2 + cb > stream.size()) return;
+    // Word's defaults for what the section leaves out: Letter with its usual margins.
+    DocPage page{12240, 1440, 1800, 1440, 1800};
+    forEachSprm(stream.subspan(fcSepx + 2, cb), [&](uint16_t code, std::span<const uint8_t> op) {
+      if (op.size() < 2) return;
+      const int v = static_cast<int16_t>(le::u16(op, 0));
+      const int u = le::u16(op, 0);
+      switch (code) {
+        case 0xB01F:
+          page.widthTwips = u;
+          break;
+        case 0x9023:
+          page.topTwips = v < 0 ? -v : v;
+          break;
+        case 0x9024:
+          page.bottomTwips = v < 0 ? -v : v;
+          break;
+        case 0xB021:
+          page.leftTwips = u;
+          break;
+        case 0xB022:
+          page.rightTwips = u;
+          break;
+        default:
+          break;
+      }
+    });
+    out_.page = page;
+  }
+
+  // Drawn objects of the main text: the shape identifier at each anchor (FSPA).
+  void readShapeAnchors() {
+    const auto cps = plcPositions(file_.table, file_.fib.plcSpaMom, 26);
+    if (cps.size() < 2) return;
+    const std::size_t data = file_.fib.plcSpaMom.fc + 4 * cps.size();
+    for (std::size_t i = 0; i + 1 < cps.size(); ++i) {
+      shapeAt_.try_emplace(cps[i], u32At(*file_.table, data + 26 * i));
+    }
+  }
+
+  // Note references of the main text. A list whose positions do not rise within the
+  // main text is damaged and left out, rather than turning text into note marks.
+  void readNoteReferences(FcLcb plc, bool endnote) {
+    const auto cps = plcPositions(file_.table, plc, 2);
+    for (std::size_t i = 0; i + 1 < cps.size(); ++i) {
+      if (cps[i] >= file_.fib.ccpText || (i > 0 && cps[i] <= cps[i - 1])) return;
+    }
+    for (std::size_t i = 0; i + 1 < cps.size(); ++i) {
+      noteAt_.try_emplace(cps[i], endnote, static_cast<int>(i + 1));
+    }
+  }
+
+  // The sprms of the character run holding stream offset `fc`.
+  std::span<const uint8_t> charSprms(uint64_t fc, std::size_t& cursor) const {
+    while (cursor < characters_.size() && characters_[cursor].fcB <= fc) ++cursor;
+    if (cursor < characters_.size() && characters_[cursor].fcA <= fc) {
+      return characters_[cursor].sprms;
+    }
+    return {};
+  }
+
+  const ParagraphRun* paragraphAt(uint64_t fc) const {
+    auto it = std::upper_bound(paragraphs_.begin(), paragraphs_.end(), fc,
+                               [](uint64_t v, const ParagraphRun& r) { return v < r.fcA; });
+    if (it == paragraphs_.begin()) return nullptr;
+    --it;
+    return fc < it->fcB ? &*it : nullptr;
+  }
+
+  int currentLink() const {
+    for (auto it = fields_.rbegin(); it != fields_.rend(); ++it) {
+      if (it->separated && it->link >= 0) return it->link;
+    }
+    return -1;
+  }
+
+  void add(DocInline::Kind kind, std::u16string_view text, std::span<const uint8_t> sprms,
+           int note = -1) {
+    const int link = currentLink();
+    if (kind == DocInline::Kind::Text && !pending_.empty()) {
+      RawInline& last = pending_.back();
+      if (last.kind == kind && last.link == link && last.sprms.data() == sprms.data() &&
+          last.sprms.size() == sprms.size()) {
+        last.text += text;
+        return;
+      }
+    }
+    pending_.push_back({kind, std::u16string(text), sprms, link, note});
+  }
+
+  void character(char16_t c, uint64_t cp, uint64_t fc, std::span<const uint8_t> sprms,
+                 DocStory& story, bool body) {
+    switch (c) {
+      case 0x13:
+        fields_.push_back({});
+        return;
+      case 0x14:
+        if (!fields_.empty() && !fields_.back().separated) {
+          Field& f = fields_.back();
+          f.separated = true;
+          if (auto target = hyperlinkTarget(f.instruction)) {
+            out_.links.push_back(*target);
+            f.link = static_cast<int>(out_.links.size()) - 1;
+          }
+        }
+        return;
+      case 0x15:
+        if (!fields_.empty()) fields_.pop_back();
+        return;
+      default:
+        break;
+    }
+    if (!fields_.empty() && !fields_.back().separated) {
+      if (fields_.back().instruction.size() < kMaxInstruction) fields_.back().instruction += c;
+      return;
+    }
+    if (body) {
+      if (auto it = noteAt_.find(cp); it != noteAt_.end()) {
+        add(DocInline::Kind::NoteReference, {}, sprms, noteIndex(it->second));
+        return;
+      }
+    }
+    if (c == 0x0D || c == 0x07) {
+      finishParagraph(fc, c, story);
+    } else if (c == 0x0B || c == 0x0C) {
+      add(DocInline::Kind::LineBreak, {}, sprms);
+    } else if (c == 0x01) {
+      add(DocInline::Kind::Picture, {}, sprms);
+    } else if (c == 0x08 && body) {
+      // A drawn object: shown when it is a picture.
+      if (auto it = shapeAt_.find(cp); it != shapeAt_.end()) {
+        const int index = shapePicture(it->second);
+        if (index >= 0)
+          pending_.push_back({DocInline::Kind::Picture, {}, sprms, currentLink(), -1, index});
+      }
+    } else if (c == 0x1E) {
+      add(DocInline::Kind::Text, u"-", sprms);
+    } else if (c == 0x09 || c >= 0x20) {
+      add(DocInline::Kind::Text, std::u16string_view(&c, 1), sprms);
+    }
+  }
+
+  int noteIndex(std::pair<bool, int> ref) {
+    auto [it, added] = noteIndexOf_.try_emplace(ref, static_cast<int>(out_.notes.size()));
+    if (added) out_.notes.push_back({ref.first, ref.second, {}});
+    return it->second;
+  }
+
+  DocStory readStory(uint64_t a, uint64_t b, bool body) {
+    DocStory story;
+    fields_.clear();
+    pending_.clear();
+    for (const PieceSpan& piece : file_.text.pieces) {
+      const uint64_t pa = std::max<uint64_t>(a, piece.cp);
+      const uint64_t pb = std::min<uint64_t>(b, uint64_t{piece.cp} + piece.length);
+      if (pa >= pb) continue;
+      std::size_t cursor = 0;
+      const uint64_t firstFc = piece.fc + (pa - piece.cp) * piece.per;
+      cursor = static_cast<std::size_t>(
+          std::upper_bound(characters_.begin(), characters_.end(), firstFc,
+                           [](uint64_t v, const CharacterRun& r) { return v < r.fcB; }) -
+          characters_.begin());
+      for (uint64_t cp = pa; cp < pb; ++cp) {
+        const std::size_t pos = piece.strStart + static_cast<std::size_t>(cp - piece.cp);
+        const uint64_t fc = piece.fc + (cp - piece.cp) * piece.per;
+        character(file_.text.text[pos], cp, fc, charSprms(fc, cursor), story, body);
+      }
+    }
+    if (!pending_.empty()) finishParagraph(UINT64_MAX, 0x0D, story);
+    return story;
+  }
+
+  void finishParagraph(uint64_t fc, char16_t mark, DocStory& story) {
+    DocParagraph p;
+    const ParagraphRun* run = fc == UINT64_MAX ? nullptr : paragraphAt(fc);
+    const DocStyle& style = styles_.style(run ? run->istd : 0);
+    p.props = style.para;
+    p.styleChars = style.chars;
+    if (run) {
+      forEachSprm(run->sprms, [&](uint16_t code, std::span<const uint8_t> op) {
+        applyParaSprm(p.props, code, op);
+      });
+    }
+    if (p.props.outline >= 0 && p.props.outline < 6) {
+      p.heading = p.props.outline + 1;
+    } else if (style.sti >= 1 && style.sti <= 6) {
+      p.heading = style.sti;
+    }
+    p.depth = p.props.itap > 0 ? p.props.itap : (p.props.inTable ? 1 : 0);
+    if (p.depth == 1) {
+      p.rowEnd = p.props.ttp;
+      p.cellEnd = !p.rowEnd && mark == 0x07;
+    } else if (p.depth > 1) {
+      p.rowEnd = p.props.innerTtp;
+      p.cellEnd = !p.rowEnd && p.props.innerCell;
+    }
+    if (p.rowEnd) p.rowDefinition.assign(p.props.tableDef.begin(), p.props.tableDef.end());
+    p.props.tableDef = {};
+    if (p.props.ilfo > 0 && !p.rowEnd) p.label = lists_.next(p.props.ilfo, p.props.ilvl);
+    for (RawInline& r : pending_) {
+      DocInline in;
+      in.kind = r.kind;
+      in.props = p.styleChars;
+      // A character style first (sprmCIstd), then the run's own properties.
+      forEachSprm(r.sprms, [&](uint16_t code, std::span<const uint8_t> op) {
+        if (code == 0x4A30 && op.size() >= 2) applyCharacterStyle(in.props, le::u16(op, 0));
+      });
+      const CharProps base = in.props;
+      forEachSprm(r.sprms, [&](uint16_t code, std::span<const uint8_t> op) {
+        applyCharSprm(in.props, base, code, op);
+      });
+      if (in.props.hidden || in.props.deleted) continue;
+      in.link = r.link;
+      in.note = r.note;
+      if (r.kind == DocInline::Kind::Picture) {
+        if (r.picture >= 0) {
+          in.picture = r.picture;
+        } else if (in.props.picture) {
+          in.picture = picture(*in.props.picture);
+        }
+        if (in.picture < 0) continue;
+      }
+      if (r.kind == DocInline::Kind::Text) in.text = utf16::toUtf8(r.text);
+      p.inlines.push_back(std::move(in));
+    }
+    pending_.clear();
+    story.push_back(std::move(p));
+  }
+
+  // What a character style sets on top of the paragraph's formatting.
+  void applyCharacterStyle(CharProps& props, uint16_t istd) const {
+    const DocStyle& style = styles_.style(istd);
+    if (!style.defined || istd == 0) return;
+    const CharProps& c = style.chars;
+    const CharProps& none = styles_.style(0xFFFF).chars;  // what no style sets
+    props.bold = props.bold || c.bold;
+    props.italic = props.italic || c.italic;
+    props.underline = props.underline || c.underline;
+    props.strike = props.strike || c.strike;
+    if (c.rgb) props.rgb = c.rgb;
+    if (c.halfPoints > 0) props.halfPoints = c.halfPoints;
+    if (c.font != none.font) props.font = c.font;
+  }
+
+  int shapePicture(uint32_t spid) {
+    const uint64_t key = (uint64_t{1} << 32) | spid;
+    if (auto it = pictureAt_.find(key); it != pictureAt_.end()) return it->second;
+    int index = -1;
+    if (auto pic = pictures_.shapePicture(spid)) index = addPicture(*pic);
+    pictureAt_.emplace(key, index);
+    return index;
+  }
+
+  int addPicture(const DocPicture& pic) {
+    DocPictureData d{
+        pic.mime, {pic.bytes.begin(), pic.bytes.end()}, pic.widthTwips, pic.heightTwips};
+    if (d.mime.empty()) out_.messages.push_back("Picture of a kind the page cannot show");
+    out_.pictures.push_back(std::move(d));
+    return static_cast<int>(out_.pictures.size()) - 1;
+  }
+
+  int picture(uint32_t offset) {
+    if (auto it = pictureAt_.find(offset); it != pictureAt_.end()) return it->second;
+    int index = -1;
+    if (file_.data) {
+      if (auto pic = readPicture(*file_.data, offset, pictures_)) index = addPicture(*pic);
+    }
+    pictureAt_.emplace(offset, index);
+    return index;
+  }
+
+  const DocFile& file_;
+  LegacyDocument& out_;
+  DocStyleSheet styles_;
+  DocLists lists_;
+  PictureStore pictures_;
+  std::vector<ParagraphRun> paragraphs_;
+  std::vector<CharacterRun> characters_;
+  uint64_t textEnd_ = 0;
+  std::unordered_map<uint64_t, std::pair<bool, int>> noteAt_;
+  std::map<std::pair<bool, int>, int> noteIndexOf_;
+  std::map<uint64_t, int> pictureAt_;  // Data stream offset, or a shape's 1 << 32 | spid
+  std::unordered_map<uint64_t, uint32_t> shapeAt_;
+  std::vector<Field> fields_;
+  std::vector<RawInline> pending_;
+};
+
+}  // namespace
+
+LegacyDocument readLegacyDocument(std::span<const std::uint8_t> bytes) {
+  const DocFile file = openDocFile(bytes);
+  LegacyDocument out;
+  DocumentReader(file, out).run();
+  return out;
+}
+
+}  // namespace orvane::word

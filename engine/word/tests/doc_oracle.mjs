@@ -1,0 +1,87 @@
+// LibreOffice reads each .doc fixture and exports it as HTML; `orvane-engine word html`
+// converts the same file. The headings, bold, italic and underlined texts, links, note
+// references, list items, pictures, header and footer both find must agree.
+// Usage: node doc_oracle.mjs CLI WORKDIR FILE.doc...
+import { execFileSync } from "node:child_process";
+import { mkdirSync, readFileSync, rmSync } from "node:fs";
+import { basename, join } from "node:path";
+
+const [cli, work, ...files] = process.argv.slice(2);
+rmSync(work, { recursive: true, force: true });
+mkdirSync(work, { recursive: true });
+
+const decode = (s) =>
+  s
+    .replace(/&#(\d+);/g, (_, n) => String.fromCodePoint(Number(n)))
+    .replace(/&nbsp;/g, " ")
+    .replace(/&lt;/g, "<")
+    .replace(/&gt;/g, ">")
+    .replace(/&quot;/g, '"')
+    .replace(/&amp;/g, "&");
+const text = (html) => decode(html.replace(/<[^>]*>/g, "")).replace(/\s+/g, " ").trim();
+const all = (html, re) => Array.from(html.matchAll(re), (m) => m);
+const texts = (html, tag) =>
+  all(html, new RegExp(`<${tag}(?:\\s[^>]*)?>([\\s\\S]*?)</${tag}>`, "g"))
+    .map((m) => text(m[1]))
+    .filter(Boolean)
+    .sort();
+const headings = (html) =>
+  all(html, /<h([1-6])(?:\s[^>]*)?>([\s\S]*?)<\/h\1>/g).map((m) => `h${m[1]}:${text(m[2])}`);
+const safeLinks = (html) =>
+  all(html, /<a\s[^>]*href="([^"]*)"/g)
+    .map((m) => decode(m[1]))
+    .filter((href) => /^(https?:|mailto:)/i.test(href))
+    .map((href) => decodeURI(href))
+    .sort();
+
+let failures = 0;
+const expectSame = (file, what, ours, theirs) => {
+  const a = JSON.stringify(ours);
+  const b = JSON.stringify(theirs);
+  if (a !== b) {
+    failures++;
+    console.error(`${file}: ${what} differ\n  ours:        ${a}\n  LibreOffice: ${b}`);
+  }
+};
+
+for (const file of files) {
+  const name = basename(file, ".doc");
+  execFileSync("soffice", [
+    `-env:UserInstallation=file://${work}/profile`, "--headless", "--norestore",
+    "--convert-to", "html", "--outdir", work, file,
+  ], { stdio: "ignore", timeout: 240000 });
+  const lo = readFileSync(join(work, `${name}.html`), "utf8");
+  const body = lo.replace(/<div title="(header|footer)">[\s\S]*?<\/div>/g, "");
+  const ours = JSON.parse(execFileSync(cli, ["word", "html", file], { encoding: "utf8" }));
+  const html = ours.html;
+  // Headings carry their own weight: bold runs are compared outside them.
+  const noHeadings = (h) => h.replace(/<h([1-6])[\s\S]*?<\/h\1>/g, "");
+
+  expectSame(name, "headings", headings(html), headings(body));
+  expectSame(name, "bold texts", texts(noHeadings(html), "strong"), texts(noHeadings(body), "b"));
+  expectSame(name, "italic texts", texts(html, "em"), texts(body, "i"));
+  // Links are underlined by their character style: compared as links, not here.
+  // An unsafe target leaves its text underlined as the style says, in both.
+  const noLinks = (h) =>
+    h
+      .replace(/<u><a href="(https?:|mailto:)[\s\S]*?<\/a><\/u>/g, "")
+      .replace(/<a href="(https?:|mailto:)[\s\S]*?<\/a>/g, "")
+      .replace(/<\/?a(\s[^>]*)?>/g, "");
+  expectSame(name, "underlined texts", texts(noLinks(html), "u"), texts(noLinks(body), "u"));
+  expectSame(name, "links", safeLinks(html), safeLinks(body));
+  expectSame(name, "note references",
+    all(html, /id="(foot|end)note-ref-/g).length, all(body, /class="sd(foot|end)noteanc"/g).length);
+  expectSame(name, "list items", all(html, /<li\s[^>]*data-ov-label/g).length, all(body, /<li[\s>]/g).length);
+  // Text boxes are not shown (the conversion says so); LibreOffice draws them as pictures.
+  if (!ours.messages.includes("Text boxes not shown")) {
+    expectSame(name, "pictures", all(html, /<img\s/g).length, all(body, /<img\s/g).length);
+  }
+  for (const part of ["header", "footer"]) {
+    const theirs = all(lo, new RegExp(`<div title="${part}">([\\s\\S]*?)</div>`, "g")).map((m) => text(m[1]));
+    expectSame(name, part, text(ours.layout[part]), theirs.join(" "));
+  }
+  // Text deleted under tracked changes, which LibreOffice shows struck through, is hidden.
+  expectSame(name, "deleted text", /should not be included/.test(text(html)), false);
+}
+if (failures) process.exit(1);
+console.log(`${files.length} documents agree with LibreOffice`);

@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""A Word save judged by LibreOffice: open the original's page (`word html`), change one word,
+save (`word save`), then LibreOffice reads the original and the saved file and must find the
+same features, feature by feature, apart from the edited word.
+
+  save_roundtrip.py CLI ORIGINAL FROM TO WORK [--page PAGE.json] [--pixels]
+
+With --page the edited content is built from PAGE.json (the page of another file, anchors
+dropped), as for a .doc, whose save writes a new package; without it the original's own
+page is edited and the save patches the package: every entry but the main document part
+must then keep its stored bytes, and with --pixels LibreOffice's PDF pages after the first
+(where the edit is) must be pixel-identical."""
+import json, os, re, shutil, subprocess, sys, zipfile
+
+cli, original, old, new, work = sys.argv[1:6]
+page_source = sys.argv[sys.argv.index("--page") + 1] if "--page" in sys.argv else None
+pixels = "--pixels" in sys.argv
+shutil.rmtree(work, ignore_errors=True)
+os.makedirs(work)
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+
+
+def run(*args):
+    return subprocess.run(args, check=True, capture_output=True, timeout=300).stdout
+
+
+def soffice(path, target, name):
+    run("soffice", f"-env:UserInstallation=file://{work}/profile-{name}", "--headless",
+        "--norestore", "--convert-to", target, "--outdir", f"{work}/{name}", path)
+    stem = os.path.splitext(os.path.basename(path))[0]
+    ext = target.split(":")[0]
+    return f"{work}/{name}/{stem}.{ext}"
+
+
+page = json.loads(run(cli, "word", "html", page_source or original))
+html = page["html"]
+if page_source:
+    html = re.sub(r' data-ov-block="[^"]*"', "", html)
+if html.count(old) != 1:
+    sys.exit(f"the page holds {old!r} {html.count(old)} times, not once")
+edited = {"html": html.replace(old, new)}
+with open(f"{work}/edited.json", "w", encoding="utf-8") as f:
+    json.dump(edited, f, ensure_ascii=False)
+saved = f"{work}/saved.docx"
+run(cli, "word", "save", original, f"{work}/edited.json", saved)
+
+# LibreOffice's HTML of both, counted feature by feature.
+FEATURES = {
+    "headings": r"<h[1-6][ >]", "list items": r"<li[ >]", "bold": r"<(b|strong)>",
+    "italic": r"<(i|em)>", "underline": r"<u>", "font colour": r'<font color="#', "links": r'<a href="[hm]',
+    "pictures": r"<img ", "tables": r"<table[ >]", "cells": r"<td[ >]", "merges": r'(colspan|rowspan)="',
+    "footnotes": r'class="sdfootnoteanc"', "endnotes": r'class="sdendnoteanc"',
+    "headers": r'title="header"', "footers": r'title="footer"', "bookmarks": r'<a name="(?!_)',
+}
+NOT_WRITTEN_ANEW = {"footnotes", "endnotes", "headers", "footers", "bookmarks"}
+
+
+def features(path, name):
+    with open(soffice(path, "html", name), encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    return {k: len(re.findall(v, text)) for k, v in FEATURES.items()}, text
+
+
+before, before_html = features(original, "original")
+after, after_html = features(saved, "saved")
+for key in FEATURES:
+    if page_source and key in NOT_WRITTEN_ANEW:
+        continue
+    if before[key] != after[key]:
+        fail(f"{key}: {before[key]} in the original, {after[key]} saved")
+if any(v == 0 for k, v in before.items() if k in ("headings", "tables")):
+    fail(f"the original shows too little to judge: {before}")
+plain = lambda s: re.sub(r"<[^>]*>|\s+", " ", s)
+if new not in plain(after_html) or old in plain(after_html):
+    fail(f"the saved file does not read {new!r} in place of {old!r}")
+
+
+# Package: untouched entries keep their stored bytes; the page size is the document's.
+def stored(path):
+    out = {}
+    with open(path, "rb") as raw, zipfile.ZipFile(path) as z:
+        for info in z.infolist():
+            raw.seek(info.header_offset + 26)
+            skip = int.from_bytes(raw.read(2), "little") + int.from_bytes(raw.read(2), "little")
+            raw.seek(skip, 1)
+            out[info.filename] = raw.read(info.compress_size)
+    return out
+
+
+def page_size(path):
+    with zipfile.ZipFile(path) as z:
+        return re.findall(r"<w:pgSz [^>]*>", z.read("word/document.xml").decode())
+
+
+if not page_source:
+    a, b = stored(original), stored(saved)
+    for name, data in a.items():
+        if name != "word/document.xml" and b.get(name) != data:
+            fail(f"entry {name} changed")
+    if page_size(original) != page_size(saved):
+        fail(f"page size {page_size(original)} became {page_size(saved)}")
+
+if pixels and not page_source:
+    pages = {}
+    for name, path in (("original", original), ("saved", saved)):
+        pdf = soffice(path, "pdf", name + "-pdf")
+        run("pdftoppm", "-r", "40", pdf, f"{work}/{name}")
+        pages[name] = sorted(p for p in os.listdir(work) if p.startswith(name + "-") and p.endswith(".ppm"))
+    if len(pages["original"]) != len(pages["saved"]) or len(pages["original"]) < 2:
+        fail(f"pages: {len(pages['original'])} in the original, {len(pages['saved'])} saved")
+    for a, b in list(zip(pages["original"], pages["saved"]))[1:]:
+        with open(f"{work}/{a}", "rb") as fa, open(f"{work}/{b}", "rb") as fb:
+            if fa.read() != fb.read():
+                fail(f"page {a} differs from the original's")
+
+if failures:
+    sys.exit("\n".join(failures))
+print(f"same as the original: {before}")

@@ -1,0 +1,379 @@
+// The save of the Word page: paragraphs patched in place, the package patched against its
+// original (a LibreOffice document), pages written anew, and what the save refuses.
+#include "word/word_save.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "containers/compound_file.h"
+#include "containers/tests/cfb_builder.h"
+#include "containers/zip_package.h"
+#include "sheet/read_workbook.h"
+#include "sheet/workbook.h"
+#include "slides/legacy_ppt_reader.h"
+#include "word/block_anchor.h"
+#include "word/docx_patch_paragraph.h"
+#include "word/docx_to_html.h"
+#include "word/legacy_word_reader.h"
+#include "word/page_markup.h"
+#include "word/word_error.h"
+#include "word_test_support.h"
+
+namespace orvane::word {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr const char* kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+
+std::string print(pugi::xml_node n) {
+  struct Out : pugi::xml_writer {
+    std::string s;
+    void write(const void* d, size_t n) override { s.append(static_cast<const char*>(d), n); }
+  } out;
+  n.print(out, "", pugi::format_raw);
+  return out.s;
+}
+
+// Runs and marks of a paragraph in order: "text(b)" for a bold run, "[pic]", "[fn]",
+// "#bookmarkStart", "#begin" for field characters; runs joined by "|".
+std::string describe(pugi::xml_node p) {
+  std::string out;
+  auto add = [&](const std::string& s) { out += (out.empty() ? "" : "|") + s; };
+  for (pugi::xml_node n = p.first_child(); n; n = n.next_sibling()) {
+    const std::string name = n.name();
+    if (name == "w:pPr") continue;
+    if (name == "w:hyperlink") {
+      add("<link:" + describe(n) + ">");
+      continue;
+    }
+    if (name != "w:r") {
+      add("#" + name.substr(2));
+      continue;
+    }
+    std::string text;
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+      const std::string cn = c.name();
+      if (cn == "w:t") text += c.child_value();
+      if (cn == "w:tab") text += "\t";
+      if (cn == "w:drawing") text += "[pic]";
+      if (cn == "w:footnoteReference") text += "[fn]";
+      if (cn == "w:fldChar") text += "#" + std::string(c.attribute("w:fldCharType").value());
+      if (cn == "w:instrText") text += "#instr";
+    }
+    const pugi::xml_node rPr = n.child("w:rPr");
+    auto on = [&](const char* prop) {
+      const pugi::xml_node e = rPr.child(prop);
+      const std::string v = e.attribute("w:val").value();
+      return e && v != "0" && v != "false";
+    };
+    if (on("w:b")) text += "(b)";
+    if (on("w:i")) text += "(i)";
+    if (on("w:u")) text += "(u)";
+    add(text);
+  }
+  return out;
+}
+
+struct Patched {
+  bool changed;
+  std::string runs;
+  std::string xml;
+};
+
+Patched patch(const std::string& runs, const std::string& block, ParagraphCopy copy = {}) {
+  pugi::xml_document doc;
+  const std::string text = "<w:p xmlns:w=\"" + std::string(kW) + "\">" + runs + "</w:p>";
+  EXPECT_TRUE(doc.load_string(text.c_str(), pugi::parse_default | pugi::parse_ws_pcdata));
+  PageContent page;
+  parsePageContent("<div xmlns=\"http://www.w3.org/1999/xhtml\">" + block + "</div>", page);
+  const bool changed = patchParagraph(doc.document_element(), page.root().first_child(), copy);
+  return {changed, describe(doc.document_element()), print(doc.document_element())};
+}
+
+const std::string kHelloWorld =
+    "<w:r><w:t xml:space=\"preserve\">Hello </w:t></w:r>"
+    "<w:r><w:rPr><w:b/></w:rPr><w:t>world</w:t></w:r>";
+const std::string kPicture =
+    "<w:r><w:drawing><wp:inline xmlns:wp=\"wp\"><a:blip xmlns:a=\"a\" r:embed=\"rId5\" "
+    "xmlns:r=\"r\"/></wp:inline></w:drawing></w:r>";
+const std::string kNotice =
+    "<div class=\"ov-docx-picture-notice\" contenteditable=\"false\">notice</div>";
+
+TEST(WordSaveParagraph, KeepsWhatTheEditDidNotReach) {
+  struct Case {
+    const char* what;
+    std::string runs, block, expected;
+  };
+  const Case cases[] = {
+      {"text typed into a bold run takes its properties", kHelloWorld,
+       "<p>Hello <strong>world!</strong></p>", "Hello |world(b)|!(b)"},
+      {"bold applied on the page is written into the run", kHelloWorld,
+       "<p><strong>Hello</strong> <strong>world</strong></p>", "Hello(b)| |world(b)"},
+      {"italic taken off and a word removed", "<w:r><w:rPr><w:i/></w:rPr><w:t>very old</w:t></w:r>",
+       "<p>old</p>", "old"},
+      {"a bold heading's bold run stays bold: the block's style is the paragraph's",
+       "<w:r><w:rPr><w:b/></w:rPr><w:t>Title</w:t></w:r>",
+       "<h1 style=\"font-weight:bold\">Title changed</h1>", "Title(b)| changed(b)"},
+      {"a word typed over another takes its place and its run",
+       "<w:r><w:t xml:space=\"preserve\">A </w:t></w:r><w:bookmarkStart w:id=\"1\" w:name=\"m\"/>"
+       "<w:r><w:rPr><w:i/></w:rPr><w:t>cat</w:t></w:r><w:bookmarkEnd w:id=\"1\"/>",
+       "<p>A <em>dog</em></p>", "A |#bookmarkStart|dog(i)|#bookmarkEnd"},
+      {"underline and a new word typed after the last run", kHelloWorld,
+       "<p>Hello <strong>world</strong> <u>again</u></p>", "Hello |world(b)| |again(u)"},
+      {"a picture stays where it stands while the words around it change",
+       "<w:r><w:t xml:space=\"preserve\">See </w:t></w:r>" + kPicture +
+           "<w:r><w:t xml:space=\"preserve\"> here</w:t></w:r>",
+       "<p>Look " + kNotice + " there</p>", "Look |[pic]| t|here"},
+      {"a picture removed on the page goes",
+       "<w:r><w:t xml:space=\"preserve\">See </w:t></w:r>" + kPicture +
+           "<w:r><w:t xml:space=\"preserve\"> here</w:t></w:r>",
+       "<p>See  here</p>", "See | here"},
+      {"bookmarks and a note reference survive an edit beside them",
+       "<w:r><w:t xml:space=\"preserve\">One </w:t></w:r><w:bookmarkStart w:id=\"1\" "
+       "w:name=\"m\"/><w:r><w:t>two</w:t></w:r><w:bookmarkEnd w:id=\"1\"/><w:r><w:rPr><w:rStyle "
+       "w:val=\"FootnoteReference\"/></w:rPr><w:footnoteReference w:id=\"2\"/></w:r>",
+       "<p>One six<sup><a href=\"#footnote-2\">[1]</a></sup></p>",
+       "One |#bookmarkStart|six|#bookmarkEnd|[fn]"},
+      {"a field keeps its characters when its result is edited",
+       "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> DATE </w:instrText></w:r>"
+       "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>2024</w:t></w:r>"
+       "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>",
+       "<p>2025</p>", "#begin|#instr|#separate|202|5|#end"},
+      {"text typed at the end of a link stays outside it",
+       "<w:hyperlink r:id=\"rId1\" xmlns:r=\"r\"><w:r><w:t>site</w:t></w:r></w:hyperlink>",
+       "<p><a href=\"https://e.com/\">site</a> now</p>", "<link:site>| now"},
+  };
+  for (const Case& c : cases) {
+    const Patched result = patch(c.runs, c.block);
+    EXPECT_TRUE(result.changed) << c.what;
+    EXPECT_EQ(result.runs, c.expected) << c.what << "\n" << result.xml;
+  }
+}
+
+TEST(WordSaveParagraph, UnchangedBlocksAndSplitParagraphs) {
+  const Patched same = patch(kHelloWorld, "<p>Hello <strong>world</strong><br/></p>");
+  EXPECT_FALSE(same.changed);
+
+  // A paragraph split in two on the page: each half keeps the runs on its side; the section
+  // break stays with the last half and a bookmark is not doubled.
+  const std::string runs = "<w:pPr><w:jc w:val=\"center\"/><w:sectPr/></w:pPr>" + kHelloWorld +
+                           "<w:bookmarkStart w:id=\"3\" w:name=\"b\"/>";
+  const Patched first = patch(runs, "<p>Hello </p>", {true, false});
+  EXPECT_EQ(first.runs, "Hello ");
+  EXPECT_NE(first.xml.find("<w:jc w:val=\"center\"/>"), std::string::npos);
+  EXPECT_EQ(first.xml.find("w:sectPr"), std::string::npos);
+  const Patched second = patch(runs, "<p><strong>world</strong></p>", {false, true});
+  EXPECT_EQ(second.runs, "world(b)|#bookmarkStart");
+  EXPECT_NE(second.xml.find("<w:sectPr"), std::string::npos);
+}
+
+TEST(WordSaveAnchors, PageFormAndConverterFormHashAlike) {
+  // The browser adds tbody, writes void elements as XML and reorders nothing we hash.
+  const std::string html =
+      "<table data-ov-block=\"7:1\"><tr><td colspan=\"2\">a &amp; b<br>c</td></tr></table>";
+  PageContent page;
+  parsePageContent(
+      "<div xmlns=\"http://www.w3.org/1999/xhtml\"><table data-ov-block=\"7:2\"><tbody><tr><td "
+      "colspan=\"2\">a &amp; b<br/>c</td></tr></tbody></table><li value=\"2\" "
+      "data-ov-label=\"2.\">item<ul><li>sub</li></ul></li></div>",
+      page);
+  const pugi::xml_node table = page.root().first_child();
+  EXPECT_EQ(blockHashOfHtml(html), blockHashOfElement(table));
+  EXPECT_EQ(blockHashOfHtml("<li data-ov-label=\"2.\" value=\"2\">item</li>"),
+            blockHashOfElement(table.next_sibling()));
+  EXPECT_NE(blockHashOfHtml("<li data-ov-label=\"2.\" value=\"2\">items</li>"),
+            blockHashOfElement(table.next_sibling()));
+  const auto anchor = parseAnchor(anchorValue(12, 0xabcdef));
+  ASSERT_TRUE(anchor);
+  EXPECT_EQ(anchor->index, 12u);
+  EXPECT_EQ(anchor->hash, 0xabcdefu);
+  for (const char* bad : {"", "12", ":1", "1:", "x:1", "1:xyz", "1:2:3"}) {
+    EXPECT_FALSE(parseAnchor(bad)) << bad;
+  }
+}
+
+// The features document LibreOffice wrote, its page, and the saved package.
+struct Saved {
+  zip::Package package;
+  std::string document;
+  pugi::xml_document tree;
+};
+
+const Bytes& features() {
+  static const Bytes bytes = [] {
+    const std::string path = std::string(ORVANE_FIXTURES_DIR) + "/word-save/features.docx";
+    std::ifstream in(path, std::ios::binary);
+    return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }();
+  return bytes;
+}
+
+std::string pageOf(const std::string& html) {
+  return "<div xmlns=\"http://www.w3.org/1999/xhtml\">" + html + "</div>";
+}
+
+// The converter's page as XHTML, with `edit` applied to its HTML text.
+std::string featuresPage(const std::function<void(std::string&)>& edit = {}) {
+  std::string html = convertDocxToHtml(features()).html;
+  if (edit) edit(html);
+  PageContent page;
+  parsePageContent(nlohmann::json{{"html", html}}.dump(), page);
+  return print(page.root());
+}
+
+void save(const std::string& xhtml, Saved& out, const Bytes& original = features()) {
+  out.package = zip::Package::load(saveWordDocument(original, xhtml));
+  out.document = out.package.readText("word/document.xml");
+  ASSERT_TRUE(
+      out.tree.load_string(out.document.c_str(), pugi::parse_default | pugi::parse_ws_pcdata));
+}
+
+// The document's text, runs joined.
+std::string textOf(const pugi::xml_document& doc) {
+  std::string out;
+  for (const auto& t : doc.select_nodes("//w:t")) out += t.node().child_value();
+  return out;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+void replaceOnce(std::string& s, const std::string& from, const std::string& to) {
+  const auto at = s.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  s.replace(at, from.size(), to);
+}
+
+TEST(WordSavePackage, AnUntouchedPageGivesBackEveryPartUnchanged) {
+  const zip::Package original = zip::Package::load(features());
+  Saved saved;
+  save(featuresPage(), saved);
+  // The ZIP writer adds the folder entries a replaced part's path lacks; nothing else is new.
+  std::vector<std::string> paths;
+  for (const std::string& path : saved.package.paths()) {
+    if (!path.ends_with("/")) paths.push_back(path);
+  }
+  EXPECT_EQ(paths, original.paths());
+  for (const std::string& path : original.paths()) {
+    EXPECT_EQ(saved.package.readBytes(path), original.readBytes(path)) << path;
+  }
+}
+
+TEST(WordSavePackage, RemovedBlocksGoAndWhatThePageNeverShowedStays) {
+  const std::string before = zip::Package::load(features()).readText("word/document.xml");
+  Saved saved;
+  save(featuresPage([](std::string& html) {
+         const auto p = html.find("<p data-ov-block", html.find("Between the lists") - 60);
+         html.erase(p, html.find("</p>", p) + 4 - p);
+         const auto t = html.find("<table");
+         html.erase(t, html.find("</table>", t) + 8 - t);
+       }),
+       saved);
+  EXPECT_EQ(count(saved.document, "Between the lists"), 0u);
+  EXPECT_EQ(count(saved.document, "<w:tbl>"), count(before, "<w:tbl>") - 1);
+  EXPECT_EQ(count(saved.document, "<w:sectPr"), count(before, "<w:sectPr"));
+  const pugi::xml_node body = saved.tree.document_element().child("w:body");
+  EXPECT_STREQ(body.last_child().name(), "w:sectPr");
+  EXPECT_NE(saved.document.find("Quarterly report"), std::string::npos);
+}
+
+TEST(WordSavePackage, EditedCellsKeepTheirTableAndNewBlocksAreWritten) {
+  const std::string before = zip::Package::load(features()).readText("word/document.xml");
+  Saved saved;
+  save(featuresPage([](std::string& html) {
+         replaceOnce(html, "cell b", "cell B");
+         html +=
+             "<p>New <a href=\"https://new.example/\">link</a></p>"
+             "<table><tr><td>x</td></tr></table><table><tr><td>y</td></tr></table>";
+       }),
+       saved);
+  EXPECT_EQ(count(textOf(saved.tree), "cell B"), 1u);
+  EXPECT_EQ(count(saved.document, "w:gridSpan"), count(before, "w:gridSpan"));
+  EXPECT_EQ(count(saved.document, "w:vMerge"), count(before, "w:vMerge"));
+  // The two new tables stay apart, and the link has its relationship.
+  EXPECT_NE(saved.document.find("</w:tbl><w:p/><w:tbl>"), std::string::npos);
+  const std::string rels = saved.package.readText("word/_rels/document.xml.rels");
+  EXPECT_NE(rels.find("Target=\"https://new.example/\" TargetMode=\"External\""),
+            std::string::npos);
+  EXPECT_STREQ(saved.tree.document_element().child("w:body").last_child().name(), "w:sectPr");
+}
+
+TEST(WordSavePage, ADocPageIsWrittenWithWhatItShows) {
+  Saved saved;
+  save(pageOf("<h3>Title</h3><p style=\"text-align:center;margin-left:36pt\">a <span "
+              "style=\"color:#c00000;font-size:14pt\">red</span>\u0001</p>"
+              "<ol type=\"a\" start=\"3\"><li>c<ul><li>dot</li></ul></li><li>d</li></ol>"
+              "<table><tr><td rowspan=\"2\">tall</td><td colspan=\"2\">wide</td></tr>"
+              "<tr><td>x</td><td>y</td></tr></table><table><tr><td>next</td></tr></table>"),
+       saved, word::testing::fixture("doc/chinese.doc"));
+  const std::string& d = saved.document;
+  EXPECT_NE(d.find("<w:pStyle w:val=\"Heading3\"/>"), std::string::npos);
+  EXPECT_NE(saved.package.readText("word/styles.xml").find("<w:outlineLvl w:val=\"2\"/>"),
+            std::string::npos);
+  EXPECT_NE(d.find("<w:ind w:left=\"720\"/><w:jc w:val=\"center\"/>"), std::string::npos);
+  EXPECT_NE(d.find("<w:color w:val=\"C00000\"/><w:sz w:val=\"28\"/>"), std::string::npos);
+  EXPECT_EQ(d.find('\x01'), std::string::npos);
+  const std::string numbering = saved.package.readText("word/numbering.xml");
+  EXPECT_NE(numbering.find("<w:start w:val=\"3\"/><w:numFmt w:val=\"lowerLetter\"/>"),
+            std::string::npos);
+  EXPECT_NE(numbering.find("<w:numFmt w:val=\"bullet\"/>"), std::string::npos);
+  EXPECT_EQ(count(d, "<w:ilvl w:val=\"1\"/>"), 1u);
+  // The merge continues in the second row's first column; the tables stay apart.
+  EXPECT_NE(d.find("<w:tr><w:tc><w:tcPr><w:vMerge/></w:tcPr><w:p/></w:tc><w:tc>"),
+            std::string::npos);
+  EXPECT_NE(d.find("<w:gridSpan w:val=\"2\"/>"), std::string::npos);
+  EXPECT_NE(d.find("</w:tbl><w:p/><w:tbl>"), std::string::npos);
+}
+
+TEST(WordSaveRefuses, MalformedContentAnotherDocumentsPageAndEncryptedFiles) {
+  const std::pair<const char*, std::string> contents[] = {
+      {"not well-formed", "<div><p>open</div>"},
+      {"not a page", "<office:document xmlns:office=\"o\"/>"},
+      {"foreign namespace", "<div xmlns=\"urn:x\"/>"},
+      {"JSON without html", "{\"text\": 1}"},
+      {"a block beyond the document", pageOf("<p data-ov-block=\"999:1\">x</p>")},
+      {"a table where the document has a paragraph", pageOf("<table data-ov-block=\"0:1\"/>")},
+  };
+  for (const auto& [what, content] : contents) {
+    EXPECT_THROW(saveWordDocument(features(), content), WordError) << what;
+  }
+  EXPECT_THROW(saveWordDocument(Bytes{'<', 'h', 't', 'm', 'l'}, pageOf("<p>x</p>")), WordError);
+
+  // A password-protected package is a compound file; every reader refuses it as encrypted.
+  const Bytes encrypted =
+      cfb::testing::buildCompoundFile(512, {{u"EncryptionInfo", false, -1, Bytes(200, 1)},
+                                            {u"EncryptedPackage", false, -1, Bytes(900, 2)}})
+          .bytes;
+  try {
+    readLegacyWord(encrypted);
+    ADD_FAILURE() << "the legacy reader read an encrypted package";
+  } catch (const WordError& e) {
+    EXPECT_STREQ(e.what(), kEncryptedMessage);
+  }
+  EXPECT_THROW(saveWordDocument(encrypted, pageOf("<p>x</p>")), WordError);
+  try {
+    slides::readLegacyPpt(encrypted);
+    ADD_FAILURE() << "the presentation reader read an encrypted package";
+  } catch (const slides::LegacyPptError& e) {
+    EXPECT_STREQ(e.what(), slides::kEncryptedPpt);
+  }
+  try {
+    sheet::readWorkbook(encrypted);
+    ADD_FAILURE() << "the workbook reader read an encrypted package";
+  } catch (const sheet::SheetError& e) {
+    EXPECT_EQ(e.what(), std::string(sheet::kPasswordProtected));
+  }
+}
+
+}  // namespace
+}  // namespace orvane::word

@@ -1,0 +1,33 @@
+#include "word/word_save.h"
+
+#include <algorithm>
+
+#include "containers/compound_file.h"
+#include "word/docx_page_package.h"
+#include "word/docx_patch.h"
+#include "word/legacy_word_reader.h"
+#include "word/page_markup.h"
+#include "word/word_error.h"
+
+namespace orvane::word {
+
+std::vector<std::uint8_t> saveWordDocument(std::span<const std::uint8_t> original,
+                                           std::string_view edited) {
+  PageContent page;
+  parsePageContent(edited, page);
+  const bool compound =
+      original.size() >= cfb::kSignature.size() &&
+      std::equal(cfb::kSignature.begin(), cfb::kSignature.end(), original.begin());
+  if (compound) {
+    const auto file =
+        cfb::CompoundFile::open(std::vector<std::uint8_t>(original.begin(), original.end()));
+    if (cfb::holdsEncryptedPackage(file)) throw WordError(kEncryptedMessage);
+    return writePagePackage(page);
+  }
+  if (original.size() >= 4 && original[0] == 'P' && original[1] == 'K') {
+    return patchDocxPackage(original, page);
+  }
+  throw WordError("The original is neither a .docx package nor a .doc file");
+}
+
+}  // namespace orvane::word
