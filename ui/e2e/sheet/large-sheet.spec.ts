@@ -13,8 +13,13 @@ const valueAt = (row: number, column: number) => row * 100 + column; // row 1-ba
 function rowAt(page: Page, where: "top" | "middle" | "bottom") {
   return page.locator(".ov-sheet-area").evaluate((area, where) => {
     const box = area.getBoundingClientRect();
+    // Below the column letters, above the horizontal scroll bar.
     const y =
-      where === "top" ? box.top + 30 : where === "bottom" ? box.bottom - 30 : (box.top + box.bottom) / 2;
+      where === "top"
+        ? box.top + 30
+        : where === "bottom"
+          ? box.top + area.clientHeight - 6
+          : (box.top + box.bottom) / 2;
     const hit = document.elementFromPoint(box.left + 80, y)?.closest<HTMLElement>("[data-row][data-col]");
     if (!hit) return null;
     const row = hit.dataset.row;
