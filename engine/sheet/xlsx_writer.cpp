@@ -35,9 +35,8 @@ void appendHexEscape(std::string& out, uint32_t cp) {
   out += '_';
 }
 
-// Text content of a string item: XML escapes, ill-formed UTF-8 replaced, and the
-// characters XML cannot carry (and CR, which XML would fold) as _xHHHH_, with a literal
-// "_xHHHH_" protected by escaping its underscore. Returns the length in UTF-16 units.
+}  // namespace
+
 size_t appendCellText(std::string& out, std::string_view s) {
   size_t units = 0;
   for (size_t pos = 0; pos < s.size();) {
@@ -84,6 +83,8 @@ size_t appendCellText(std::string& out, std::string_view s) {
   }
   return units;
 }
+
+namespace {
 
 std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
