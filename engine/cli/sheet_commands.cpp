@@ -43,6 +43,9 @@ void appendCellJson(std::string& out, const sheet::Workbook& wb, const Cell& c) 
       appendJsonString(out, sheet::errorText(static_cast<sheet::ErrorCode>(c.flag)));
       out += '}';
       break;
+    case CellKind::Blank:
+      out += "null";
+      break;
   }
 }
 

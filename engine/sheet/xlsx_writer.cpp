@@ -231,6 +231,9 @@ std::string worksheetXml(const Workbook& wb, const Sheet& sheet, SharedStrings& 
         out += errorText(static_cast<ErrorCode>(c.flag));
         out += "</v></c>";
         continue;
+      case CellKind::Blank:
+        out += "\"/>";
+        continue;
     }
     if (isText) {
       if (text.size() > kMaxTextLength && utf16Length(text) > kMaxTextLength) {
