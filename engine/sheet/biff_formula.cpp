@@ -1,5 +1,6 @@
 #include "sheet/biff_formula.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -289,6 +290,22 @@ class Decoder {
     return s.externNames[index - 1];
   }
 
+  // Functions new in the first SpreadsheetML version reach BIFF8 as names with the
+  // "_xlfn." prefix, but are written without it there; later ones keep it in both.
+  static std::string spreadsheetMlFunctionName(const std::string& name) {
+    static constexpr std::string_view kPrefix = "_xlfn.";
+    static constexpr std::string_view kNative[] = {
+        "AVERAGEIF",        "AVERAGEIFS",    "COUNTIFS",     "IFERROR",
+        "SUMIFS",           "CUBEKPIMEMBER", "CUBEMEMBER",   "CUBEMEMBERPROPERTY",
+        "CUBERANKEDMEMBER", "CUBESET",       "CUBESETCOUNT", "CUBEVALUE"};
+    if (!std::string_view(name).starts_with(kPrefix)) return name;
+    std::string bare = name.substr(kPrefix.size());
+    for (char& c : bare) c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (auto native : kNative)
+      if (bare == native) return bare;
+    return name;
+  }
+
   bool step() {
     const uint8_t ptg = in_.u8();
     switch (ptg) {
@@ -378,7 +395,7 @@ class Decoder {
           if (count == 0 || stack_.size() < count) return false;
           Operand name = std::move(stack_[stack_.size() - count]);
           stack_.erase(stack_.end() - std::ptrdiff_t(count));
-          return call(name.text, count - 1);
+          return call(spreadsheetMlFunctionName(name.text), count - 1);
         }
         const BuiltinFunction* f = builtinFunction(index);
         return f && call(f->name, count);

@@ -31,10 +31,9 @@ std::optional<std::string> chars(std::span<const uint8_t> d, size_t at, size_t c
 }
 
 constexpr const char* kBuiltinNames[] = {
-    "Consolidate_Area", "Auto_Open",   "Auto_Close",      "Extract",
-    "Database",         "Criteria",    "Print_Area",      "Print_Titles",
-    "Recorder",         "Data_Form",   "Auto_Activate",   "Auto_Deactivate",
-    "Sheet_Title",      "_FilterDatabase"};
+    "Consolidate_Area", "Auto_Open",       "Auto_Close",   "Extract",        "Database",
+    "Criteria",         "Print_Area",      "Print_Titles", "Recorder",       "Data_Form",
+    "Auto_Activate",    "Auto_Deactivate", "Sheet_Title",  "_FilterDatabase"};
 
 struct NameHeader {
   uint16_t flags;
@@ -103,13 +102,14 @@ void BiffFormulaGlobals::record(uint16_t type, std::span<const uint8_t> d) {
   }
 }
 
-std::vector<BiffDefinedName> BiffFormulaGlobals::definedNames(uint32_t& undecoded) const {
-  std::vector<BiffDefinedName> out;
+void BiffFormulaGlobals::addDefinedNames(
+    Workbook& wb, const std::vector<std::optional<uint32_t>>& sheetOfBound) const {
   for (auto d : nameRecords_) {
     auto h = nameHeader(d);
     if (!h) continue;
     auto name = nameText(d, *h);
-    if (!name || name->empty()) continue;
+    // Names standing for newer functions ("_xlfn.IFERROR") are no defined names.
+    if (!name || name->empty() || name->starts_with("_xlfn.")) continue;
     const size_t at = 14 + nameTextBytes(d, *h);
     if (at > d.size() || h->tokenLength > d.size() - at) continue;
     // Function and command names (macros) have no formula to carry.
@@ -117,14 +117,29 @@ std::vector<BiffDefinedName> BiffFormulaGlobals::definedNames(uint32_t& undecode
     auto formula = decodeFormula(d.subspan(at, h->tokenLength), d.subspan(at + h->tokenLength),
                                  context_, 0, 0);
     if (!formula) {
-      ++undecoded;
+      ++wb.undecodedFormulas;
       continue;
     }
-    BiffDefinedName n{std::move(*name), std::move(*formula), std::nullopt, (h->flags & 1) != 0};
-    if (h->sheet > 0) n.boundSheet = h->sheet - 1u;
-    out.push_back(std::move(n));
+    DefinedName n{std::move(*name), std::move(*formula), std::nullopt, (h->flags & 1) != 0};
+    if (h->sheet > 0) {
+      if (h->sheet > sheetOfBound.size() || !sheetOfBound[h->sheet - 1u]) continue;
+      n.localSheet = sheetOfBound[h->sheet - 1u];
+    }
+    wb.definedNames.push_back(std::move(n));
   }
-  return out;
+}
+
+void BiffSheetFormulas::addTo(Sheet& sheet, const FormulaContext& context,
+                              uint32_t& undecoded) const {
+  for (auto& f : resolve(context, undecoded)) {
+    Formula out;
+    out.row = f.row;
+    out.col = uint16_t(f.col);
+    out.kind = f.arrayRange ? FormulaKind::Array : FormulaKind::Normal;
+    out.ref = f.arrayRange;
+    out.text = std::move(f.text);
+    sheet.formulas.push_back(std::move(out));
+  }
 }
 
 void BiffSheetFormulas::formula(std::span<const uint8_t> data) { formulas_.push_back(data); }
@@ -169,8 +184,9 @@ std::vector<BiffCellFormula> BiffSheetFormulas::resolve(const FormulaContext& co
       // The formula lives in a SHRFMLA or ARRAY record whose range starts at the cell named.
       const uint32_t firstRow = u16(&tokens[1]), firstCol = u16(&tokens[3]);
       auto part = std::find_if(parts_.begin(), parts_.end(), [&](const Part& p) {
-        return p.range.firstRow == firstRow && p.range.firstCol == firstCol && row >= p.range.firstRow &&
-               row <= p.range.lastRow && col >= p.range.firstCol && col <= p.range.lastCol;
+        return p.range.firstRow == firstRow && p.range.firstCol == firstCol &&
+               row >= p.range.firstRow && row <= p.range.lastRow && col >= p.range.firstCol &&
+               col <= p.range.lastCol;
       });
       if (part != parts_.end() && part->type == kShrFmla) {
         text = decodeFormula(part->tokens, part->extra, context, row, col);

@@ -12,13 +12,6 @@
 
 namespace orvane::sheet {
 
-struct BiffDefinedName {
-  std::string name;     // "_xlnm.Print_Area" for built-in names
-  std::string formula;  // A1 text without "="
-  std::optional<uint32_t> boundSheet;  // 0-based BOUNDSHEET index of a sheet-level name
-  bool hidden = false;
-};
-
 // The workbook globals: SUPBOOK, EXTERNNAME, EXTERNSHEET and NAME records.
 class BiffFormulaGlobals {
  public:
@@ -27,9 +20,11 @@ class BiffFormulaGlobals {
   // Every BOUNDSHEET name in record order, worksheets or not.
   void setSheetNames(std::vector<std::string> names) { context_.sheetNames = std::move(names); }
   const FormulaContext& context() const { return context_; }
-  // Defined names with their formulas; names whose formula cannot be decoded are left out
-  // and counted in `undecoded`.
-  std::vector<BiffDefinedName> definedNames(uint32_t& undecoded) const;
+  // Adds the defined names with their formulas; `sheetOfBound` gives the worksheet index
+  // of each BOUNDSHEET. Names whose formula cannot be decoded, or that belong to a sheet
+  // not read, are left out; the first are counted.
+  void addDefinedNames(Workbook& wb,
+                       const std::vector<std::optional<uint32_t>>& sheetOfBound) const;
 
  private:
   FormulaContext context_;
@@ -46,10 +41,12 @@ struct BiffCellFormula {
 // their shared parts live in.
 class BiffSheetFormulas {
  public:
-  void formula(std::span<const uint8_t> data);             // a FORMULA record
+  void formula(std::span<const uint8_t> data);              // a FORMULA record
   void part(uint16_t type, std::span<const uint8_t> data);  // SHRFMLA, ARRAY, TABLE
   // Each formula as text; cells whose formula cannot be decoded get none and are counted.
   std::vector<BiffCellFormula> resolve(const FormulaContext& context, uint32_t& undecoded) const;
+  // The same, added to the sheet's formulas.
+  void addTo(Sheet& sheet, const FormulaContext& context, uint32_t& undecoded) const;
 
  private:
   struct Part {

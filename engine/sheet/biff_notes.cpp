@@ -18,7 +18,8 @@ struct Counts {
 
 }  // namespace
 
-std::vector<std::string> biffSaveNotes(std::span<const uint8_t> stream, uint32_t undecodedFormulas) {
+std::vector<std::string> biffSaveNotes(std::span<const uint8_t> stream,
+                                       uint32_t undecodedFormulas) {
   Counts n;
   size_t pos = 0;
   int depth = 0;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <optional>
 
 #include "containers/compound_file.h"
+#include "sheet/biff_notes.h"
 #include "sheet/read_workbook.h"
 #include "sheet/workbook.h"
 #include "sheet/xlsx_patcher.h"
@@ -18,7 +21,15 @@ bool isCompoundFile(const std::vector<uint8_t>& bytes) {
          std::equal(cfb::kSignature.begin(), cfb::kSignature.end(), bytes.begin());
 }
 
-// Applies the edits to a workbook read from an .xls, in edit order.
+// The last cell at a position, if any (a later cell replaces an earlier one).
+std::optional<size_t> cellAt(const Sheet& sheet, uint32_t row, uint16_t col) {
+  for (size_t i = sheet.cells.size(); i-- > 0;)
+    if (sheet.cells[i].row == row && sheet.cells[i].col == col) return i;
+  return std::nullopt;
+}
+
+// Applies the edits to a workbook read from an .xls, in edit order. An edited cell keeps
+// its style; its formula goes, and a typed formula comes in with no value yet.
 void applyEdits(Workbook& wb, const std::vector<CellEdit>& edits) {
   for (const CellEdit& e : edits) {
     auto sheet = std::find_if(wb.sheets.begin(), wb.sheets.end(),
@@ -30,22 +41,57 @@ void applyEdits(Workbook& wb, const std::vector<CellEdit>& edits) {
     const TypedValue v = interpretEdit(e);
     const auto row = at->row;
     const auto col = static_cast<uint16_t>(at->col);
-    std::erase_if(sheet->cells, [&](const Cell& c) { return c.row == row && c.col == col; });
+    std::erase_if(sheet->formulas, [&](const Formula& f) { return f.row == row && f.col == col; });
+    const auto index = cellAt(*sheet, row, col);
+    Cell cell;
     switch (v.kind) {
       case TypedValue::Kind::Clear:
-        break;
+        if (!index) continue;
+        if (sheet->styleOf(*index) != 0) {
+          cell = Cell::makeBlank(row, col);
+          break;
+        }
+        sheet->cells.erase(sheet->cells.begin() + std::ptrdiff_t(*index));
+        if (*index < sheet->cellStyles.size())
+          sheet->cellStyles.erase(sheet->cellStyles.begin() + std::ptrdiff_t(*index));
+        continue;
       case TypedValue::Kind::Number:
-        sheet->cells.push_back(Cell::makeNumber(row, col, v.number));
+        cell = Cell::makeNumber(row, col, v.number);
         break;
       case TypedValue::Kind::Boolean:
-        sheet->cells.push_back(Cell::makeBoolean(row, col, v.boolean));
+        cell = Cell::makeBoolean(row, col, v.boolean);
         break;
       case TypedValue::Kind::Text:
-      case TypedValue::Kind::Formula:
-        sheet->cells.push_back(Cell::makeText(row, col, wb.addString(v.text)));
+        cell = Cell::makeText(row, col, wb.addString(v.text));
         break;
+      case TypedValue::Kind::Formula: {
+        cell = Cell::makeBlank(row, col);
+        Formula f;
+        f.row = row;
+        f.col = col;
+        f.text = v.text;
+        sheet->formulas.push_back(std::move(f));
+        wb.recalculateOnLoad = true;
+        break;
+      }
+    }
+    if (index) {
+      sheet->cells[*index] = cell;
+    } else {
+      sheet->appendCell(cell, 0);
     }
   }
+}
+
+const cfb::DirectoryEntry* workbookStream(const cfb::CompoundFile& file) {
+  const cfb::DirectoryEntry* found = nullptr;
+  for (const auto& e : file.entries()) {
+    if (e.type != cfb::DirectoryEntry::Type::Stream) continue;
+    std::string lower = e.path;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "workbook" || (lower == "book" && !found)) found = &e;
+  }
+  return found;
 }
 
 }  // namespace
@@ -60,7 +106,12 @@ std::vector<uint8_t> saveWorkbookWithEdits(std::vector<uint8_t> original,
 
 std::vector<std::string> saveNotes(std::vector<uint8_t> original) {
   if (!isCompoundFile(original)) return {};
-  return {};
+  const uint32_t undecoded = readWorkbook(original).undecodedFormulas;
+  const auto file = cfb::CompoundFile::open(std::move(original));
+  const auto* entry = workbookStream(file);
+  if (!entry) return {};
+  const auto stream = file.findStream(entry->path);
+  return stream ? biffSaveNotes(*stream, undecoded) : std::vector<std::string>{};
 }
 
 }  // namespace orvane::sheet

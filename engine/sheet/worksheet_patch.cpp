@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "sheet/formula_shift.h"
+#include "sheet/formula_move.h"
 #include "sheet/text_codec.h"
 #include "sheet/workbook.h"
 #include "sheet/xlsx_patcher.h"
@@ -316,7 +316,7 @@ class WorksheetPatcher {
       }
       copyUpTo(f->begin);
       out_ += openTag(prefix_, "f") + ">";
-      appendEscaped(out_, shiftFormula(g.formula, int64_t(row) - g.row, int64_t(col) - g.col));
+      appendEscaped(out_, moveFormula(g.formula, int64_t(row) - g.row, int64_t(col) - g.col));
       out_ += closeTag(prefix_, "f");
       copied_ = fEnd;
       return;

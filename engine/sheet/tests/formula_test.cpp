@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sheet/biff_formula.h"
-#include "sheet/formula_shift.h"
+#include "sheet/formula_move.h"
 
 namespace orvane::sheet {
 namespace {
@@ -116,7 +116,7 @@ TEST(FormulaDecoder, TokensBecomeTheTextAUserTypes) {
       {"defined name", cat({{0x23}, u16(1), u16(0), integer(2), {0x05}}), "Total*2"},
       {"newer function by name",
        cat({{0x39}, u16(2), u16(1), u16(0), ref(0x24, 0, 0), integer(0), funcVar(0x03, 255)}),
-       "_xlfn.IFERROR(A1,0)"},
+       "IFERROR(A1,0)"},
       {"array constant", cat({{0x60, 0, 0, 0, 0, 0, 0, 0}, integer(1), funcVar(2, 4)}),
        "SUM({1,\"ab\";TRUE,#N/A},1)",
        cat({{0x01},
@@ -176,7 +176,7 @@ TEST(FormulaDecoder, TokensItCannotSayAreRefused) {
   }
 }
 
-TEST(FormulaShift, RelativePartsMoveAndTheRestStays) {
+TEST(FormulaMove, RelativePartsMoveAndTheRestStays) {
   struct {
     const char* formula;
     int rows, cols;
@@ -191,7 +191,7 @@ TEST(FormulaShift, RelativePartsMoveAndTheRestStays) {
       {"Table1[Amount]+1.5E+3", 4, 4, "Table1[Amount]+1.5E+3"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(shiftFormula(c.formula, c.rows, c.cols), c.moved) << c.formula;
+    EXPECT_EQ(moveFormula(c.formula, c.rows, c.cols), c.moved) << c.formula;
 }
 
 }  // namespace
