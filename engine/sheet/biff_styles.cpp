@@ -72,11 +72,20 @@ Font readFont(std::span<const uint8_t> d, bool biff8, uint16_t codePage, const P
   f.color = fontColor(palette, u16(&d[4]));
   f.bold = u16(&d[6]) >= 700;
   switch (d[10]) {
-    case 0x01: f.underline = Underline::Single; break;
-    case 0x02: f.underline = Underline::Double; break;
-    case 0x21: f.underline = Underline::SingleAccounting; break;
-    case 0x22: f.underline = Underline::DoubleAccounting; break;
-    default: break;
+    case 0x01:
+      f.underline = Underline::Single;
+      break;
+    case 0x02:
+      f.underline = Underline::Double;
+      break;
+    case 0x21:
+      f.underline = Underline::SingleAccounting;
+      break;
+    case 0x22:
+      f.underline = Underline::DoubleAccounting;
+      break;
+    default:
+      break;
   }
   if (d.size() > 14) {
     std::string name = readText(d, 15, d[14], biff8, codePage);
@@ -226,8 +235,7 @@ bool BiffLayoutReader::take(uint16_t type, std::span<const uint8_t> d, Sheet& sh
         row.customHeight = flags & 0x40;
         if (flags & 0x80) row.style = uint16_t(u16(&d[14]) & (biff8_ ? 0x0FFF : 0xFFFF));
         const bool defaultHeight =
-            row.height == 0 ||
-            (sheet.defaultRowHeight > 0 && row.height == sheet.defaultRowHeight);
+            row.height == 0 || (sheet.defaultRowHeight > 0 && row.height == sheet.defaultRowHeight);
         if (row.customHeight || row.hidden || row.style || !defaultHeight)
           sheet.rows.push_back(row);
       }

@@ -7,8 +7,8 @@ namespace orvane::sheet {
 namespace {
 
 bool isNameChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '_' || c == '.' || c == '$' || c == '\\' || static_cast<unsigned char>(c) >= 0x80;
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '.' || c == '$' || c == '\\' || static_cast<unsigned char>(c) >= 0x80;
 }
 
 struct Part {
@@ -31,8 +31,10 @@ bool splitReference(std::string_view run, Part& col, Part& row) {
     ++i, ++letters;
   }
   if (letters > 3) return false;
-  if (letters > 0) col.present = true, col.value = c - 1;
-  else if (col.absolute) row.absolute = true, col.absolute = false;
+  if (letters > 0)
+    col.present = true, col.value = c - 1;
+  else if (col.absolute)
+    row.absolute = true, col.absolute = false;
   if (i < run.size() && run[i] == '$') {
     if (row.absolute || letters == 0) return false;
     row.absolute = true, ++i;

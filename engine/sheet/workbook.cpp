@@ -42,9 +42,11 @@ Cell Cell::makeError(uint32_t r, uint16_t c, ErrorCode e) {
 Cell Cell::makeBlank(uint32_t r, uint16_t c) { return cellAt(r, c, CellKind::Blank); }
 
 void Sheet::appendCell(const Cell& cell, uint16_t style) {
-  if (style != 0 && cellStyles.size() < cells.size()) cellStyles.resize(cells.size(), 0);
+  if (style != 0 || !cellStyles.empty()) {
+    cellStyles.resize(cells.size(), 0);  // the cells before had the default style
+    cellStyles.push_back(style);
+  }
   cells.push_back(cell);
-  if (!cellStyles.empty()) cellStyles.push_back(style);
 }
 
 const CellStyle& Workbook::styleOf(const Sheet& sheet, size_t cellIndex) const {

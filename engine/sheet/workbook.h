@@ -95,9 +95,25 @@ struct Font {
 
 // Pattern types in SpreadsheetML's order (BIFF's fls codes are the same numbers).
 enum class FillPattern : uint8_t {
-  None, Solid, MediumGray, DarkGray, LightGray, DarkHorizontal, DarkVertical, DarkDown,
-  DarkUp, DarkGrid, DarkTrellis, LightHorizontal, LightVertical, LightDown, LightUp,
-  LightGrid, LightTrellis, Gray125, Gray0625,
+  None,
+  Solid,
+  MediumGray,
+  DarkGray,
+  LightGray,
+  DarkHorizontal,
+  DarkVertical,
+  DarkDown,
+  DarkUp,
+  DarkGrid,
+  DarkTrellis,
+  LightHorizontal,
+  LightVertical,
+  LightDown,
+  LightUp,
+  LightGrid,
+  LightTrellis,
+  Gray125,
+  Gray0625,
 };
 
 struct Fill {
@@ -109,8 +125,20 @@ struct Fill {
 
 // Line styles in SpreadsheetML's order (BIFF's codes are the same numbers).
 enum class BorderStyle : uint8_t {
-  None, Thin, Medium, Dashed, Dotted, Thick, Double, Hair, MediumDashed, DashDot,
-  MediumDashDot, DashDotDot, MediumDashDotDot, SlantDashDot,
+  None,
+  Thin,
+  Medium,
+  Dashed,
+  Dotted,
+  Thick,
+  Double,
+  Hair,
+  MediumDashed,
+  DashDot,
+  MediumDashDot,
+  DashDotDot,
+  MediumDashDotDot,
+  SlantDashDot,
 };
 
 struct BorderSide {
@@ -125,7 +153,14 @@ struct Border {
 };
 
 enum class HorizontalAlign : uint8_t {
-  General, Left, Center, Right, Fill, Justify, CenterContinuous, Distributed,
+  General,
+  Left,
+  Center,
+  Right,
+  Fill,
+  Justify,
+  CenterContinuous,
+  Distributed,
 };
 enum class VerticalAlign : uint8_t { Top, Center, Bottom, Justify, Distributed };
 

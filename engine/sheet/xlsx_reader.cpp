@@ -323,8 +323,7 @@ void readRow(const XmlScanner& scan, uint32_t row, Sheet& sheet) {
   // Rows written only for their cells, at the sheet's default height, are not kept.
   const bool defaultHeight =
       info.height == 0 || (sheet.defaultRowHeight > 0 && info.height == sheet.defaultRowHeight);
-  if (info.customHeight || info.hidden || info.style || !defaultHeight)
-    sheet.rows.push_back(info);
+  if (info.customHeight || info.hidden || info.style || !defaultHeight) sheet.rows.push_back(info);
 }
 
 void readPane(const XmlScanner& scan, Sheet& sheet) {

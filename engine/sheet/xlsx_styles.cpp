@@ -73,16 +73,26 @@ E enumFrom(std::optional<std::string_view> v, const std::string_view (&names)[N]
 }
 
 constexpr std::string_view kPatterns[] = {
-    "none",         "solid",          "mediumGray",    "darkGray",       "lightGray",
-    "darkHorizontal", "darkVertical", "darkDown",      "darkUp",         "darkGrid",
-    "darkTrellis",  "lightHorizontal", "lightVertical", "lightDown",     "lightUp",
-    "lightGrid",    "lightTrellis",   "gray125",       "gray0625"};
-constexpr std::string_view kBorderStyles[] = {
-    "none",       "thin",          "medium",          "dashed",          "dotted",
-    "thick",      "double",        "hair",            "mediumDashed",    "dashDot",
-    "mediumDashDot", "dashDotDot", "mediumDashDotDot", "slantDashDot"};
-constexpr std::string_view kHorizontal[] = {"general", "left",    "center",           "right",
-                                            "fill",    "justify", "centerContinuous", "distributed"};
+    "none",           "solid",           "mediumGray",    "darkGray",  "lightGray",
+    "darkHorizontal", "darkVertical",    "darkDown",      "darkUp",    "darkGrid",
+    "darkTrellis",    "lightHorizontal", "lightVertical", "lightDown", "lightUp",
+    "lightGrid",      "lightTrellis",    "gray125",       "gray0625"};
+constexpr std::string_view kBorderStyles[] = {"none",
+                                              "thin",
+                                              "medium",
+                                              "dashed",
+                                              "dotted",
+                                              "thick",
+                                              "double",
+                                              "hair",
+                                              "mediumDashed",
+                                              "dashDot",
+                                              "mediumDashDot",
+                                              "dashDotDot",
+                                              "mediumDashDotDot",
+                                              "slantDashDot"};
+constexpr std::string_view kHorizontal[] = {
+    "general", "left", "center", "right", "fill", "justify", "centerContinuous", "distributed"};
 constexpr std::string_view kVertical[] = {"top", "center", "bottom", "justify", "distributed"};
 
 // The palette, which a styles part may replace (<colors><indexedColors>), before anything
@@ -201,8 +211,7 @@ void parseStyles(std::string_view xml, const ThemeColors& theme, Workbook& wb) {
       } else if (n == "patternFill") {
         // A patternFill without a type shows nothing, except that its colours name a solid
         // fill in files from some writers; the type decides as it does for spreadsheets.
-        fill->pattern =
-            enumFrom(scan.rawAttribute("patternType"), kPatterns, FillPattern::None);
+        fill->pattern = enumFrom(scan.rawAttribute("patternType"), kPatterns, FillPattern::None);
       } else if (n == "gradientFill") {
         inGradient = true;
         gradientColored = false;
@@ -235,7 +244,8 @@ void parseStyles(std::string_view xml, const ThemeColors& theme, Workbook& wb) {
       } else {
         continue;
       }
-      if (side) side->style = enumFrom(scan.rawAttribute("style"), kBorderStyles, BorderStyle::None);
+      if (side)
+        side->style = enumFrom(scan.rawAttribute("style"), kBorderStyles, BorderStyle::None);
     } else if (section == Section::CellXfs) {
       if (n == "xf") {
         if (xfs.size() >= kMaxEntries - 1) continue;
@@ -248,8 +258,8 @@ void parseStyles(std::string_view xml, const ThemeColors& theme, Workbook& wb) {
         continue;
       } else if (n == "alignment") {
         CellStyle& a = xf->alignment;
-        a.horizontal = enumFrom(scan.rawAttribute("horizontal"), kHorizontal,
-                                HorizontalAlign::General);
+        a.horizontal =
+            enumFrom(scan.rawAttribute("horizontal"), kHorizontal, HorizontalAlign::General);
         a.vertical = enumFrom(scan.rawAttribute("vertical"), kVertical, VerticalAlign::Bottom);
         a.wrap = flagValue(scan, "wrapText", false);
         a.shrinkToFit = flagValue(scan, "shrinkToFit", false);
