@@ -135,6 +135,20 @@ for (const c of cases) {
   }
 }
 
+// Malformed edits end with a message and status 1, and write nothing.
+{
+  const bad = join(work, "bad.json");
+  writeFileSync(bad, '[{"sheet":"x","ref":"A1"');
+  const out = join(work, "never.xlsx");
+  try {
+    execFileSync(cli, ["sheet", "edit", join(fixtures, "formulas.xlsx"), bad, out], { stdio: "pipe" });
+    check(false, "malformed edits were accepted");
+  } catch (e) {
+    check(e.status === 1 && /JSON/.test(String(e.stderr)), `malformed edits: status ${e.status}, ${e.stderr}`);
+  }
+  check(!existsSync(out), "malformed edits still wrote a file");
+}
+
 // One LibreOffice run per export kind, over every file at once.
 const csvOptions = (formatted, formulas) =>
   `csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,${formatted},${formulas},false,-1`;
