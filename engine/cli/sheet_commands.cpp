@@ -1,4 +1,5 @@
-// orvane-engine sheet dump FILE | sheet write IN.json OUT.xlsx
+// orvane-engine sheet dump FILE | sheet write IN.json OUT.xlsx | sheet edit FILE EDITS.json
+// OUT.xlsx
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "cli/commands.h"
 #include "sheet/number_format.h"
 #include "sheet/read_workbook.h"
+#include "sheet/save_workbook.h"
 #include "sheet/sheet_view.h"
 #include "sheet/text_codec.h"
 #include "sheet/xlsx_writer.h"
@@ -201,6 +203,36 @@ int write(std::span<const std::string> args) {
   return 0;
 }
 
+// Saves FILE with the cell edits of EDITS.json ([{"sheet":…,"ref":"B7","value":…}, …])
+// as OUT.xlsx, through the same path the page saves by.
+int edit(std::span<const std::string> args) {
+  if (args.size() != 3)
+    throw std::runtime_error("usage: orvane-engine sheet edit FILE EDITS.json OUT.xlsx");
+  std::vector<uint8_t> original = readFile(args[0]);
+  const auto json = readFile(args[1]);
+  std::vector<sheet::CellEdit> edits;
+  try {
+    edits = sheet::parseCellEdits(
+        std::string_view(reinterpret_cast<const char*>(json.data()), json.size()));
+  } catch (const sheet::SheetError& e) {
+    throw std::runtime_error(args[1] + ": " + e.what());
+  }
+  const auto notes = sheet::saveNotes(original);
+  auto xlsx = sheet::saveWorkbookWithEdits(std::move(original), edits);
+  std::ofstream file(args[2], std::ios::binary);
+  file.write(reinterpret_cast<const char*>(xlsx.data()), std::streamsize(xlsx.size()));
+  if (!file) throw std::runtime_error("cannot write " + args[2]);
+  std::string out = "{\"written\":" + std::to_string(xlsx.size()) +
+                    ",\"edits\":" + std::to_string(edits.size()) + ",\"notes\":[";
+  for (size_t i = 0; i < notes.size(); ++i) {
+    if (i) out += ',';
+    appendJsonString(out, notes[i]);
+  }
+  out += "]}\n";
+  std::cout << out;
+  return 0;
+}
+
 }  // namespace
 
 std::vector<Command> sheetCommands() {
@@ -214,6 +246,10 @@ std::vector<Command> sheetCommands() {
        "IN.json OUT.xlsx",
        "write sheets of values as an .xlsx workbook",
        write},
+      {{"sheet", "edit"},
+       "FILE EDITS.json OUT.xlsx",
+       "save a workbook with cell edits as .xlsx (the page's save)",
+       edit},
   };
 }
 

@@ -468,7 +468,22 @@ struct Writer {
 
 }  // namespace
 
-std::vector<uint8_t> Package::generate(Method method) const {
+void Package::remove(std::string_view path) {
+  Impl& m = *impl_;
+  const auto before = m.entries.size();
+  std::erase_if(m.entries, [&](const Entry& e) { return e.path == path; });
+  if (m.entries.size() == before) return;
+  m.index.clear();
+  for (std::size_t i = 0; i < m.entries.size(); ++i) m.index.emplace(m.entries[i].path, i);
+}
+
+std::vector<uint8_t> Package::generate(Method method) const { return generateImpl(method, false); }
+
+std::vector<uint8_t> Package::generateKeepingLoaded(Method method) const {
+  return generateImpl(method, true);
+}
+
+std::vector<uint8_t> Package::generateImpl(Method method, bool keepLoaded) const {
   const Impl& m = *impl_;
   Writer w;
   uint64_t estimate = 22;
@@ -496,8 +511,9 @@ std::vector<uint8_t> Package::generate(Method method) const {
       continue;
     }
     // An unchanged entry already in the wanted form is copied as loaded.
-    if (e.loaded && e.method == static_cast<uint16_t>(method) && !(e.flags & kFlagEncrypted) &&
-        (e.method == 8 || e.compressedSize == e.size)) {
+    const bool wantedForm = keepLoaded || e.method == static_cast<uint16_t>(method);
+    if (e.loaded && wantedForm && !(e.flags & kFlagEncrypted) &&
+        (e.method == 8 || (e.method == 0 && e.compressedSize == e.size))) {
       w.entry(e.path, e.method, e.time, e.date, e.crc, e.size, m.stored(e));
       continue;
     }

@@ -17,8 +17,8 @@ enum class Method : uint16_t { Stored = 0, Deflate = 8 };
 // Guards against decompression bombs; far above any real office file.
 struct Limits {
   std::size_t maxEntries = 100'000;
-  uint64_t maxEntrySize = 2ull << 30;    // inflated bytes of one entry
-  uint64_t maxTotalSize = 4ull << 30;    // inflated bytes of all entries read together
+  uint64_t maxEntrySize = 2ull << 30;  // inflated bytes of one entry
+  uint64_t maxTotalSize = 4ull << 30;  // inflated bytes of all entries read together
 };
 
 class Package {
@@ -44,8 +44,14 @@ class Package {
   void put(std::string_view path, std::string_view text);
   void putBytes(std::string_view path, std::span<const uint8_t> bytes);
 
+  // Drops an entry; nothing happens when there is none.
+  void remove(std::string_view path);
+
   // A complete archive with every entry in package order, each written with `method`.
   std::vector<uint8_t> generate(Method method) const;
+  // The same, except that entries not added or replaced keep their stored data and form
+  // byte for byte, whatever their method; only written entries use `method`.
+  std::vector<uint8_t> generateKeepingLoaded(Method method) const;
 
   struct Impl;
   Package(Package&&) noexcept;
@@ -53,6 +59,7 @@ class Package {
   ~Package();
 
  private:
+  std::vector<uint8_t> generateImpl(Method method, bool keepLoaded) const;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/biff_formulas.h"
 #include "sheet/biff_styles.h"
 #include "sheet/codepages/code_page.h"
 #include "sheet/text_codec.h"
@@ -236,7 +237,8 @@ Format checkBof(std::span<const uint8_t> stream, size_t offset) {
 // not overlap in a sound file, so it never runs out there; damaged offsets that point
 // into each other would otherwise make reading quadratic.
 void readSheetStream(std::span<const uint8_t> stream, size_t offset, const Format& format,
-                     Workbook& wb, uint32_t sharedCount, Sheet& sheet, size_t& budget) {
+                     Workbook& wb, uint32_t sharedCount, Sheet& sheet, size_t& budget,
+                     BiffSheetFormulas* formulas) {
   RecordReader reader(stream, offset);
   Record r;
   if (!reader.next(r) || r.type != rec::kBof) return;  // an offset to nowhere: no cells
@@ -329,8 +331,7 @@ void readSheetStream(std::span<const uint8_t> stream, size_t offset, const Forma
         if (valid(20)) {
           uint16_t row = u16(d), col = u16(d + 2), xf = u16(d + 4);
           const uint8_t* result = d + 6;
-          // The formula's text: a decoder of the parsed tokens (rgce, from d + 22) adds a
-          // Formula for this cell to sheet.formulas here.
+          if (formulas) formulas->formula(r.data);  // its text is decoded with the sheet's
           if (u16(result + 6) != 0xFFFF) {
             add(Cell::makeNumber(row, col, f64(result)), xf);
             break;
@@ -340,8 +341,10 @@ void readSheetStream(std::span<const uint8_t> stream, size_t offset, const Forma
               Record s;
               while (reader.peek(s) && s.type != rec::kString &&
                      (s.type == 0x04BC /* SHRFMLA */ || s.type == 0x0221 /* ARRAY */ ||
-                      s.type == 0x0236 /* TABLE */))
+                      s.type == 0x0236 /* TABLE */)) {
                 reader.next(s);
+                if (formulas) formulas->part(s.type, s.data);
+              }
               if (reader.peek(s) && s.type == rec::kString) {
                 reader.next(s);
                 std::string value;
@@ -379,6 +382,11 @@ void readSheetStream(std::span<const uint8_t> stream, size_t offset, const Forma
             add(Cell::makeBlank(row, uint16_t(col + i)), u16(d + 4 + i * 2));
         }
         break;
+      case 0x04BC:  // SHRFMLA, ARRAY, TABLE: parts of formulas
+      case 0x0221:
+      case 0x0236:
+        if (formulas) formulas->part(r.type, r.data);
+        break;
       default:
         break;  // other records carry no value
     }
@@ -392,6 +400,7 @@ Workbook readBiffStream(std::span<const uint8_t> stream) {
   Workbook wb;
   std::vector<BoundSheet> bounds;
   BiffStyleReader styles(format.biff8);
+  BiffFormulaGlobals formulaGlobals;
   RecordReader reader(stream, 0);
   Record r;
   reader.next(r);  // BOF
@@ -438,21 +447,32 @@ Workbook readBiffStream(std::span<const uint8_t> stream) {
         break;
       }
       default:
+        if (format.biff8) formulaGlobals.record(r.type, r.data);
         break;
     }
   }
   styles.finish(format.codePage, wb);
+  std::vector<std::string> boundNames;
+  for (const auto& b : bounds) boundNames.push_back(b.name);
+  formulaGlobals.setSheetNames(std::move(boundNames));
+  std::vector<std::optional<uint32_t>> sheetOfBound;  // worksheet index of each BOUNDSHEET
   const auto sharedCount = static_cast<uint32_t>(wb.strings.size());
   size_t budget = stream.size() / 4 + 1;  // no more records than that fit in the stream
   for (auto& b : bounds) {
+    sheetOfBound.push_back(b.kind == 0 ? std::optional<uint32_t>(uint32_t(wb.sheets.size()))
+                                       : std::nullopt);
     if (b.kind != 0) continue;  // macro sheets, charts and modules have no value grid
     Sheet sheet;
     sheet.name = std::move(b.name);
     if (!format.biff8) appendCodePageText(sheet.name, b.codePageName, format.codePage);
+    BiffSheetFormulas formulas;
     if (b.offset < stream.size())
-      readSheetStream(stream, b.offset, format, wb, sharedCount, sheet, budget);
+      readSheetStream(stream, b.offset, format, wb, sharedCount, sheet, budget,
+                      format.biff8 ? &formulas : nullptr);
+    formulas.addTo(sheet, formulaGlobals.context(), wb.undecodedFormulas);
     wb.sheets.push_back(std::move(sheet));
   }
+  formulaGlobals.addDefinedNames(wb, sheetOfBound);
   if (wb.sheets.empty()) throw SheetError("The workbook holds no worksheet");
   return wb;
 }

@@ -253,6 +253,14 @@ struct Sheet {
   }
 };
 
+// A defined name: "_xlnm.Print_Area" and the like for the built-in ones.
+struct DefinedName {
+  std::string name;
+  std::string formula;                 // A1 text without "="
+  std::optional<uint32_t> localSheet;  // index into Workbook::sheets of a sheet-level name
+  bool hidden = false;
+};
+
 struct Workbook {
   std::vector<Sheet> sheets;
   std::vector<std::string> strings;  // UTF-8 texts referenced by text cells
@@ -262,6 +270,13 @@ struct Workbook {
   std::vector<CellStyle> styles;
   // Number format codes the file defines, by id (built-in ids are not listed).
   std::map<uint16_t, std::string> numberFormats;
+
+  std::vector<DefinedName> definedNames;
+  // Formulas (of cells and names) read from an .xls whose tokens had no A1 text; their
+  // cells keep the value alone.
+  uint32_t undecodedFormulas = 0;
+  // Set when an edit typed a formula: its value is found when the workbook is opened.
+  bool recalculateOnLoad = false;
 
   uint32_t addString(std::string text);
   std::string_view text(const Cell& cell) const;

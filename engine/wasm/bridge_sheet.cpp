@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <exception>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "sheet/number_format.h"
 #include "sheet/page_buffer.h"
 #include "sheet/read_workbook.h"
+#include "sheet/save_workbook.h"
 #include "sheet/sheet_view.h"
 #include "sheet/xlsx_writer.h"
 
@@ -88,6 +90,28 @@ val sheetWrite(uintptr_t ptr, size_t size) {
   });
 }
 
+// Saves the original workbook bytes (whose content this takes over) with the cell edits
+// of `editsJson` as .xlsx bytes: the page's save.
+val sheetSaveEdits(std::vector<uint8_t>& bytes, const std::string& editsJson) {
+  return bytesOrError([&] {
+    return orvane::sheet::saveWorkbookWithEdits(std::move(bytes),
+                                                orvane::sheet::parseCellEdits(editsJson));
+  });
+}
+
+// What saving the workbook cannot carry, for the page to show first: {notes: [...]}.
+val sheetSaveNotes(const std::vector<uint8_t>& bytes) {
+  val result = val::object();
+  try {
+    val notes = val::array();
+    for (const auto& note : orvane::sheet::saveNotes(bytes)) notes.call<void>("push", note);
+    result.set("notes", notes);
+  } catch (const std::exception& e) {
+    result.set("error", std::string(e.what()));
+  }
+  return result;
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(orvane_sheet) {
@@ -95,4 +119,6 @@ EMSCRIPTEN_BINDINGS(orvane_sheet) {
   emscripten::function("sheetWrite", &sheetWrite);
   emscripten::function("sheetFormatNumber", &sheetFormatNumber);
   emscripten::function("sheetFormatText", &sheetFormatText);
+  emscripten::function("sheetSaveEdits", &sheetSaveEdits);
+  emscripten::function("sheetSaveNotes", &sheetSaveNotes);
 }

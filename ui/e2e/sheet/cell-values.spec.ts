@@ -29,6 +29,7 @@ test("values show formatted, formulas by their values, errors as their text", as
     ["1", "2024-03-15", "25%", "3", "AB", "TRUE", "#NULL!", "#DIV/0!", "第一行 第二行", ""],
   ]);
 
+  // Saved unedited, every cell keeps its value, format, formula and error.
   const sheet = (await readDownload(await saveWorkbook(page))).book.Sheets.Kinds;
   const saved = ["A1", "B1", "C1", "D1", "E1", "F1", "G1", "H1", "I1"].map((ref) =>
     sheet[ref] ? [sheet[ref].t, sheet[ref].v] : null,
@@ -39,13 +40,12 @@ test("values show formatted, formulas by their values, errors as their text", as
     ["n", 3],
     ["s", "AB"],
     ["b", true],
-    null, // #NULL! is no value at all
-    ["s", ""],
+    ["e", 0x00],
+    ["e", 0x07],
     ["s", "第一行\n第二行"],
-    ["s", ""],
+    null,
   ]);
-  expect(sheet.A1.z ?? "General").toBe("General");
-  expect(sheet.C1.f).toBeUndefined();
+  expect(sheet.C1.f).toBe("1+2");
 });
 
 test("a text with line breaks is edited whole and kept when left unchanged", async ({ page }) => {

@@ -1,4 +1,5 @@
 import { expect, test } from "@playwright/test";
+import JSZip from "jszip";
 import { editCell, gridCell, gridRows, openFile, readDownload, saveWorkbook, workbookOf } from "./workbook";
 
 test("typed text becomes a number, a percentage, a boolean, a formula or text", async ({ page }) => {
@@ -19,7 +20,10 @@ test("typed text becomes a number, a percentage, a boolean, a formula or text", 
   await gridCell(page, 0, 5).click();
   await expect(page.getByLabel("公式")).toHaveValue("=A1*2");
 
-  const { book } = await readDownload(await saveWorkbook(page));
+  const { book, bytes } = await readDownload(await saveWorkbook(page));
+  // The typed formula is saved as a formula, for the workbook to calculate on opening.
+  const sheetXml = await (await JSZip.loadAsync(bytes)).file("xl/worksheets/sheet1.xml")!.async("string");
+  expect(sheetXml).toMatch(/<c r="F1"[^>]*>\s*<f>A1\*2<\/f>/);
   const sheet = book.Sheets.Edit;
   const cells = ["A1", "B1", "C1", "D1", "E1", "G1"].map((ref) => [sheet[ref].t, sheet[ref].v]);
   expect(cells).toEqual([

@@ -62,7 +62,8 @@ test("a formula shows its value, and its text while edited and in the formula li
   await expect(gridCell(page, 1, 3)).toHaveText("50.00%");
 
   const { book } = await readDownload(await saveWorkbook(page));
-  expect(book.Sheets["格式"]).toBeDefined();
+  const saved = book.Sheets["格式"];
+  expect([saved.B3.v, saved.D3.v, saved.C6.f]).toEqual([45300, 0.5, "SUM(C3:C5)"]);
 });
 
 test("frozen rows and columns stay in view while the sheet scrolls", async ({ page }) => {

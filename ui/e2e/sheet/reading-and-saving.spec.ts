@@ -38,14 +38,14 @@ test("a range starting at C5 shows the workbook's own row numbers and letters", 
   ]);
   expect(await columnLetters(page)).toEqual(["C", "D"]);
 
+  // Saved, every cell stays at its own address.
   const download = await saveWorkbook(page);
   expect(download.suggestedFilename()).toBe("offset-c5.xlsx");
   const { book } = await readDownload(download);
   expect(book.SheetNames).toEqual(["偏移"]);
   const sheet = book.Sheets["偏移"];
-  expect(sheet["!ref"]).toBe("A1:B2");
-  expect([sheet.A1.v, sheet.B1.v, sheet.A2.v, sheet.B2.v]).toEqual(["起点", 1, "", 42]);
-  expect(sheet.A2.t).toBe("s");
+  expect([sheet.C5.v, sheet.D5.v, sheet.D6.v]).toEqual(["起点", 1, 42]);
+  expect(sheet.A1).toBeUndefined();
 });
 
 test("an .xls workbook is saved as SpreadsheetML under the .xlsx name", async ({ page }) => {

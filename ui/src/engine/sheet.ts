@@ -3,6 +3,7 @@
 // described in engine/sheet/page_buffer.h), never as one call per cell.
 import {
   loadEngine,
+  loadedEngine,
   withEngineBytes,
   withHeapCopy,
   type EngineBytes,
@@ -47,9 +48,25 @@ type ReadResult =
   | { bytes: Uint8Array; view: Uint8Array; error?: undefined }
   | { bytes?: undefined; view?: undefined; error: string };
 
+/**
+ * One cell edit, in edit order (a later edit of the same cell wins). A string is what the
+ * user typed: "=…" a formula, a number as spreadsheets accept it ("1.5", "-2e3", "12%"),
+ * TRUE or FALSE, "" clears the cell, anything else is text. Numbers and booleans are taken
+ * as they are; null clears the cell.
+ */
+export interface CellEdit {
+  /** The sheet's name as read. */
+  sheet: string;
+  /** "B7": the workbook's own address. */
+  ref: string;
+  value: string | number | boolean | null;
+}
+
 interface SheetExports extends EngineModule {
   sheetRead(bytes: EngineBytes): ReadResult;
   sheetWrite(ptr: number, size: number): BridgeResult;
+  sheetSaveEdits(bytes: EngineBytes, editsJson: string): BridgeResult;
+  sheetSaveNotes(bytes: EngineBytes): { notes: string[]; error?: undefined } | { error: string };
 }
 
 const HEADER_BYTES = 16;
@@ -286,4 +303,33 @@ export async function writeWorkbook(
 ): Promise<Uint8Array> {
   const engine = (await loadEngine()) as SheetExports;
   return unwrap(withHeapCopy(engine, encodeSheets(sheets), (p, n) => engine.sheetWrite(p, n)));
+}
+
+/**
+ * The workbook `original` (.xlsx or .xls bytes, as opened) saved with `edits` as .xlsx
+ * bytes: an .xlsx keeps every part it holds and only the edited cells change; an .xls is
+ * written as .xlsx with its formulas, styles and layout. Throws with the engine's message.
+ * The engine must be loaded (readWorkbook loads it).
+ */
+export function saveWorkbookEdits(original: Uint8Array, edits: CellEdit[]): Uint8Array {
+  const engine = loadedEngine() as SheetExports;
+  const json = JSON.stringify(edits);
+  return unwrap(withEngineBytes(engine, original, (b) => engine.sheetSaveEdits(b, json)));
+}
+
+/**
+ * What saving `original` as .xlsx cannot carry, one note each ("图表未保留", how many
+ * formulas keep only their value, …), for the page to show before it saves; empty for
+ * an .xlsx. The engine must be loaded.
+ */
+export function workbookSaveNotes(original: Uint8Array): string[] {
+  const engine = loadedEngine() as SheetExports;
+  const result = withEngineBytes(engine, original, (b) => engine.sheetSaveNotes(b));
+  if (result.error !== undefined) throw new Error(result.error);
+  return result.notes;
+}
+
+/** The saved file's name: ".xls" becomes ".xlsx"; any other name stays as it is. */
+export function savedWorkbookName(openedName: string): string {
+  return /\.xls$/i.test(openedName) ? openedName.slice(0, -4) + ".xlsx" : openedName;
 }

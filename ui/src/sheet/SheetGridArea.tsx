@@ -16,6 +16,7 @@ import {
   type GridMerge,
 } from "./gridGeometry";
 import { installSheetStyleSheet, SHEET_CLASS } from "./sheetStyleSheet";
+import { textWidth } from "./textWidth";
 import { columnName, type SheetGrid } from "./sheetModel";
 
 /** A cell of the grid: 0-based row and column within the sheet's used range. */
@@ -182,29 +183,56 @@ export function SheetGridArea(props: SheetGridAreaProps) {
         if (covered.has(key) && !merge) continue;
         if (axisSize(cols, c) === 0 && !merge) continue;
         // A merged range shows its top-left cell's content over the whole range.
-        const box = merge
-          ? {
-              ...cellBox(merge.row, merge.col, merge),
-            }
-          : cellBox(r, c);
+        const box = merge ? cellBox(merge.row, merge.col, merge) : cellBox(r, c);
         const sr = merge ? merge.row : r;
         const sc = merge ? merge.col : c;
-        out.push(drawCell(sr, sc, box));
+        const spill = merge ? 0 : spillWidth(r, c, box.width, covered);
+        out.push(drawCell(sr, sc, spill > 0 ? { ...box, width: box.width + spill } : box, spill > 0));
       }
     }
     return out;
+  };
+
+  // A text too long for its cell runs on over the empty cells to its right, as in
+  // spreadsheets; the extra width it takes (0 for none).
+  const isPlain = (key: number) => {
+    const style = styles[grid.styleIds?.[key] ?? 0];
+    return !style || (!style.fill && !style.left && !style.right && !style.top && !style.bottom);
+  };
+  const spillWidth = (r: number, c: number, width: number, covered: Set<number>) => {
+    const key = r * colCount + c;
+    const d = displayOf(r, c);
+    const style = styles[grid.styleIds?.[key] ?? 0];
+    if (d.kind !== "text" || !d.text || style?.wrap || (style?.h && style.h !== "left")) return 0;
+    const fontPx = style ? (style.size * 4) / 3 : 13.33;
+    if (d.text.length * fontPx * 0.4 < width - 6) return 0;
+    const font = `${style?.bold ? "bold " : ""}${style?.italic ? "italic " : ""}${fontPx}px ${
+      style ? `"${style.font.replace(/["\\]/g, "")}", sans-serif` : "sans-serif"
+    }`;
+    const needed = textWidth(d.text, font);
+    if (needed === null || needed <= width - 6) return 0;
+    let extra = 0;
+    for (let next = c + 1; next < colCount && next <= c + 30 && width + extra < needed + 6; next++) {
+      const k = r * colCount + next;
+      if (displayOf(r, next).kind !== "empty" || covered.has(k) || !isPlain(k)) break;
+      extra += axisSize(cols, next);
+    }
+    return extra;
   };
 
   const drawCell = (
     r: number,
     c: number,
     box: { left: number; top: number; width: number; height: number },
+    spills = false,
   ) => {
     const key = r * colCount + c;
     const d = displayOf(r, c);
     const style = styles[grid.styleIds?.[key] ?? 0];
     const css: JSX.CSSProperties = { ...cellCss(style, d.kind), ...box };
     if (d.color) css.color = d.color;
+    // Over the empty cells it runs on, and above their grid lines.
+    if (spills) css.zIndex = 1;
     return (
       <div key={key} class={SHEET_CLASS.cell} data-row={r} data-col={c} style={css}>
         {style?.wrap ? d.text : d.text.replace(/[\r\n]+/g, " ")}

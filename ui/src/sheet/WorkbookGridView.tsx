@@ -1,19 +1,26 @@
 import { Save } from "lucide-preact";
 import type { JSX } from "preact";
 import { useCallback, useEffect, useState } from "preact/hooks";
-import { readFormattedWorkbook, writeWorkbook } from "../engine/sheet";
+import {
+  readFormattedWorkbook,
+  saveWorkbookEdits,
+  savedWorkbookName,
+  workbookSaveNotes,
+  type CellEdit,
+} from "../engine/sheet";
 import type { CellFormatter, CellStyleView } from "../engine/sheetView";
 import { saveFile } from "../shell/save";
 import type { DocumentViewProps } from "../shell/types";
 import { useAlive } from "../shell/useAlive";
 import { TOOLBAR_STYLE, VIEW_STYLE } from "../shell/viewFrame";
-import { editedValue, storedText, type CellEdit } from "./cellEdits";
+import { editedValue, storedText } from "./cellEdits";
 import { FormulaLine } from "./FormulaLine";
 import { SheetGridArea, type GridCell } from "./SheetGridArea";
 import { cellRef, sheetGridOf, type SheetGrid } from "./sheetModel";
-import { savedSheetName } from "./sheetName";
 
 const LOADING_STYLE: JSX.CSSProperties = { fontSize: 12, color: "var(--muted-fg)" };
+
+const NOTES_STYLE: JSX.CSSProperties = { fontSize: 12, color: "var(--warning)" };
 
 const SHEET_BAR_STYLE: JSX.CSSProperties = {
   display: "flex",
@@ -46,17 +53,26 @@ interface Book {
   formatter: CellFormatter | null;
   /** The failure sheet stands in for a workbook that could not be read. */
   failed: boolean;
+  /** What a save cannot carry over into .xlsx ("图表未保留", …). */
+  notes: string[];
 }
 
 async function readBook(bytes: Uint8Array): Promise<Book> {
   try {
     const book = await readFormattedWorkbook(bytes);
+    let notes: string[] = [];
+    try {
+      notes = workbookSaveNotes(bytes);
+    } catch {
+      // Notes are a courtesy: a workbook that reads but cannot list them still opens.
+    }
     return {
       grids: book.sheets.map(sheetGridOf),
       styles: book.layout.styles,
       date1904: book.layout.date1904,
       formatter: book.formatter,
       failed: false,
+      notes,
     };
   } catch (error) {
     const failure = sheetGridOf({
@@ -65,13 +81,15 @@ async function readBook(bytes: Uint8Array): Promise<Book> {
       firstCol: 0,
       rows: [[READ_FAILURE_PREFIX + messageOf(error)]],
     });
-    return { grids: [failure], styles: [], date1904: false, formatter: null, failed: true };
+    return {
+      grids: [failure],
+      styles: [],
+      date1904: false,
+      formatter: null,
+      failed: true,
+      notes: [],
+    };
   }
-}
-
-/** The name a saved workbook is delivered under: an .xls source is saved as .xlsx content. */
-export function savedFileName(name: string): string {
-  return /\.xls$/i.test(name) ? `${name.slice(0, -4)}.xlsx` : name;
 }
 
 /**
@@ -147,13 +165,13 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
   };
 
   const save = async () => {
-    if (!book) return;
+    if (!book || book.failed) return;
     setSaving(true);
     try {
-      const bytes = await writeWorkbook(
-        book.grids.map((g) => ({ name: savedSheetName(g.name), rows: g.rows })),
-      );
-      if (alive.current) saveFile(savedFileName(file.name), bytes);
+      // The button shows 保存中… before the engine holds the page.
+      await nextTask();
+      const bytes = saveWorkbookEdits(file.buffer, edits);
+      if (alive.current) saveFile(savedWorkbookName(file.name), bytes);
     } catch {
       // A refused workbook delivers nothing and shows nothing.
     } finally {
@@ -174,6 +192,9 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
           <Save size={16} /> {saving ? "保存中…" : "保存 / 另存为 xlsx"}
         </button>
         {loading && <span style={LOADING_STYLE}>解析中…</span>}
+        {!loading && book && book.notes.length > 0 && (
+          <span style={NOTES_STYLE}>另存为 xlsx 时：{book.notes.join("；")}</span>
+        )}
       </div>
       {grids.length > 1 && (
         <div style={SHEET_BAR_STYLE}>

@@ -1,15 +1,5 @@
 import type { CellValue } from "../engine/sheet";
 
-/** One edit the user made, in edit order; a later edit of the same cell wins. */
-export interface CellEdit {
-  /** The sheet's name as read. */
-  sheet: string;
-  /** The workbook's own address of the cell, e.g. "B7". */
-  ref: string;
-  /** What the user typed; "" or null clears the cell. */
-  value: string | number | boolean | null;
-}
-
 /** What typed text becomes in the saved workbook, and so what the grid shows for it. */
 export type EditedValue =
   | { kind: "formula"; formula: string }

@@ -1,16 +1,24 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { CellValue, FormattedWorkbook, WorkbookSheet } from "../../src/engine/sheet";
+import type {
+  CellEdit,
+  CellValue,
+  FormattedWorkbook,
+  WorkbookSheet,
+} from "../../src/engine/sheet";
 import type { CellStyleView, SheetLayout } from "../../src/engine/sheetView";
 
 const codec = vi.hoisted(() => ({
   readFormattedWorkbook: vi.fn<(bytes: Uint8Array) => Promise<FormattedWorkbook>>(),
-  writeWorkbook:
-    vi.fn<(sheets: { name: string; rows: CellValue[][] }[]) => Promise<Uint8Array>>(),
+  saveWorkbookEdits: vi.fn<(original: Uint8Array, edits: CellEdit[]) => Uint8Array>(),
+  workbookSaveNotes: vi.fn<(original: Uint8Array) => string[]>(),
 }));
 const saveFile = vi.hoisted(() => vi.fn<(name: string, bytes: Uint8Array) => void>());
-vi.mock("../../src/engine/sheet", () => codec);
+vi.mock("../../src/engine/sheet", async (actual) => ({
+  ...(await actual<typeof import("../../src/engine/sheet")>()),
+  ...codec,
+}));
 vi.mock("../../src/shell/save", () => ({ saveFile }));
 
 const { WorkbookGridView } = await import("../../src/sheet/WorkbookGridView");
@@ -105,7 +113,8 @@ beforeEach(() => {
   root = document.createElement("div");
   document.body.appendChild(root);
   codec.readFormattedWorkbook.mockReset();
-  codec.writeWorkbook.mockReset();
+  codec.saveWorkbookEdits.mockReset();
+  codec.workbookSaveNotes.mockReset().mockReturnValue([]);
   saveFile.mockReset();
 });
 
@@ -236,9 +245,14 @@ describe("editing", () => {
     await editCell(0, 3, "nothing", "Escape");
     expect(cell(0, 3)!.textContent).toBe("");
 
-    codec.writeWorkbook.mockResolvedValue(new Uint8Array([9]));
+    codec.saveWorkbookEdits.mockReturnValue(new Uint8Array([9]));
     await act(async () => saveButton().click());
-    expect(codec.writeWorkbook.mock.calls[0][0][0].rows).toEqual([[0.12, "", true, ""]]);
+    await drawn();
+    expect(codec.saveWorkbookEdits).toHaveBeenCalledWith(buffer, [
+      { sheet: "S", ref: "A1", value: "12%" },
+      { sheet: "S", ref: "B1", value: "=A1*2" },
+      { sheet: "S", ref: "C1", value: "true" },
+    ]);
     expect(saveFile).toHaveBeenCalledWith("book.xlsx", new Uint8Array([9]));
   });
 
@@ -281,16 +295,23 @@ describe("a large sheet", () => {
 describe("saving", () => {
   it("shows 保存中… while saving; a refusal delivers nothing and returns to idle", async () => {
     codec.readFormattedWorkbook.mockResolvedValue(book([sheet("S", [["x"]])]));
-    let refuse: (error: Error) => void = () => {};
-    codec.writeWorkbook.mockReturnValue(new Promise((_, reject) => (refuse = reject)));
+    codec.saveWorkbookEdits.mockImplementation(() => {
+      throw new Error("Sheet name is taken");
+    });
     await open();
     await act(async () => saveButton().click());
     expect(saveButton().disabled).toBe(true);
     expect(saveButton().textContent).toContain("保存中…");
-    await act(async () => refuse(new Error("Sheet name is taken")));
-    await act(async () => {});
+    await drawn();
     expect(saveFile).not.toHaveBeenCalled();
     expect(saveButton().disabled).toBe(false);
     expect(saveButton().textContent).toContain("保存 / 另存为 xlsx");
+  });
+
+  it("names what an .xls cannot carry into .xlsx before it is saved", async () => {
+    codec.readFormattedWorkbook.mockResolvedValue(book([sheet("S", [["x"]])]));
+    codec.workbookSaveNotes.mockReturnValue(["图表未保留", "2 个公式只保留结果"]);
+    await open("old.xls");
+    expect(root.textContent).toContain("图表未保留；2 个公式只保留结果");
   });
 });

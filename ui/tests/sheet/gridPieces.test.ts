@@ -11,7 +11,6 @@ import {
   rowHeights,
 } from "../../src/sheet/gridGeometry";
 import { columnName } from "../../src/sheet/sheetModel";
-import { savedFileName } from "../../src/sheet/WorkbookGridView";
 
 const layout = (more: Partial<SheetLayout>): SheetLayout => ({
   merges: [],
@@ -121,9 +120,4 @@ describe("cell CSS", () => {
     expect(borderCss(["mediumDashed", "#123456"])).toBe("2px dashed #123456");
   });
 
-  it("an .xls source is saved under the .xlsx name", () => {
-    expect(savedFileName("预算.XLS")).toBe("预算.xlsx");
-    expect(savedFileName("book.xlsx")).toBe("book.xlsx");
-    expect(savedFileName("noext")).toBe("noext");
-  });
 });
