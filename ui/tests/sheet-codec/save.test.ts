@@ -26,6 +26,7 @@ describe("saveWorkbookEdits", () => {
       { sheet: "Other Sheet", ref: "C2", value: "=A1*2" },
       { sheet: "Other Sheet", ref: "A1", value: null },
       { sheet: "数据", ref: "F1", value: true },
+      { sheet: "数据", ref: "D1", value: "7" }, // a formula cell: the typed value replaces it
     ]);
     // A typed formula has no value until the workbook is calculated: SheetJS shows it as a stub.
     const wb = XLSX.read(saved, { type: "array", cellFormula: true, sheetStubs: true });
@@ -34,6 +35,8 @@ describe("saveWorkbookEdits", () => {
     expect(other["C2"].f).toBe("A1*2");
     expect(other["A1"]?.v).toBeUndefined();
     expect(wb.Sheets["数据"]["F1"]).toMatchObject({ t: "b", v: true });
+    expect(wb.Sheets["数据"]["D1"]).toMatchObject({ t: "n", v: 7 });
+    expect(wb.Sheets["数据"]["D1"].f).toBeUndefined();
     // Untouched formulas keep their text and cached value.
     expect(wb.Sheets["数据"]["D5"]).toMatchObject({ f: "SUM(A1:A3)", v: 12 });
     expect(wb.Workbook?.Names?.map((n) => n.Name)).toContain("Total");
