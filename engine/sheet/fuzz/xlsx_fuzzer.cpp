@@ -13,7 +13,9 @@
 #include "sheet/formula_move.h"
 #include "sheet/number_format.h"
 #include "sheet/read_workbook.h"
+#include "sheet/save_workbook.h"
 #include "sheet/sheet_view.h"
+#include "sheet/xlsx_patcher.h"
 #include "sheet/xlsx_reader.h"
 #include "sheet/xlsx_styles.h"
 
@@ -41,6 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)encodeSheetView(wb);
     } catch (const std::exception&) {
     }
+    // The package patched with an edit of each kind.
+    try {
+      const Workbook wb = readWorkbook(std::vector<uint8_t>(data, data + size));
+      const std::string sheet = wb.sheets.empty() ? "Sheet1" : wb.sheets[0].name;
+      saveWorkbookWithEdits(std::vector<uint8_t>(data, data + size),
+                            {{sheet, "A1", std::string("text")},
+                             {sheet, "B2", std::string("=A1*2")},
+                             {sheet, "C3", 1.5},
+                             {sheet, "A2", std::monostate{}}});
+    } catch (const std::exception&) {
+    }
     return 0;
   }
   std::string_view xml(reinterpret_cast<const char*>(data), size);
@@ -55,6 +68,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)formatNumber(xml, v, size % 2 == 0);
     (void)formatText(xml, "text");
     (void)moveFormula(xml, 3, -2);
+  }
+  // Edits patched into the same text taken as a worksheet part.
+  struct Sink final : SharedStringSink {
+    uint32_t add(std::string_view) override { return n++; }
+    uint32_t n = 0;
+  } sink;
+  WorksheetPatch patch;
+  patch.cells[{0, 0}] = TypedValue{TypedValue::Kind::Text, 0, false, "x"};
+  patch.cells[{1, 2}] = TypedValue{TypedValue::Kind::Formula, 0, false, "A1+1"};
+  patch.cells[{4, 1}] = TypedValue{TypedValue::Kind::Clear, 0, false, ""};
+  try {
+    WorksheetPatchResult result;
+    (void)patchWorksheet(xml, patch, sink, result);
+  } catch (const std::exception&) {
   }
   return 0;
 }
