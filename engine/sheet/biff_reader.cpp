@@ -459,7 +459,8 @@ Workbook readBiffStream(std::span<const uint8_t> stream) {
   const auto sharedCount = static_cast<uint32_t>(wb.strings.size());
   size_t budget = stream.size() / 4 + 1;  // no more records than that fit in the stream
   for (auto& b : bounds) {
-    sheetOfBound.push_back(b.kind == 0 ? std::optional<uint32_t>(uint32_t(wb.sheets.size())) : std::nullopt);
+    sheetOfBound.push_back(b.kind == 0 ? std::optional<uint32_t>(uint32_t(wb.sheets.size()))
+                                       : std::nullopt);
     if (b.kind != 0) continue;  // macro sheets, charts and modules have no value grid
     Sheet sheet;
     sheet.name = std::move(b.name);

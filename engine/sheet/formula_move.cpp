@@ -26,11 +26,11 @@ bool splitReference(std::string_view run, Part& col, Part& row) {
   size_t letters = 0;
   int64_t c = 0;
   while (i < run.size() && ((run[i] >= 'A' && run[i] <= 'Z') || (run[i] >= 'a' && run[i] <= 'z'))) {
+    if (++letters > 3) return false;  // a name, not a column
     char ch = run[i] >= 'a' ? char(run[i] - 'a' + 'A') : run[i];
     c = c * 26 + (ch - 'A' + 1);
-    ++i, ++letters;
+    ++i;
   }
-  if (letters > 3) return false;
   if (letters > 0)
     col.present = true, col.value = c - 1;
   else if (col.absolute)

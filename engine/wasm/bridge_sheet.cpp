@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "sheet/number_format.h"
 #include "sheet/page_buffer.h"
 #include "sheet/read_workbook.h"
 #include "sheet/save_workbook.h"
+#include "sheet/sheet_view.h"
 #include "sheet/xlsx_writer.h"
 
 namespace {
@@ -46,11 +48,38 @@ val bytesOrError(Produce&& produce) {
   }
 }
 
-// Reads workbook bytes, taking over the buffer's content.
+// Reads workbook bytes, taking over the buffer's content: the values as a page buffer
+// ("bytes") and the styles, layout and formulas beside them ("view", sheet/sheet_view.h).
 val sheetRead(std::vector<uint8_t>& bytes) {
-  return bytesOrError([&] {
-    return orvane::sheet::encodePageBuffer(orvane::sheet::readWorkbook(std::move(bytes)));
-  });
+  try {
+    const auto workbook = orvane::sheet::readWorkbook(std::move(bytes));
+    val result = bytesResult(orvane::sheet::encodePageBuffer(workbook));
+    const auto view = orvane::sheet::encodeSheetView(workbook);
+    result.set(
+        "view",
+        val::global("Uint8Array").new_(emscripten::typed_memory_view(view.size(), view.data())));
+    return result;
+  } catch (const std::exception& e) {
+    return errorResult(e.what());
+  } catch (...) {
+    return errorResult("unexpected failure");
+  }
+}
+
+val formatted(const orvane::sheet::FormattedText& f) {
+  val result = val::object();
+  result.set("text", f.text);
+  if (f.color != orvane::sheet::kAutoColor) result.set("color", int(f.color & 0xFFFFFF));
+  return result;
+}
+
+// A number or a text as the format `code` shows it: {text, color?} (color as 0xRRGGBB).
+val sheetFormatNumber(const std::string& code, double value, bool date1904) {
+  return formatted(orvane::sheet::formatNumber(code, value, date1904));
+}
+
+val sheetFormatText(const std::string& code, const std::string& text) {
+  return formatted(orvane::sheet::formatText(code, text));
 }
 
 // Writes the sheets of a page buffer at [ptr, ptr + size) as .xlsx bytes.
@@ -88,6 +117,8 @@ val sheetSaveNotes(const std::vector<uint8_t>& bytes) {
 EMSCRIPTEN_BINDINGS(orvane_sheet) {
   emscripten::function("sheetRead", &sheetRead);
   emscripten::function("sheetWrite", &sheetWrite);
+  emscripten::function("sheetFormatNumber", &sheetFormatNumber);
+  emscripten::function("sheetFormatText", &sheetFormatText);
   emscripten::function("sheetSaveEdits", &sheetSaveEdits);
   emscripten::function("sheetSaveNotes", &sheetSaveNotes);
 }

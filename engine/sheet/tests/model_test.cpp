@@ -150,6 +150,7 @@ TEST(Formulas, MovedReferences) {
       {"1E5+A1:B2", 0, 1, "1E5+B1:C2"},
       {"Table1[Col A1]", 1, 0, "Table1[Col A1]"},
       {"XFD1", 0, 1, "#REF!"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1+A1", 0, 1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ1+B1"},  // a long name
   };
   for (const auto& c : cases) EXPECT_EQ(moveFormula(c.text, c.rows, c.cols), c.moved) << c.text;
 }

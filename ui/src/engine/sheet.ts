@@ -9,6 +9,13 @@ import {
   type EngineBytes,
   type EngineModule,
 } from "./bridge";
+import {
+  cellFormatter,
+  decodeSheetView,
+  type CellFormatter,
+  type SheetLayout,
+  type WorkbookLayout,
+} from "./sheetView";
 
 /** A cell value: number, text, boolean, or null for the empty marker (no value). */
 export type CellValue = number | string | boolean | null;
@@ -21,9 +28,25 @@ export interface WorkbookSheet {
   firstCol: number;
   /** Rows of the used range, all of the same length; missing cells are "". */
   rows: CellValue[][];
+  /** Style index of each cell of `rows` (row by row), when any cell has a style. */
+  styleIds?: Uint16Array | null;
+  /** Error texts ("#DIV/0!") by the cell's place in `rows`: row × width + column. */
+  errors?: Map<number, string>;
+  /** Layout and formulas, as the workbook records them. */
+  layout?: SheetLayout;
+}
+
+/** A workbook with its formatting: sheets, the style table and the date system. */
+export interface FormattedWorkbook {
+  sheets: WorkbookSheet[];
+  layout: WorkbookLayout;
+  formatter: CellFormatter;
 }
 
 type BridgeResult = { bytes: Uint8Array; error?: undefined } | { bytes?: undefined; error: string };
+type ReadResult =
+  | { bytes: Uint8Array; view: Uint8Array; error?: undefined }
+  | { bytes?: undefined; view?: undefined; error: string };
 
 /**
  * One cell edit, in edit order (a later edit of the same cell wins). A string is what the
@@ -40,7 +63,7 @@ export interface CellEdit {
 }
 
 interface SheetExports extends EngineModule {
-  sheetRead(bytes: EngineBytes): BridgeResult;
+  sheetRead(bytes: EngineBytes): ReadResult;
   sheetWrite(ptr: number, size: number): BridgeResult;
   sheetSaveEdits(bytes: EngineBytes, editsJson: string): BridgeResult;
   sheetSaveNotes(
@@ -53,7 +76,19 @@ const SHEET_WORDS = 7;
 const KIND_NUMBER = 0;
 const KIND_TEXT = 1;
 const KIND_BOOLEAN = 2;
+const KIND_ERROR = 3;
+const KIND_BLANK = 4;
 const ERROR_NULL = 0x00;
+const ERROR_TEXTS: Record<number, string> = {
+  0x00: "#NULL!",
+  0x07: "#DIV/0!",
+  0x0f: "#VALUE!",
+  0x17: "#REF!",
+  0x1d: "#NAME?",
+  0x24: "#NUM!",
+  0x2a: "#N/A",
+  0x2b: "#GETTING_DATA",
+};
 
 function unwrap(result: BridgeResult): Uint8Array {
   if (result.error !== undefined) throw new Error(result.error);
@@ -91,7 +126,7 @@ function layoutOf(sheetCount: number, stringCount: number, cellCount: number): L
   };
 }
 
-function decodeWorkbook(buffer: Uint8Array): WorkbookSheet[] {
+function decodeWorkbook(buffer: Uint8Array, cellStyles?: Uint16Array): WorkbookSheet[] {
   // The bridge hands over a fresh array at offset 0, so the typed views below are aligned.
   const bytes = buffer.byteOffset % 8 === 0 ? buffer : buffer.slice();
   const header = new Uint32Array(bytes.buffer, bytes.byteOffset, 4);
@@ -128,10 +163,20 @@ function decodeWorkbook(buffer: Uint8Array): WorkbookSheet[] {
     const width = lastCol - firstCol + 1;
     const grid: CellValue[][] = new Array(lastRow - firstRow + 1);
     for (let r = 0; r < grid.length; r++) grid[r] = new Array<CellValue>(width).fill("");
+    let styleIds: Uint16Array | null = null;
+    const errors = new Map<number, string>();
     for (let c = firstCell; c < firstCell + cellCount; c++) {
       const row = grid[rows[c] - firstRow];
       const col = cols[c] - firstCol;
       if (row === undefined || col < 0 || col >= width) continue;
+      const style = cellStyles?.[c] ?? 0;
+      if (style !== 0) {
+        styleIds ??= new Uint16Array(grid.length * width);
+        styleIds[(rows[c] - firstRow) * width + col] = style;
+      }
+      if (kinds[c] === KIND_ERROR) {
+        errors.set((rows[c] - firstRow) * width + col, ERROR_TEXTS[values[c]] ?? "#VALUE!");
+      }
       switch (kinds[c]) {
         case KIND_NUMBER:
           row[col] = values[c];
@@ -142,12 +187,14 @@ function decodeWorkbook(buffer: Uint8Array): WorkbookSheet[] {
         case KIND_BOOLEAN:
           row[col] = values[c] !== 0;
           break;
+        case KIND_BLANK:
+          break;
         default:
           // Error cells: #NULL! is the empty marker, every other error an empty text.
           row[col] = values[c] === ERROR_NULL ? null : "";
       }
     }
-    sheets.push({ name: stringAt(name), firstRow, firstCol, rows: grid });
+    sheets.push({ name: stringAt(name), firstRow, firstCol, rows: grid, styleIds, errors });
   }
   return sheets;
 }
@@ -233,6 +280,20 @@ function encodeSheets(sheets: { name: string; rows: CellValue[][] }[]): Uint8Arr
 export async function readWorkbook(bytes: Uint8Array): Promise<WorkbookSheet[]> {
   const engine = (await loadEngine()) as SheetExports;
   return decodeWorkbook(unwrap(withEngineBytes(engine, bytes, (b) => engine.sheetRead(b))));
+}
+
+/**
+ * Reads .xlsx or .xls bytes with their formatting: styles, layout and formulas beside the
+ * values, and the engine's number formats for showing them. Rejects with the codec's message.
+ */
+export async function readFormattedWorkbook(bytes: Uint8Array): Promise<FormattedWorkbook> {
+  const engine = (await loadEngine()) as SheetExports;
+  const result = withEngineBytes(engine, bytes, (b) => engine.sheetRead(b));
+  if (result.error !== undefined) throw new Error(result.error);
+  const view = decodeSheetView(result.view);
+  const sheets = decodeWorkbook(result.bytes, view.cellStyles);
+  sheets.forEach((sheet, i) => (sheet.layout = view.layout.sheets[i]));
+  return { sheets, layout: view.layout, formatter: cellFormatter(engine) };
 }
 
 /**
