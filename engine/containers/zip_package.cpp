@@ -477,13 +477,13 @@ void Package::remove(std::string_view path) {
   for (std::size_t i = 0; i < m.entries.size(); ++i) m.index.emplace(m.entries[i].path, i);
 }
 
-std::vector<uint8_t> Package::generate(Method method) const { return generateImpl(method, false); }
+std::vector<uint8_t> Package::generate(Method method) const { return generateImpl(method, false, 6); }
 
-std::vector<uint8_t> Package::generateKeepingLoaded(Method method) const {
-  return generateImpl(method, true);
+std::vector<uint8_t> Package::generateKeepingLoaded(Method method, int level) const {
+  return generateImpl(method, true, level);
 }
 
-std::vector<uint8_t> Package::generateImpl(Method method, bool keepLoaded) const {
+std::vector<uint8_t> Package::generateImpl(Method method, bool keepLoaded, int level) const {
   const Impl& m = *impl_;
   Writer w;
   uint64_t estimate = 22;
@@ -532,7 +532,7 @@ std::vector<uint8_t> Package::generateImpl(Method method, bool keepLoaded) const
       continue;
     }
     if (!compressor) {
-      compressor = libdeflate_alloc_compressor(6);
+      compressor = libdeflate_alloc_compressor(level);
       if (!compressor) fail("out of memory");
     }
     packed.resize(libdeflate_deflate_compress_bound(compressor, data.size()));

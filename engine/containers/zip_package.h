@@ -50,8 +50,9 @@ class Package {
   // A complete archive with every entry in package order, each written with `method`.
   std::vector<uint8_t> generate(Method method) const;
   // The same, except that entries not added or replaced keep their stored data and form
-  // byte for byte, whatever their method; only written entries use `method`.
-  std::vector<uint8_t> generateKeepingLoaded(Method method) const;
+  // byte for byte, whatever their method; only written entries use `method`, deflated at
+  // `level` (1 fastest to 12 smallest).
+  std::vector<uint8_t> generateKeepingLoaded(Method method, int level = 6) const;
 
   struct Impl;
   Package(Package&&) noexcept;
@@ -59,7 +60,7 @@ class Package {
   ~Package();
 
  private:
-  std::vector<uint8_t> generateImpl(Method method, bool keepLoaded) const;
+  std::vector<uint8_t> generateImpl(Method method, bool keepLoaded, int level) const;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -385,7 +385,9 @@ std::vector<uint8_t> patchXlsx(std::vector<uint8_t> bytes, const std::vector<Cel
   if (formulaAdded) package.put(*workbookPath, withFullCalcOnLoad(workbookXml));
   if (relsChanged) package.put(workbookRelsPath.value_or(relsPathOf(*workbookPath)), workbookRels);
   if (typesChanged) package.put(*typesPath, types);
-  return package.generateKeepingLoaded(zip::Method::Deflate);
+  // The fastest deflate level: deflating the edited sheets is most of a save's time, and
+  // at this level the parts still come out no larger than most producers write them.
+  return package.generateKeepingLoaded(zip::Method::Deflate, 1);
 }
 
 }  // namespace orvane::sheet

@@ -66,7 +66,9 @@ interface SheetExports extends EngineModule {
   sheetRead(bytes: EngineBytes): ReadResult;
   sheetWrite(ptr: number, size: number): BridgeResult;
   sheetSaveEdits(bytes: EngineBytes, editsJson: string): BridgeResult;
-  sheetSaveNotes(bytes: EngineBytes): { notes: string[]; error?: undefined } | { error: string };
+  sheetSaveNotes(
+    bytes: EngineBytes,
+  ): { notes: string[]; error?: undefined } | { notes?: undefined; error: string };
 }
 
 const HEADER_BYTES = 16;
