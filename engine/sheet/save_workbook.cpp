@@ -107,6 +107,11 @@ std::vector<uint8_t> saveWorkbookWithEdits(std::vector<uint8_t> original,
 std::vector<std::string> saveNotes(std::vector<uint8_t> original) {
   if (!isCompoundFile(original)) return {};
   const uint32_t undecoded = readWorkbook(original).undecodedFormulas;
+  return saveNotes(std::move(original), undecoded);
+}
+
+std::vector<std::string> saveNotes(std::vector<uint8_t> original, uint32_t undecoded) {
+  if (!isCompoundFile(original)) return {};
   const auto file = cfb::CompoundFile::open(std::move(original));
   const auto* entry = workbookStream(file);
   if (!entry) return {};

@@ -17,5 +17,7 @@ std::vector<uint8_t> saveWorkbookWithEdits(std::vector<uint8_t> original,
 // What a save of `original` cannot carry, one sentence each, for the page to show before
 // saving ("图表未保留" and the like); empty for an .xlsx, which keeps everything.
 std::vector<std::string> saveNotes(std::vector<uint8_t> original);
+// The same for a workbook already read, whose undecodedFormulas is given.
+std::vector<std::string> saveNotes(std::vector<uint8_t> original, uint32_t undecodedFormulas);
 
 }  // namespace orvane::sheet

@@ -52,12 +52,27 @@ val bytesOrError(Produce&& produce) {
 // ("bytes") and the styles, layout and formulas beside them ("view", sheet/sheet_view.h).
 val sheetRead(std::vector<uint8_t>& bytes) {
   try {
+    // A legacy workbook is saved as .xlsx: what that cannot carry is named from the same read
+    // (the notes look at the stream again, so the bytes are kept for them).
+    const bool legacy = bytes.size() >= 8 && bytes[0] == 0xD0 && bytes[1] == 0xCF;
+    std::vector<uint8_t> original = legacy ? bytes : std::vector<uint8_t>();
     const auto workbook = orvane::sheet::readWorkbook(std::move(bytes));
     val result = bytesResult(orvane::sheet::encodePageBuffer(workbook));
     const auto view = orvane::sheet::encodeSheetView(workbook);
     result.set(
         "view",
         val::global("Uint8Array").new_(emscripten::typed_memory_view(view.size(), view.data())));
+    val notes = val::array();
+    if (legacy) {
+      try {
+        for (const auto& note :
+             orvane::sheet::saveNotes(std::move(original), workbook.undecodedFormulas))
+          notes.call<void>("push", note);
+      } catch (const std::exception&) {
+        // A workbook that reads but cannot be looked at again opens without notes.
+      }
+    }
+    result.set("notes", notes);
     return result;
   } catch (const std::exception& e) {
     return errorResult(e.what());

@@ -41,11 +41,13 @@ export interface FormattedWorkbook {
   sheets: WorkbookSheet[];
   layout: WorkbookLayout;
   formatter: CellFormatter;
+  /** What saving an .xls as .xlsx cannot carry (see workbookSaveNotes); empty for .xlsx. */
+  saveNotes: string[];
 }
 
 type BridgeResult = { bytes: Uint8Array; error?: undefined } | { bytes?: undefined; error: string };
 type ReadResult =
-  | { bytes: Uint8Array; view: Uint8Array; error?: undefined }
+  | { bytes: Uint8Array; view: Uint8Array; notes: string[]; error?: undefined }
   | { bytes?: undefined; view?: undefined; error: string };
 
 /**
@@ -296,7 +298,12 @@ export async function readFormattedWorkbook(bytes: Uint8Array): Promise<Formatte
     view.cellStyles.length > 0 ? view.cellStyles : undefined,
   );
   sheets.forEach((sheet, i) => (sheet.layout = view.layout.sheets[i]));
-  return { sheets, layout: view.layout, formatter: cellFormatter(engine) };
+  return {
+    sheets,
+    layout: view.layout,
+    formatter: cellFormatter(engine),
+    saveNotes: result.notes,
+  };
 }
 
 /**

@@ -89,6 +89,18 @@ export function SheetGridArea(props: SheetGridAreaProps) {
   const frozenHeight = rows.offsets[frozen.rows];
   const frozenWidth = cols.offsets[frozen.cols];
 
+  // A workbook has few styles over many cells: their CSS is made once per style and kind.
+  const cssCache = useMemo(() => new Map<string, JSX.CSSProperties>(), [styles]);
+  const styleCss = (styleId: number, kind: CellDisplay["kind"]) => {
+    const cacheKey = `${styleId}:${kind}`;
+    let css = cssCache.get(cacheKey);
+    if (!css) {
+      css = cellCss(styles[styleId], kind);
+      cssCache.set(cacheKey, css);
+    }
+    return css;
+  };
+
   // Texts are formatted once per cell and drawing; edits and new grids start afresh.
   const displays = useMemo(() => new Map<number, CellDisplay>(), [grid, revision, formatter]);
   const displayOf = (r: number, c: number) => {
@@ -228,8 +240,9 @@ export function SheetGridArea(props: SheetGridAreaProps) {
   ) => {
     const key = r * colCount + c;
     const d = displayOf(r, c);
-    const style = styles[grid.styleIds?.[key] ?? 0];
-    const css: JSX.CSSProperties = { ...cellCss(style, d.kind), ...box };
+    const styleId = grid.styleIds?.[key] ?? 0;
+    const style = styles[styleId];
+    const css: JSX.CSSProperties = { ...styleCss(styleId, d.kind), ...box };
     if (d.color) css.color = d.color;
     // Over the empty cells it runs on, and above their grid lines.
     if (spills) css.zIndex = 1;

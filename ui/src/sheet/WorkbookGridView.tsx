@@ -5,7 +5,6 @@ import {
   readFormattedWorkbook,
   saveWorkbookEdits,
   savedWorkbookName,
-  workbookSaveNotes,
   type CellEdit,
 } from "../engine/sheet";
 import type { CellFormatter, CellStyleView } from "../engine/sheetView";
@@ -60,19 +59,13 @@ interface Book {
 async function readBook(bytes: Uint8Array): Promise<Book> {
   try {
     const book = await readFormattedWorkbook(bytes);
-    let notes: string[] = [];
-    try {
-      notes = workbookSaveNotes(bytes);
-    } catch {
-      // Notes are a courtesy: a workbook that reads but cannot list them still opens.
-    }
     return {
       grids: book.sheets.map(sheetGridOf),
       styles: book.layout.styles,
       date1904: book.layout.date1904,
       formatter: book.formatter,
       failed: false,
-      notes,
+      notes: book.saveNotes,
     };
   } catch (error) {
     const failure = sheetGridOf({

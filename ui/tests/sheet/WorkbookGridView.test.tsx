@@ -12,7 +12,6 @@ import type { CellStyleView, SheetLayout } from "../../src/engine/sheetView";
 const codec = vi.hoisted(() => ({
   readFormattedWorkbook: vi.fn<(bytes: Uint8Array) => Promise<FormattedWorkbook>>(),
   saveWorkbookEdits: vi.fn<(original: Uint8Array, edits: CellEdit[]) => Uint8Array>(),
-  workbookSaveNotes: vi.fn<(original: Uint8Array) => string[]>(),
 }));
 const saveFile = vi.hoisted(() => vi.fn<(name: string, bytes: Uint8Array) => void>());
 vi.mock("../../src/engine/sheet", async (actual) => ({
@@ -55,11 +54,16 @@ const formatter = {
   text: (code: string, text: string) => ({ text: `${code}|${text}`, color: "#FF0000" }),
 };
 
-function book(sheets: WorkbookSheet[], styles: CellStyleView[] = []): FormattedWorkbook {
+function book(
+  sheets: WorkbookSheet[],
+  styles: CellStyleView[] = [],
+  saveNotes: string[] = [],
+): FormattedWorkbook {
   return {
     sheets,
     layout: { date1904: false, styles: [{ size: 11, font: "Calibri" }, ...styles], sheets: [] },
     formatter,
+    saveNotes,
   };
 }
 
@@ -114,7 +118,6 @@ beforeEach(() => {
   document.body.appendChild(root);
   codec.readFormattedWorkbook.mockReset();
   codec.saveWorkbookEdits.mockReset();
-  codec.workbookSaveNotes.mockReset().mockReturnValue([]);
   saveFile.mockReset();
 });
 
@@ -309,8 +312,9 @@ describe("saving", () => {
   });
 
   it("names what an .xls cannot carry into .xlsx before it is saved", async () => {
-    codec.readFormattedWorkbook.mockResolvedValue(book([sheet("S", [["x"]])]));
-    codec.workbookSaveNotes.mockReturnValue(["图表未保留", "2 个公式只保留结果"]);
+    codec.readFormattedWorkbook.mockResolvedValue(
+      book([sheet("S", [["x"]])], [], ["图表未保留", "2 个公式只保留结果"]),
+    );
     await open("old.xls");
     expect(root.textContent).toContain("图表未保留；2 个公式只保留结果");
   });
