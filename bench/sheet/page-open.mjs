@@ -183,7 +183,8 @@ export async function openOnce(
     const selector =
       kind === "peer"
         ? '#peer-table tr[data-row="0"] input'
-        : '.ov-sheet-cell[data-row="0"][data-col="0"]';
+        : // the grid's first cell (a build before the formatted grid: its first field)
+          '.ov-sheet-cell[data-row="0"][data-col="0"], tr[data-row="0"] input';
     await page.evaluate(watchFirstRow, { selector, expected: firstValue });
     const cdp = await page.context().newCDPSession(page);
     const pssBefore = chromiumPssMB();

@@ -121,8 +121,15 @@ json sheetViewJson(const Workbook& wb) {
 
 std::vector<uint8_t> encodeSheetView(const Workbook& wb) {
   const json doc = sheetViewJson(wb);
+  // Without any styled cell the style indexes are left out (cellCount 0): every cell has
+  // style 0, and a large plain sheet spares the page megabytes of zeros.
   size_t cellCount = 0;
-  for (const Sheet& s : wb.sheets) cellCount += s.cells.size();
+  bool styled = false;
+  for (const Sheet& s : wb.sheets) {
+    cellCount += s.cells.size();
+    styled = styled || !s.cellStyles.empty();
+  }
+  if (!styled) cellCount = 0;
   // Texts from damaged files may hold invalid UTF-8; they are replaced, not refused.
   const std::string text = doc.dump(-1, ' ', false, json::error_handler_t::replace);
 
@@ -133,6 +140,7 @@ std::vector<uint8_t> encodeSheetView(const Workbook& wb) {
   std::memcpy(out.data(), header, sizeof header);
   size_t at = stylesAt;
   for (const Sheet& s : wb.sheets) {
+    if (!styled) break;
     if (s.cellStyles.empty()) {
       at += s.cells.size() * 2;  // already zero
       continue;

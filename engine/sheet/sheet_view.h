@@ -4,7 +4,8 @@
 // Little-endian:
 //
 //   u32 cellCount, u32 jsonBytes
-//   u16 × cellCount   style index of each cell, in the page buffer's cell order
+//   u16 × cellCount   style index of each cell, in the page buffer's cell order (cellCount
+//                     is 0 when no cell has a style other than 0)
 //   (padding to a multiple of 4)
 //   UTF-8 JSON        {"date1904", "styles":[…], "sheets":[{"merges", "cols", "rows",
 //                      "defaultColWidth", "defaultRowHeight", "frozen", "formulas"}]}

@@ -285,8 +285,7 @@ bool flagAttribute(const XmlScanner& scan, std::string_view name) {
   return v && (*v == "1" || *v == "true");
 }
 
-uint16_t styleAttribute(const XmlScanner& scan) {
-  auto v = scan.rawAttribute("s");
+uint16_t styleIndex(std::optional<std::string_view> v) {
   if (!v) return 0;
   bool ok;
   uint32_t index = parseIndex(*v, ok);
@@ -303,7 +302,6 @@ void readColumn(const XmlScanner& scan, Sheet& sheet) {
   col.width = width && *width >= 0 && *width <= 255 ? *width : 0;
   col.customWidth = flagAttribute(scan, "customWidth");
   col.hidden = flagAttribute(scan, "hidden");
-  col.style = styleAttribute(scan);
   if (auto s = scan.rawAttribute("style")) {
     bool ok;
     uint32_t index = parseIndex(*s, ok);
@@ -312,14 +310,21 @@ void readColumn(const XmlScanner& scan, Sheet& sheet) {
   sheet.columns.push_back(col);
 }
 
-void readRow(const XmlScanner& scan, uint32_t row, Sheet& sheet) {
+// A <row>'s attributes: r, ht, customHeight, hidden, customFormat, s.
+constexpr std::string_view kRowAttributes[] = {"r",      "ht",           "customHeight",
+                                               "hidden", "customFormat", "s"};
+using RowAttributes = std::optional<std::string_view>[std::size(kRowAttributes)];
+
+bool isTrue(std::optional<std::string_view> v) { return v && (*v == "1" || *v == "true"); }
+
+void readRow(const RowAttributes& a, uint32_t row, Sheet& sheet) {
   RowInfo info;
   info.row = row;
-  auto height = numberAttribute(scan, "ht");
+  auto height = a[1] ? parseNumber(*a[1]) : std::nullopt;
   if (height && *height >= 0 && *height <= 409.5) info.height = *height;
-  info.customHeight = flagAttribute(scan, "customHeight");
-  info.hidden = flagAttribute(scan, "hidden");
-  if (flagAttribute(scan, "customFormat")) info.style = styleAttribute(scan);
+  info.customHeight = isTrue(a[2]);
+  info.hidden = isTrue(a[3]);
+  if (isTrue(a[4])) info.style = styleIndex(a[5]);
   // Rows written only for their cells, at the sheet's default height, are not kept.
   const bool defaultHeight =
       info.height == 0 || (sheet.defaultRowHeight > 0 && info.height == sheet.defaultRowHeight);
@@ -450,10 +455,14 @@ void parseWorksheet(std::string_view xml, uint32_t sharedCount, Workbook& workbo
         value.clear();
         inlineText.clear();
         phonetic = 0;
-        formula = FormulaElement{};
-        type = scan.rawAttribute("t").value_or(std::string_view());
-        style = styleAttribute(scan);
-        auto ref = scan.rawAttribute("r");
+        if (formula.present) formula = FormulaElement{};
+        // One pass over the cell's attributes: r, t, s.
+        static constexpr std::string_view kNames[] = {"r", "t", "s"};
+        std::optional<std::string_view> attrs[3];
+        scan.rawAttributes(kNames, attrs);
+        type = attrs[1].value_or(std::string_view());
+        style = styleIndex(attrs[2]);
+        auto ref = attrs[0];
         auto parsed = ref ? parseCellRef(*ref) : std::nullopt;
         if (parsed) {
           row = parsed->row;
@@ -464,12 +473,14 @@ void parseWorksheet(std::string_view xml, uint32_t sharedCount, Workbook& workbo
         }
         outside = ref && !parsed;  // a reference past the grid names no cell of ours
       } else if (n == "row" && inSheetData) {
-        auto r = scan.rawAttribute("r");
+        RowAttributes attrs;
+        scan.rawAttributes(kRowAttributes, attrs);
+        auto r = attrs[0];
         bool ok = false;
         uint32_t number = r ? parseIndex(*r, ok) : 0;
         row = ok && number > 0 ? int64_t(number) - 1 : row + 1;
         col = -1;
-        if (row >= 0 && row < int64_t(kMaxRows)) readRow(scan, uint32_t(row), sheet);
+        if (row >= 0 && row < int64_t(kMaxRows)) readRow(attrs, uint32_t(row), sheet);
       } else if (n == "sheetData") {
         inSheetData = true;
       } else if (n == "dimension" && !inSheetData) {

@@ -169,13 +169,9 @@ function decodeWorkbook(buffer: Uint8Array, cellStyles?: Uint16Array): WorkbookS
       const row = grid[rows[c] - firstRow];
       const col = cols[c] - firstCol;
       if (row === undefined || col < 0 || col >= width) continue;
-      const style = cellStyles?.[c] ?? 0;
-      if (style !== 0) {
+      if (cellStyles !== undefined && cellStyles[c] !== 0) {
         styleIds ??= new Uint16Array(grid.length * width);
-        styleIds[(rows[c] - firstRow) * width + col] = style;
-      }
-      if (kinds[c] === KIND_ERROR) {
-        errors.set((rows[c] - firstRow) * width + col, ERROR_TEXTS[values[c]] ?? "#VALUE!");
+        styleIds[(rows[c] - firstRow) * width + col] = cellStyles[c];
       }
       switch (kinds[c]) {
         case KIND_NUMBER:
@@ -190,8 +186,12 @@ function decodeWorkbook(buffer: Uint8Array, cellStyles?: Uint16Array): WorkbookS
         case KIND_BLANK:
           break;
         default:
-          // Error cells: #NULL! is the empty marker, every other error an empty text.
+          // Error cells: #NULL! is the empty marker, every other error an empty text; the
+          // grid shows their text.
           row[col] = values[c] === ERROR_NULL ? null : "";
+          if (kinds[c] === KIND_ERROR) {
+            errors.set((rows[c] - firstRow) * width + col, ERROR_TEXTS[values[c]] ?? "#VALUE!");
+          }
       }
     }
     sheets.push({ name: stringAt(name), firstRow, firstCol, rows: grid, styleIds, errors });
@@ -291,7 +291,10 @@ export async function readFormattedWorkbook(bytes: Uint8Array): Promise<Formatte
   const result = withEngineBytes(engine, bytes, (b) => engine.sheetRead(b));
   if (result.error !== undefined) throw new Error(result.error);
   const view = decodeSheetView(result.view);
-  const sheets = decodeWorkbook(result.bytes, view.cellStyles);
+  const sheets = decodeWorkbook(
+    result.bytes,
+    view.cellStyles.length > 0 ? view.cellStyles : undefined,
+  );
   sheets.forEach((sheet, i) => (sheet.layout = view.layout.sheets[i]));
   return { sheets, layout: view.layout, formatter: cellFormatter(engine) };
 }

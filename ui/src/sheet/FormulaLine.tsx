@@ -24,7 +24,7 @@ const FIELD_STYLE: JSX.CSSProperties = {
   border: "1px solid var(--border)",
   borderRadius: 4,
   padding: "3px 6px",
-  background: "var(--bg)",
+  background: "var(--muted)",
   color: "var(--fg)",
   font: "inherit",
   fontSize: 13,
