@@ -10,8 +10,10 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export ORVANE_WASM_DIR="$build/engine-wasm-out"
 (cd "$repo/ui" && npx tsc --outDir "$work/js" --module esnext --target es2022 --moduleResolution bundler \
-  --skipLibCheck --types node src/engine/sheet.ts src/engine/bridge.ts src/engine/engine-module.d.ts)
-sed -i "s#from \"./bridge\"#from \"./bridge.js\"#" "$work/js/sheet.js"
+  --skipLibCheck --types node src/engine/sheet.ts src/engine/sheetView.ts src/engine/bridge.ts \
+  src/engine/engine-module.d.ts)
+sed -i "s#from \"./bridge\"#from \"./bridge.js\"#" "$work/js/sheet.js" "$work/js/sheetView.js"
+sed -i "s#from \"./sheetView\"#from \"./sheetView.js\"#" "$work/js/sheet.js"
 export SHEET_JS_DIR="$work/js"
 cd "$repo/ui"
 node "$repo/bench/sheet/generate.mjs" "$work"
