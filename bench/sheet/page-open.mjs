@@ -26,7 +26,7 @@ function watchFirstRow({ selector, expected }) {
     let handedAt = 0;
     const shown = () => {
       const field = document.querySelector(selector);
-      if (!field || field.value !== expected) return false;
+      if (!field || (field.value ?? field.textContent) !== expected) return false;
       const box = field.getBoundingClientRect();
       return box.width > 0 && box.height > 0 && box.top < innerHeight && box.bottom > 0;
     };
@@ -181,7 +181,10 @@ export async function openOnce(
       await page.evaluate(installPeer, peerCells);
     }
     const selector =
-      kind === "peer" ? '#peer-table tr[data-row="0"] input' : 'tr[data-row="0"] input';
+      kind === "peer"
+        ? '#peer-table tr[data-row="0"] input'
+        : // the grid's first cell (a build before the formatted grid: its first field)
+          '.ov-sheet-cell[data-row="0"][data-col="0"], tr[data-row="0"] input';
     await page.evaluate(watchFirstRow, { selector, expected: firstValue });
     const cdp = await page.context().newCDPSession(page);
     const pssBefore = chromiumPssMB();
@@ -215,8 +218,8 @@ export async function openOnce(
     if (process.env.TRACE) printTrace(traceEvents);
 
     const drawn = await page.evaluate(() => ({
-      rowCount: document.querySelectorAll("tr[data-row]").length,
-      columnCount: document.querySelectorAll('tr[data-row="0"] input').length,
+      rowCount: document.querySelectorAll("[data-row-header]").length,
+      columnCount: document.querySelectorAll('.ov-sheet-cell[data-row="0"]').length,
     }));
     await cdp.send("HeapProfiler.collectGarbage");
     const { usedSize } = await cdp.send("Runtime.getHeapUsage");

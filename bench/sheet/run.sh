@@ -14,9 +14,10 @@ export ORVANE_WASM_DIR="$build/engine-wasm-out"
 
 # The page's wrapper compiled to plain JavaScript, importing the built engine module.
 (cd "$repo/ui" && npx tsc --outDir "$work/js" --module esnext --target es2022 --moduleResolution bundler \
-  --skipLibCheck --types node src/engine/sheet.ts src/engine/bridge.ts src/engine/engine-module.d.ts)
+  --skipLibCheck --types node src/engine/sheet.ts src/engine/sheetView.ts src/engine/bridge.ts src/engine/engine-module.d.ts)
 sed -i "s#@engine-wasm/orvane-engine.mjs#$ORVANE_WASM_DIR/orvane-engine.mjs#" "$work/js/bridge.js"
-sed -i "s#from \"./bridge\"#from \"./bridge.js\"#" "$work/js/sheet.js"
+sed -i "s#from \"./bridge\"#from \"./bridge.js\"#" "$work/js/sheet.js" "$work/js/sheetView.js"
+sed -i "s#from \"./sheetView\"#from \"./sheetView.js\"#" "$work/js/sheet.js"
 export SHEET_JS_DIR="$work/js"
 
 cd "$repo/ui"

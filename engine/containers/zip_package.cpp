@@ -510,14 +510,29 @@ struct Writer {
 
 }  // namespace
 
-std::vector<uint8_t> Package::generate(Method method) const {
+void Package::remove(std::string_view path) {
+  Impl& m = *impl_;
+  const auto before = m.entries.size();
+  std::erase_if(m.entries, [&](const Entry& e) { return e.path == path; });
+  if (m.entries.size() == before) return;
+  m.index.clear();
+  for (std::size_t i = 0; i < m.entries.size(); ++i) m.index.emplace(m.entries[i].path, i);
+}
+
+std::vector<uint8_t> Package::generate(Method method) const { return generateImpl(method, false, 6); }
+
+std::vector<uint8_t> Package::generateKeepingLoaded(Method method, int level) const {
+  return generateImpl(method, true, level);
+}
+
+std::vector<uint8_t> Package::generateImpl(Method method, bool keepLoaded, int level) const {
   const Impl& m = *impl_;
   // Stored data that can go into the archive as it is: every untouched entry when
   // deflating, only stored ones when storing everything.
   auto copiesAsStored = [&](const Entry& e) {
     if (!e.raw() || (e.flags & kFlagEncrypted)) return false;
     if (e.method == 0) return e.compressedSize == e.size;
-    return e.method == 8 && method == Method::Deflate;
+    return e.method == 8 && (method == Method::Deflate || keepLoaded);
   };
   Writer w;
   uint64_t estimate = 22;
@@ -563,7 +578,7 @@ std::vector<uint8_t> Package::generate(Method method) const {
       continue;
     }
     if (!compressor) {
-      compressor = libdeflate_alloc_compressor(6);
+      compressor = libdeflate_alloc_compressor(level);
       if (!compressor) fail("out of memory");
     }
     packed.resize(libdeflate_deflate_compress_bound(compressor, data.size()));

@@ -48,11 +48,18 @@ class Package {
   // Throws ContainerError when `source` has no such entry or cannot read it.
   void copyEntry(const Package& source, std::string_view path);
 
+  // Drops an entry; nothing happens when there is none.
+  void remove(std::string_view path);
+
   // A complete archive with every entry in package order. Deflate: entries put since
   // loading are deflated, the others (loaded or copied) go in byte for byte as stored,
   // so a package re-saved with a few parts changed keeps its size. Stored: every entry
   // stored, deflated ones inflated first.
   std::vector<uint8_t> generate(Method method) const;
+  // The same, except that entries not added or replaced keep their stored data and form
+  // byte for byte, whatever their method; only written entries use `method`, deflated at
+  // `level` (1 fastest to 12 smallest).
+  std::vector<uint8_t> generateKeepingLoaded(Method method, int level = 6) const;
 
   struct Impl;
   Package(Package&&) noexcept;
@@ -60,6 +67,7 @@ class Package {
   ~Package();
 
  private:
+  std::vector<uint8_t> generateImpl(Method method, bool keepLoaded, int level) const;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sheet/biff_formulas.h"
+#include "sheet/biff_styles.h"
 #include "sheet/codepages/code_page.h"
 #include "text/text_codec.h"
 
@@ -31,6 +33,8 @@ constexpr uint16_t kLabel = 0x0204;
 constexpr uint16_t kBoolErr = 0x0205;
 constexpr uint16_t kString = 0x0207;
 constexpr uint16_t kRk = 0x027E;
+constexpr uint16_t kBlank = 0x0201;
+constexpr uint16_t kMulBlank = 0x00BE;
 constexpr uint16_t kBof = 0x0809;
 }  // namespace rec
 
@@ -233,13 +237,18 @@ Format checkBof(std::span<const uint8_t> stream, size_t offset) {
 // not overlap in a sound file, so it never runs out there; damaged offsets that point
 // into each other would otherwise make reading quadratic.
 void readSheetStream(std::span<const uint8_t> stream, size_t offset, const Format& format,
-                     Workbook& wb, uint32_t sharedCount, Sheet& sheet, size_t& budget) {
+                     Workbook& wb, uint32_t sharedCount, Sheet& sheet, size_t& budget,
+                     BiffSheetFormulas* formulas) {
   RecordReader reader(stream, offset);
   Record r;
   if (!reader.next(r) || r.type != rec::kBof) return;  // an offset to nowhere: no cells
   int nested = 0;                                      // embedded chart substreams
-  auto add = [&](const Cell& c) { sheet.cells.push_back(c); };
+  // Every cell record names its cell format (XF) after the row and column.
+  auto add = [&](const Cell& c, uint16_t xf) {
+    if (c.col < kMaxCols) sheet.appendCell(c, xf);  // cells past the grid are dropped
+  };
   auto valid = [&](size_t need) { return r.data.size() >= need; };
+  BiffLayoutReader layout(format.biff8);
   while (reader.next(r)) {
     if (budget-- == 0) throw SheetError("Damaged workbook: its sheets overlap in the stream");
     const uint8_t* d = r.data.data();
@@ -252,6 +261,7 @@ void readSheetStream(std::span<const uint8_t> stream, size_t offset, const Forma
       continue;
     }
     if (nested > 0) continue;
+    if (layout.take(r.type, r.data, sheet)) continue;
     switch (r.type) {
       case rec::kDimensions:
         if (!format.biff8) {
@@ -272,7 +282,7 @@ void readSheetStream(std::span<const uint8_t> stream, size_t offset, const Forma
       case rec::kLabelSst:
         if (valid(10)) {
           uint32_t index = u32(d + 6);
-          if (index < sharedCount) add(Cell::makeText(u16(d), u16(d + 2), index));
+          if (index < sharedCount) add(Cell::makeText(u16(d), u16(d + 2), index), u16(d + 4));
         }
         break;
       case rec::kLabel:
@@ -280,7 +290,7 @@ void readSheetStream(std::span<const uint8_t> stream, size_t offset, const Forma
         if (!format.biff8) {
           std::string s;
           if (valid(8) && readByteText(r.data, 6, 2, format, s))
-            add(Cell::makeText(u16(d), u16(d + 2), wb.addString(std::move(s))));
+            add(Cell::makeText(u16(d), u16(d + 2), wb.addString(std::move(s))), u16(d + 4));
         } else if (valid(9)) {
           ContinuedData text;
           text.add(r.data.subspan(6));
@@ -289,39 +299,41 @@ void readSheetStream(std::span<const uint8_t> stream, size_t offset, const Forma
           uint8_t flags = d[8];
           text.skip(3);
           if (text.readChars(cch, flags & 0x01, s))
-            add(Cell::makeText(u16(d), u16(d + 2), wb.addString(std::move(s))));
+            add(Cell::makeText(u16(d), u16(d + 2), wb.addString(std::move(s))), u16(d + 4));
         }
         break;
       case rec::kNumber:
-        if (valid(14)) add(Cell::makeNumber(u16(d), u16(d + 2), f64(d + 6)));
+        if (valid(14)) add(Cell::makeNumber(u16(d), u16(d + 2), f64(d + 6)), u16(d + 4));
         break;
       case rec::kRk:
-        if (valid(10)) add(Cell::makeNumber(u16(d), u16(d + 2), rkValue(u32(d + 6))));
+        if (valid(10)) add(Cell::makeNumber(u16(d), u16(d + 2), rkValue(u32(d + 6))), u16(d + 4));
         break;
       case rec::kMulRk:
         if (valid(6)) {
           uint16_t row = u16(d), col = u16(d + 2);
           size_t count = (r.data.size() - 6) / 6;
           for (size_t i = 0; i < count && col + i < kMaxCols; ++i) {
-            add(Cell::makeNumber(row, uint16_t(col + i), rkValue(u32(d + 4 + i * 6 + 2))));
+            add(Cell::makeNumber(row, uint16_t(col + i), rkValue(u32(d + 4 + i * 6 + 2))),
+                u16(d + 4 + i * 6));
           }
         }
         break;
       case rec::kBoolErr:
         if (valid(8)) {
           if (d[7]) {
-            add(Cell::makeError(u16(d), u16(d + 2), static_cast<ErrorCode>(d[6])));
+            add(Cell::makeError(u16(d), u16(d + 2), static_cast<ErrorCode>(d[6])), u16(d + 4));
           } else {
-            add(Cell::makeBoolean(u16(d), u16(d + 2), d[6] != 0));
+            add(Cell::makeBoolean(u16(d), u16(d + 2), d[6] != 0), u16(d + 4));
           }
         }
         break;
       case rec::kFormula:
         if (valid(20)) {
-          uint16_t row = u16(d), col = u16(d + 2);
+          uint16_t row = u16(d), col = u16(d + 2), xf = u16(d + 4);
           const uint8_t* result = d + 6;
+          if (formulas) formulas->formula(r.data);  // its text is decoded with the sheet's
           if (u16(result + 6) != 0xFFFF) {
-            add(Cell::makeNumber(row, col, f64(result)));
+            add(Cell::makeNumber(row, col, f64(result)), xf);
             break;
           }
           switch (result[0]) {
@@ -329,8 +341,10 @@ void readSheetStream(std::span<const uint8_t> stream, size_t offset, const Forma
               Record s;
               while (reader.peek(s) && s.type != rec::kString &&
                      (s.type == 0x04BC /* SHRFMLA */ || s.type == 0x0221 /* ARRAY */ ||
-                      s.type == 0x0236 /* TABLE */))
+                      s.type == 0x0236 /* TABLE */)) {
                 reader.next(s);
+                if (formulas) formulas->part(s.type, s.data);
+              }
               if (reader.peek(s) && s.type == rec::kString) {
                 reader.next(s);
                 std::string value;
@@ -341,28 +355,42 @@ void readSheetStream(std::span<const uint8_t> stream, size_t offset, const Forma
                 } else {
                   complete = readByteText(s.data, 0, 2, format, value);
                 }
-                if (complete) add(Cell::makeText(row, col, wb.addString(std::move(value))));
+                if (complete) add(Cell::makeText(row, col, wb.addString(std::move(value))), xf);
               }
               break;
             }
             case 1:
-              add(Cell::makeBoolean(row, col, result[2] != 0));
+              add(Cell::makeBoolean(row, col, result[2] != 0), xf);
               break;
             case 2:
-              add(Cell::makeError(row, col, static_cast<ErrorCode>(result[2])));
+              add(Cell::makeError(row, col, static_cast<ErrorCode>(result[2])), xf);
               break;
             case 3:
-              add(Cell::makeText(row, col, wb.addString(std::string())));
+              add(Cell::makeText(row, col, wb.addString(std::string())), xf);
               break;
           }
         }
         break;
+      case rec::kBlank:
+        if (valid(6)) add(Cell::makeBlank(u16(d), u16(d + 2)), u16(d + 4));
+        break;
+      case rec::kMulBlank:
+        if (valid(6)) {
+          uint16_t row = u16(d), col = u16(d + 2);
+          size_t count = (r.data.size() - 6) / 2;
+          for (size_t i = 0; i < count && col + i < kMaxCols; ++i)
+            add(Cell::makeBlank(row, uint16_t(col + i)), u16(d + 4 + i * 2));
+        }
+        break;
+      case 0x04BC:  // SHRFMLA, ARRAY, TABLE: parts of formulas
+      case 0x0221:
+      case 0x0236:
+        if (formulas) formulas->part(r.type, r.data);
+        break;
       default:
-        break;  // BLANK, MULBLANK and formatting records carry no value
+        break;  // other records carry no value
     }
   }
-  // Cells past the grid (damaged records) are dropped.
-  std::erase_if(sheet.cells, [](const Cell& c) { return c.row >= kMaxRows || c.col >= kMaxCols; });
 }
 
 }  // namespace
@@ -371,12 +399,15 @@ Workbook readBiffStream(std::span<const uint8_t> stream) {
   Format format = checkBof(stream, 0);
   Workbook wb;
   std::vector<BoundSheet> bounds;
+  BiffStyleReader styles(format.biff8);
+  BiffFormulaGlobals formulaGlobals;
   RecordReader reader(stream, 0);
   Record r;
   reader.next(r);  // BOF
   while (reader.next(r)) {
     const uint8_t* d = r.data.data();
     if (r.type == rec::kEof) break;
+    if (styles.take(r.type, r.data)) continue;
     switch (r.type) {
       case rec::kFilePass:
         throw SheetError(std::string(kPasswordProtected));
@@ -416,20 +447,32 @@ Workbook readBiffStream(std::span<const uint8_t> stream) {
         break;
       }
       default:
+        if (format.biff8) formulaGlobals.record(r.type, r.data);
         break;
     }
   }
+  styles.finish(format.codePage, wb);
+  std::vector<std::string> boundNames;
+  for (const auto& b : bounds) boundNames.push_back(b.name);
+  formulaGlobals.setSheetNames(std::move(boundNames));
+  std::vector<std::optional<uint32_t>> sheetOfBound;  // worksheet index of each BOUNDSHEET
   const auto sharedCount = static_cast<uint32_t>(wb.strings.size());
   size_t budget = stream.size() / 4 + 1;  // no more records than that fit in the stream
   for (auto& b : bounds) {
+    sheetOfBound.push_back(b.kind == 0 ? std::optional<uint32_t>(uint32_t(wb.sheets.size()))
+                                       : std::nullopt);
     if (b.kind != 0) continue;  // macro sheets, charts and modules have no value grid
     Sheet sheet;
     sheet.name = std::move(b.name);
     if (!format.biff8) appendCodePageText(sheet.name, b.codePageName, format.codePage);
+    BiffSheetFormulas formulas;
     if (b.offset < stream.size())
-      readSheetStream(stream, b.offset, format, wb, sharedCount, sheet, budget);
+      readSheetStream(stream, b.offset, format, wb, sharedCount, sheet, budget,
+                      format.biff8 ? &formulas : nullptr);
+    formulas.addTo(sheet, formulaGlobals.context(), wb.undecodedFormulas);
     wb.sheets.push_back(std::move(sheet));
   }
+  formulaGlobals.addDefinedNames(wb, sheetOfBound);
   if (wb.sheets.empty()) throw SheetError("The workbook holds no worksheet");
   return wb;
 }

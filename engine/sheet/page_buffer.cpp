@@ -84,6 +84,8 @@ std::vector<uint8_t> encodePageBuffer(const Workbook& wb) {
         case CellKind::Error:
           value = c.flag;
           break;
+        case CellKind::Blank:
+          break;
       }
       put<double>(out, valuesAt + cell * 8, value);
       put<uint32_t>(out, rowsAt + cell * 4, c.row);
@@ -152,6 +154,9 @@ Workbook decodePageBuffer(std::span<const uint8_t> in) {
         case 3:
           sheet.cells.push_back(
               Cell::makeError(row, uint16_t(col), static_cast<ErrorCode>(uint8_t(value))));
+          break;
+        case 4:
+          sheet.cells.push_back(Cell::makeBlank(row, uint16_t(col)));
           break;
         default:
           fail();

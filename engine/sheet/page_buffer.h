@@ -10,7 +10,7 @@
 //   values   f64 × cellCount: the number, the string index, 0/1, or the error code
 //   rows     u32 × cellCount
 //   cols     u32 × cellCount
-//   kinds    u8 × cellCount: 0 number, 1 text, 2 boolean, 3 error
+//   kinds    u8 × cellCount: 0 number, 1 text, 2 boolean, 3 error, 4 blank
 //   text     UTF-8 bytes of all strings
 //
 // The page decodes it in ui/src/engine/sheet.ts and encodes sheets to write the same way

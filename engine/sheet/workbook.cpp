@@ -39,6 +39,22 @@ Cell Cell::makeError(uint32_t r, uint16_t c, ErrorCode e) {
   return cell;
 }
 
+Cell Cell::makeBlank(uint32_t r, uint16_t c) { return cellAt(r, c, CellKind::Blank); }
+
+void Sheet::appendCell(const Cell& cell, uint16_t style) {
+  if (style != 0 || !cellStyles.empty()) {
+    cellStyles.resize(cells.size(), 0);  // the cells before had the default style
+    cellStyles.push_back(style);
+  }
+  cells.push_back(cell);
+}
+
+const CellStyle& Workbook::styleOf(const Sheet& sheet, size_t cellIndex) const {
+  static const CellStyle kDefault;
+  const uint16_t index = sheet.styleOf(cellIndex);
+  return index < styles.size() ? styles[index] : kDefault;
+}
+
 uint32_t Workbook::addString(std::string text) {
   strings.push_back(std::move(text));
   return static_cast<uint32_t>(strings.size() - 1);

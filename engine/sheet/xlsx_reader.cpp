@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "sheet/formula_move.h"
+#include "sheet/xlsx_styles.h"
 #include "sheet/xml_scanner.h"
 #include "text/text_codec.h"
 
@@ -256,43 +258,170 @@ void parseSharedStrings(std::string_view xml, Workbook& workbook) {
   }
 }
 
+namespace {
+
+// The state of one <f> element while its cell is read.
+struct FormulaElement {
+  bool present = false;
+  std::string_view type;  // "shared", "array", "dataTable" or "normal"
+  std::optional<Range> ref;
+  std::optional<uint32_t> sharedIndex;
+  std::string text;
+};
+
+struct SharedMaster {
+  uint32_t row;
+  uint32_t col;
+  std::string text;
+};
+
+std::optional<double> numberAttribute(const XmlScanner& scan, std::string_view name) {
+  auto v = scan.rawAttribute(name);
+  return v ? text::parseNumber(*v) : std::nullopt;
+}
+
+bool flagAttribute(const XmlScanner& scan, std::string_view name) {
+  auto v = scan.rawAttribute(name);
+  return v && (*v == "1" || *v == "true");
+}
+
+uint16_t styleIndex(std::optional<std::string_view> v) {
+  if (!v) return 0;
+  bool ok;
+  uint32_t index = parseIndex(*v, ok);
+  return ok && index <= UINT16_MAX ? uint16_t(index) : 0;
+}
+
+void readColumn(const XmlScanner& scan, Sheet& sheet) {
+  auto min = numberAttribute(scan, "min"), max = numberAttribute(scan, "max");
+  if (!min || !max || !(*min >= 1) || !(*max >= *min) || *min > kMaxCols) return;
+  ColumnInfo col;
+  col.first = uint32_t(*min) - 1;
+  col.last = uint32_t(std::min<double>(*max, kMaxCols)) - 1;
+  auto width = numberAttribute(scan, "width");
+  col.width = width && *width >= 0 && *width <= 255 ? *width : 0;
+  col.customWidth = flagAttribute(scan, "customWidth");
+  col.hidden = flagAttribute(scan, "hidden");
+  if (auto s = scan.rawAttribute("style")) {
+    bool ok;
+    uint32_t index = parseIndex(*s, ok);
+    col.style = ok && index <= UINT16_MAX ? uint16_t(index) : 0;
+  }
+  sheet.columns.push_back(col);
+}
+
+// A <row>'s attributes: r, ht, customHeight, hidden, customFormat, s.
+constexpr std::string_view kRowAttributes[] = {"r",      "ht",           "customHeight",
+                                               "hidden", "customFormat", "s"};
+using RowAttributes = std::optional<std::string_view>[std::size(kRowAttributes)];
+
+bool isTrue(std::optional<std::string_view> v) { return v && (*v == "1" || *v == "true"); }
+
+void readRow(const RowAttributes& a, uint32_t row, Sheet& sheet) {
+  RowInfo info;
+  info.row = row;
+  auto height = a[1] ? text::parseNumber(*a[1]) : std::nullopt;
+  if (height && *height >= 0 && *height <= 409.5) info.height = *height;
+  info.customHeight = isTrue(a[2]);
+  info.hidden = isTrue(a[3]);
+  if (isTrue(a[4])) info.style = styleIndex(a[5]);
+  // Rows written only for their cells, at the sheet's default height, are not kept.
+  const bool defaultHeight =
+      info.height == 0 || (sheet.defaultRowHeight > 0 && info.height == sheet.defaultRowHeight);
+  if (info.customHeight || info.hidden || info.style || !defaultHeight) sheet.rows.push_back(info);
+}
+
+void readPane(const XmlScanner& scan, Sheet& sheet) {
+  auto state = scan.rawAttribute("state");
+  if (!state || (*state != "frozen" && *state != "frozenSplit")) return;
+  FrozenPane pane;
+  auto x = numberAttribute(scan, "xSplit"), y = numberAttribute(scan, "ySplit");
+  if (x && *x >= 1 && *x < kMaxCols) pane.cols = uint32_t(*x);
+  if (y && *y >= 1 && *y < kMaxRows) pane.rows = uint32_t(*y);
+  if (auto top = scan.rawAttribute("topLeftCell")) pane.topLeft = parseCellRef(*top);
+  if (pane.rows > 0 || pane.cols > 0) sheet.frozen = pane;
+}
+
+}  // namespace
+
 void parseWorksheet(std::string_view xml, uint32_t sharedCount, Workbook& workbook, Sheet& sheet) {
   XmlScanner scan(xml);
   bool inSheetData = false, inCell = false, inValue = false, inInline = false, inText = false;
+  bool inFormula = false, inSheetView = false;
   int phonetic = 0;
   int64_t row = -1, col = -1;
   std::string_view type;  // points into xml, which outlives the scan
   std::string value, inlineText;
   bool hasValue = false, outside = false;
+  uint16_t style = 0;
+  FormulaElement formula;
+  std::map<uint32_t, SharedMaster> sharedMasters;
+
+  auto addFormula = [&](uint32_t r, uint16_t c) {
+    if (!formula.present) return;
+    Formula f;
+    f.row = r;
+    f.col = c;
+    f.ref = formula.ref;
+    if (formula.type == "shared" && formula.sharedIndex) {
+      f.sharedIndex = *formula.sharedIndex;
+      auto master = sharedMasters.find(f.sharedIndex);
+      if (!formula.text.empty() || master == sharedMasters.end()) {
+        f.kind = FormulaKind::SharedMaster;
+        f.text = formula.text;
+        sharedMasters[f.sharedIndex] = SharedMaster{r, c, formula.text};
+      } else {
+        f.kind = FormulaKind::SharedChild;
+        f.ref.reset();
+        f.text = moveFormula(master->second.text, int64_t(r) - master->second.row,
+                             int64_t(c) - master->second.col);
+      }
+    } else if (formula.type == "array") {
+      f.kind = FormulaKind::Array;
+      f.text = formula.text;
+    } else if (formula.type == "dataTable") {
+      f.kind = FormulaKind::DataTable;
+    } else {
+      f.text = formula.text;
+    }
+    decodeOoxmlEscapes(f.text);
+    sheet.formulas.push_back(std::move(f));
+  };
 
   auto finishCell = [&] {
     if (outside || row < 0 || row >= int64_t(kMaxRows) || col < 0 || col >= int64_t(kMaxCols))
       return;
     auto r = static_cast<uint32_t>(row);
     auto c = static_cast<uint16_t>(col);
+    auto add = [&](const Cell& cell) { sheet.appendCell(cell, style); };
+    addFormula(r, c);
     if (type == "inlineStr") {
       decodeOoxmlEscapes(inlineText);
-      sheet.cells.push_back(Cell::makeText(r, c, workbook.addString(inlineText)));
+      add(Cell::makeText(r, c, workbook.addString(inlineText)));
       return;
     }
-    if (!hasValue) return;  // a formatted blank
+    if (!hasValue) {
+      // A blank kept for its format; a formula without a value shows as blank too.
+      if (style != 0 || formula.present) add(Cell::makeBlank(r, c));
+      return;
+    }
     if (type == "s") {
       bool ok;
       uint32_t index = parseIndex(value, ok);
-      if (ok && index < sharedCount) sheet.cells.push_back(Cell::makeText(r, c, index));
+      if (ok && index < sharedCount) add(Cell::makeText(r, c, index));
     } else if (type == "str") {
       decodeOoxmlEscapes(value);
-      sheet.cells.push_back(Cell::makeText(r, c, workbook.addString(value)));
+      add(Cell::makeText(r, c, workbook.addString(value)));
     } else if (type == "b") {
-      sheet.cells.push_back(Cell::makeBoolean(r, c, value == "1" || value == "true"));
+      add(Cell::makeBoolean(r, c, value == "1" || value == "true"));
     } else if (type == "e") {
-      sheet.cells.push_back(Cell::makeError(r, c, errorFromText(value)));
+      add(Cell::makeError(r, c, errorFromText(value)));
     } else if (type == "d") {
       if (auto serial = isoDateToSerial(value, workbook.date1904)) {
-        sheet.cells.push_back(Cell::makeNumber(r, c, *serial));
+        add(Cell::makeNumber(r, c, *serial));
       }
     } else if (auto number = text::parseNumber(value)) {
-      sheet.cells.push_back(Cell::makeNumber(r, c, *number));
+      add(Cell::makeNumber(r, c, *number));
     }
   };
 
@@ -302,6 +431,17 @@ void parseWorksheet(std::string_view xml, uint32_t sharedCount, Workbook& workbo
       if (inCell) {
         if (n == "v") {
           inValue = true;
+        } else if (n == "f") {
+          inFormula = true;
+          formula.present = true;
+          formula.type = scan.rawAttribute("t").value_or("normal");
+          auto ref = scan.rawAttribute("ref");
+          formula.ref = ref ? parseRangeRef(*ref) : std::nullopt;
+          if (auto si = scan.rawAttribute("si")) {
+            bool ok;
+            uint32_t index = parseIndex(*si, ok);
+            if (ok) formula.sharedIndex = index;
+          }
         } else if (n == "is") {
           inInline = true;
         } else if (n == "rPh" && inInline) {
@@ -315,8 +455,14 @@ void parseWorksheet(std::string_view xml, uint32_t sharedCount, Workbook& workbo
         value.clear();
         inlineText.clear();
         phonetic = 0;
-        type = scan.rawAttribute("t").value_or(std::string_view());
-        auto ref = scan.rawAttribute("r");
+        if (formula.present) formula = FormulaElement{};
+        // One pass over the cell's attributes: r, t, s.
+        static constexpr std::string_view kNames[] = {"r", "t", "s"};
+        std::optional<std::string_view> attrs[3];
+        scan.rawAttributes(kNames, attrs);
+        type = attrs[1].value_or(std::string_view());
+        style = styleIndex(attrs[2]);
+        auto ref = attrs[0];
         auto parsed = ref ? parseCellRef(*ref) : std::nullopt;
         if (parsed) {
           row = parsed->row;
@@ -327,32 +473,63 @@ void parseWorksheet(std::string_view xml, uint32_t sharedCount, Workbook& workbo
         }
         outside = ref && !parsed;  // a reference past the grid names no cell of ours
       } else if (n == "row" && inSheetData) {
-        auto r = scan.rawAttribute("r");
+        RowAttributes attrs;
+        scan.rawAttributes(kRowAttributes, attrs);
+        auto r = attrs[0];
         bool ok = false;
         uint32_t number = r ? parseIndex(*r, ok) : 0;
         row = ok && number > 0 ? int64_t(number) - 1 : row + 1;
         col = -1;
+        if (row >= 0 && row < int64_t(kMaxRows)) readRow(attrs, uint32_t(row), sheet);
       } else if (n == "sheetData") {
         inSheetData = true;
       } else if (n == "dimension" && !inSheetData) {
         if (auto ref = scan.rawAttribute("ref")) sheet.recordedRange = parseRangeRef(*ref);
+      } else if (n == "sheetView") {
+        // Only the first view counts: the one a spreadsheet opens with.
+        inSheetView = !sheet.frozen;
+      } else if (n == "pane" && inSheetView) {
+        readPane(scan, sheet);
+      } else if (n == "sheetFormatPr") {
+        auto height = numberAttribute(scan, "defaultRowHeight");
+        if (height && *height > 0 && *height <= 409.5) sheet.defaultRowHeight = *height;
+        auto width = numberAttribute(scan, "defaultColWidth");
+        auto base = numberAttribute(scan, "baseColWidth");
+        if (width && *width > 0 && *width <= 255) {
+          sheet.defaultColumnWidth = *width;
+        } else if (base && *base > 0 && *base <= 255) {
+          // A base width in digits, plus the margins a column adds around its text.
+          sheet.defaultColumnWidth = *base + 8.0 / 7;
+        }
+      } else if (n == "col") {
+        if (sheet.columns.size() < kMaxCols) readColumn(scan, sheet);
+      } else if (n == "mergeCell") {
+        if (auto ref = scan.rawAttribute("ref")) {
+          auto range = parseRangeRef(*ref);
+          if (range && range->area() > 1) sheet.merges.push_back(*range);
+        }
       }
     } else if (t == Token::Text) {
       if (inValue) {
         scan.appendText(value);
         hasValue = true;
+      } else if (inFormula) {
+        scan.appendText(formula.text);
       } else if (inText) {
         scan.appendText(inlineText);
       }
     } else if (t == Token::End) {
       auto n = scan.name();
       if (!inCell) {
-        if (n == "sheetData") break;  // nothing of value follows
+        if (n == "sheetData") inSheetData = false;
+        if (n == "sheetView") inSheetView = false;
         continue;
       }
       if (n == "v") {
         inValue = false;
         hasValue = true;  // <v></v> is an empty value, as for an empty string result
+      } else if (n == "f") {
+        inFormula = false;
       } else if (n == "t") {
         inText = false;
       } else if (n == "rPh") {
@@ -361,7 +538,7 @@ void parseWorksheet(std::string_view xml, uint32_t sharedCount, Workbook& workbo
         inInline = false;
       } else if (n == "c") {
         finishCell();
-        inCell = inValue = inInline = inText = false;
+        inCell = inValue = inInline = inText = inFormula = false;
       }
     }
   }
@@ -399,13 +576,22 @@ Workbook readXlsx(const zip::Package& package) {
   }
 
   auto rels = readRelationships(package, parts, *workbookPart);
-  for (const auto& [id, rel] : rels) {
-    if (rel.type != "sharedStrings") continue;
-    if (auto path = parts.find(rel.target)) {
-      const auto bytes = package.readBytes(*path);
-      parseSharedStrings(asText(bytes), workbook);
+  auto partOfType = [&](std::string_view type) -> std::optional<std::string> {
+    for (const auto& [id, rel] : rels) {
+      if (rel.type == type) return parts.find(rel.target);
     }
-    break;
+    return std::nullopt;
+  };
+  if (auto path = partOfType("sharedStrings")) {
+    const auto bytes = package.readBytes(*path);
+    parseSharedStrings(asText(bytes), workbook);
+  }
+  ThemeColors theme = defaultThemeColors();
+  if (auto path = partOfType("theme")) theme = parseThemeColors(asText(package.readBytes(*path)));
+  if (auto path = partOfType("styles")) {
+    parseStyles(asText(package.readBytes(*path)), theme, workbook);
+  } else {
+    workbook.styles.emplace_back();
   }
   const auto sharedCount = static_cast<uint32_t>(workbook.strings.size());
 

@@ -10,7 +10,9 @@
 #include "containers/xml_text.h"
 #include "containers/xml_tree.h"
 #include "containers/zip_package.h"
+#include "sheet/xlsx_styles_writer.h"
 #include "text/text_codec.h"
+#include "sheet/xml_tags.h"
 
 namespace orvane::sheet {
 
@@ -35,9 +37,8 @@ void appendHexEscape(std::string& out, uint32_t cp) {
   out += '_';
 }
 
-// Text content of a string item: XML escapes, ill-formed UTF-8 replaced, and the
-// characters XML cannot carry (and CR, which XML would fold) as _xHHHH_, with a literal
-// "_xHHHH_" protected by escaping its underscore. Returns the length in UTF-16 units.
+}  // namespace
+
 size_t appendCellText(std::string& out, std::string_view s) {
   size_t units = 0;
   for (size_t pos = 0; pos < s.size();) {
@@ -85,6 +86,8 @@ size_t appendCellText(std::string& out, std::string_view s) {
   return units;
 }
 
+namespace {
+
 std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
 // A sheet name as a workbook can hold it: what XML cannot carry is dropped, and so are
@@ -106,24 +109,25 @@ void checkSheetName(std::string_view name, std::set<std::string_view>& seen) {
     throw SheetError("Sheet name " + quoted(name) + " is already present");
 }
 
-// Cells in row-major order, one per position (the last one written wins).
-std::vector<Cell> orderedCells(const std::vector<Cell>& cells) {
-  auto before = [](const Cell& a, const Cell& b) {
-    return a.row != b.row ? a.row < b.row : a.col < b.col;
+// Indexes of the cells in row-major order, one per position (the last one written wins).
+std::vector<uint32_t> orderedCells(const std::vector<Cell>& cells) {
+  auto before = [&](uint32_t a, uint32_t b) {
+    return cells[a].row != cells[b].row ? cells[a].row < cells[b].row : cells[a].col < cells[b].col;
   };
+  std::vector<uint32_t> order(cells.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   bool strictlyOrdered = true;
-  for (size_t i = 1; i < cells.size() && strictlyOrdered; ++i)
-    strictlyOrdered = before(cells[i - 1], cells[i]);
-  if (strictlyOrdered) return cells;
-  std::vector<Cell> sorted = cells;
-  std::stable_sort(sorted.begin(), sorted.end(), before);
-  std::vector<Cell> unique;
-  unique.reserve(sorted.size());
-  for (const Cell& c : sorted) {
-    if (!unique.empty() && unique.back().row == c.row && unique.back().col == c.col) {
-      unique.back() = c;
+  for (size_t i = 1; i < order.size() && strictlyOrdered; ++i) strictlyOrdered = before(i - 1, i);
+  if (strictlyOrdered) return order;
+  std::stable_sort(order.begin(), order.end(), before);
+  std::vector<uint32_t> unique;
+  unique.reserve(order.size());
+  for (uint32_t i : order) {
+    if (!unique.empty() && cells[unique.back()].row == cells[i].row &&
+        cells[unique.back()].col == cells[i].col) {
+      unique.back() = i;
     } else {
-      unique.push_back(c);
+      unique.push_back(i);
     }
   }
   return unique;
@@ -163,14 +167,15 @@ class SharedStrings {
 };
 
 std::string worksheetXml(const Workbook& wb, const Sheet& sheet, SharedStrings& shared) {
-  std::vector<Cell> cells = orderedCells(sheet.cells);
+  const std::vector<uint32_t> order = orderedCells(sheet.cells);
+  const auto& cells = sheet.cells;
   std::string out;
-  out.reserve(256 + cells.size() * 28);
+  out.reserve(256 + order.size() * 28);
   out += R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
          "\n";
   out +=
       "<worksheet xmlns=\"" + std::string(kMainNs) + "\" xmlns:r=\"" + std::string(kRelNs) + "\">";
-  if (cells.empty()) {
+  if (order.empty()) {
     out += "<dimension ref=\"A1\"/>";
   } else {
     uint32_t firstCol = UINT32_MAX, lastCol = 0;
@@ -178,14 +183,83 @@ std::string worksheetXml(const Workbook& wb, const Sheet& sheet, SharedStrings& 
       firstCol = std::min<uint32_t>(firstCol, c.col);
       lastCol = std::max<uint32_t>(lastCol, c.col);
     }
-    out += "<dimension ref=\"" + cellName(cells.front().row, firstCol) + ":" +
-           cellName(cells.back().row, lastCol) + "\"/>";
+    out += "<dimension ref=\"" + cellName(cells[order.front()].row, firstCol) + ":" +
+           cellName(cells[order.back()].row, lastCol) + "\"/>";
   }
-  out += "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>";
-  if (cells.empty()) {
-    out += "<sheetData/></worksheet>";
-    return out;
+  if (sheet.frozen && (sheet.frozen->rows || sheet.frozen->cols)) {
+    const FrozenPane& p = *sheet.frozen;
+    const CellRef topLeft = p.topLeft.value_or(CellRef{p.rows, p.cols});
+    const char* pane = p.rows && p.cols ? "bottomRight" : p.rows ? "bottomLeft" : "topRight";
+    out += "<sheetViews><sheetView workbookViewId=\"0\"><pane";
+    if (p.cols) out += " xSplit=\"" + std::to_string(p.cols) + "\"";
+    if (p.rows) out += " ySplit=\"" + std::to_string(p.rows) + "\"";
+    out += " topLeftCell=\"" + cellName(topLeft.row, topLeft.col) + "\" activePane=\"" + pane +
+           "\" state=\"frozen\"/><selection pane=\"" + pane + "\"/></sheetView></sheetViews>";
+  } else {
+    out += "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>";
   }
+  {
+    std::string defaults;
+    if (sheet.defaultColumnWidth > 0) {
+      defaults += " defaultColWidth=\"";
+      text::appendNumberText(defaults, sheet.defaultColumnWidth);
+      defaults += "\"";
+    }
+    defaults += " defaultRowHeight=\"";
+    text::appendNumberText(defaults, sheet.defaultRowHeight > 0 ? sheet.defaultRowHeight : 15);
+    defaults += "\"";
+    out += "<sheetFormatPr" + defaults + "/>";
+  }
+  if (!sheet.columns.empty()) {
+    out += "<cols>";
+    for (const ColumnInfo& c : sheet.columns) {
+      if (c.first > c.last || c.last >= kMaxCols) continue;
+      out += "<col min=\"" + std::to_string(c.first + 1) + "\" max=\"" +
+             std::to_string(c.last + 1) + "\"";
+      out += " width=\"";
+      text::appendNumberText(out, c.width > 0
+                                ? c.width
+                                : (sheet.defaultColumnWidth > 0 ? sheet.defaultColumnWidth : 8.43));
+      out += "\"";
+      if (c.customWidth) out += " customWidth=\"1\"";
+      if (c.hidden) out += " hidden=\"1\"";
+      if (c.style) out += " style=\"" + std::to_string(c.style) + "\"";
+      out += "/>";
+    }
+    out += "</cols>";
+  }
+  // Formulas and row formats by position, met in row order with the cells.
+  std::vector<const Formula*> formulas;
+  for (const Formula& f : sheet.formulas) formulas.push_back(&f);
+  std::stable_sort(formulas.begin(), formulas.end(), [](const Formula* a, const Formula* b) {
+    return a->row != b->row ? a->row < b->row : a->col < b->col;
+  });
+  std::vector<const RowInfo*> rowInfos;
+  for (const RowInfo& r : sheet.rows) rowInfos.push_back(&r);
+  std::stable_sort(rowInfos.begin(), rowInfos.end(),
+                   [](const RowInfo* a, const RowInfo* b) { return a->row < b->row; });
+  size_t nextFormula = 0, nextRowInfo = 0;
+  auto rowOpen = [&](uint32_t row, const RowInfo* info) {
+    std::string tag = "<row r=\"" + std::to_string(row + 1) + "\"";
+    if (info) {
+      if (info->style) tag += " s=\"" + std::to_string(*info->style) + "\" customFormat=\"1\"";
+      if (info->height > 0) {
+        tag += " ht=\"";
+        text::appendNumberText(tag, info->height);
+        tag += "\"";
+        if (info->customHeight) tag += " customHeight=\"1\"";
+      }
+      if (info->hidden) tag += " hidden=\"1\"";
+    }
+    return tag;
+  };
+  // Rows that hold only a format, up to (not including) `row`.
+  auto formattedRowsBefore = [&](uint64_t row) {
+    for (; nextRowInfo < rowInfos.size() && rowInfos[nextRowInfo]->row < row; ++nextRowInfo) {
+      if (rowInfos[nextRowInfo]->row >= kMaxRows) continue;
+      out += rowOpen(rowInfos[nextRowInfo]->row, rowInfos[nextRowInfo]) + "/>";
+    }
+  };
   std::vector<std::string> columns;  // column letters, made once per column index
   auto column = [&](uint16_t col) -> const std::string& {
     if (col >= columns.size()) {
@@ -195,27 +269,54 @@ std::string worksheetXml(const Workbook& wb, const Sheet& sheet, SharedStrings& 
   };
   out += "<sheetData>";
   std::string rowNumber;
-  for (size_t i = 0; i < cells.size(); ++i) {
-    const Cell& c = cells[i];
-    if (i == 0 || cells[i - 1].row != c.row) {
-      if (i != 0) out += "</row>";
+  for (size_t k = 0; k < order.size(); ++k) {
+    const Cell& c = cells[order[k]];
+    if (k == 0 || cells[order[k - 1]].row != c.row) {
+      if (k != 0) out += "</row>";
+      formattedRowsBefore(c.row);
+      const RowInfo* info = nextRowInfo < rowInfos.size() && rowInfos[nextRowInfo]->row == c.row
+                                ? rowInfos[nextRowInfo++]
+                                : nullptr;
       rowNumber = std::to_string(c.row + 1);
-      out += "<row r=\"" + rowNumber + "\">";
+      out += rowOpen(c.row, info) + ">";
     }
     out += "<c r=\"";
     out += column(c.col);
     out += rowNumber;
+    out += '"';
+    if (const uint16_t style = sheet.styleOf(order[k]);
+        style != 0 && style < std::max<size_t>(wb.styles.size(), 1))
+      out += " s=\"" + std::to_string(style) + "\"";
+    while (nextFormula < formulas.size() &&
+           (formulas[nextFormula]->row < c.row ||
+            (formulas[nextFormula]->row == c.row && formulas[nextFormula]->col < c.col)))
+      ++nextFormula;
+    const Formula* formula = nextFormula < formulas.size() && formulas[nextFormula]->row == c.row &&
+                                     formulas[nextFormula]->col == c.col &&
+                                     !formulas[nextFormula]->text.empty()
+                                 ? formulas[nextFormula]
+                                 : nullptr;
+    std::string f;
+    if (formula) {
+      f = "<f";
+      if (formula->kind == FormulaKind::Array && formula->ref)
+        f += " t=\"array\" ref=\"" + cellName(formula->ref->firstRow, formula->ref->firstCol) +
+             ":" + cellName(formula->ref->lastRow, formula->ref->lastCol) + "\"";
+      f += ">";
+      appendEscaped(f, formula->text);
+      f += "</f>";
+    }
     std::string_view text;
     bool isText = false;
     switch (c.kind) {
       case CellKind::Number:
         if (std::isfinite(c.number)) {
-          out += "\"><v>";
-          text::appendNumberText(out, c.number);
+          out += ">" + f + "<v>";
+          orvane::text::appendNumberText(out, c.number);
           out += "</v></c>";
           continue;
         }
-        text = text::nonFiniteText(c.number);
+        text = orvane::text::nonFiniteText(c.number);
         isText = true;
         break;
       case CellKind::Text:
@@ -223,25 +324,45 @@ std::string worksheetXml(const Workbook& wb, const Sheet& sheet, SharedStrings& 
         isText = true;
         break;
       case CellKind::Boolean:
-        out += c.flag ? "\" t=\"b\"><v>1</v></c>" : "\" t=\"b\"><v>0</v></c>";
+        out += " t=\"b\">" + f + (c.flag ? "<v>1</v></c>" : "<v>0</v></c>");
         continue;
       case CellKind::Error:
-        out += "\" t=\"e\"><v>";
+        out += " t=\"e\">" + f + "<v>";
         out += errorText(static_cast<ErrorCode>(c.flag));
         out += "</v></c>";
         continue;
+      case CellKind::Blank:
+        out += formula ? ">" + f + "</c>" : "/>";
+        continue;
     }
     if (isText) {
-      if (text.size() > kMaxTextLength && text::utf16Length(text) > kMaxTextLength) {
+      if (text.size() > kMaxTextLength && orvane::text::utf16Length(text) > kMaxTextLength) {
         throw SheetError("The text in cell " + cellName(c.row, c.col) + " of sheet " +
                          quoted(sheet.name) + " is longer than 32767 characters");
       }
-      out += "\" t=\"s\"><v>";
+      if (formula) {
+        // A formula's text result is kept in the cell itself.
+        out += " t=\"str\">" + f + "<v>";
+        appendCellText(out, text);
+        out += "</v></c>";
+        continue;
+      }
+      out += " t=\"s\"><v>";
       out += std::to_string(shared.indexOf(text));
       out += "</v></c>";
     }
   }
-  out += "</row></sheetData></worksheet>";
+  if (!order.empty()) out += "</row>";
+  formattedRowsBefore(uint64_t(kMaxRows) + 1);
+  out += "</sheetData>";
+  if (!sheet.merges.empty()) {
+    out += "<mergeCells count=\"" + std::to_string(sheet.merges.size()) + "\">";
+    for (const Range& m : sheet.merges)
+      out += "<mergeCell ref=\"" + cellName(m.firstRow, m.firstCol) + ":" +
+             cellName(m.lastRow, m.lastCol) + "\"/>";
+    out += "</mergeCells>";
+  }
+  out += "</worksheet>";
   return out;
 }
 
@@ -285,8 +406,8 @@ std::vector<uint8_t> writeXlsx(const Workbook& wb) {
   std::string workbook = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
                          "\n"
                          "<workbook xmlns=\"" +
-                         std::string(kMainNs) + "\" xmlns:r=\"" + std::string(kRelNs) +
-                         "\">"
+                         std::string(kMainNs) + "\" xmlns:r=\"" + std::string(kRelNs) + "\">" +
+                         std::string(wb.date1904 ? "<workbookPr date1904=\"1\"/>" : "") +
                          "<bookViews><workbookView/></bookViews><sheets>";
   std::string workbookRels = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
                              "\n"
@@ -300,26 +421,31 @@ std::vector<uint8_t> writeXlsx(const Workbook& wb) {
     workbookRels += "<Relationship Id=\"rId" + id + "\" Type=\"" + std::string(kRelNs) +
                     "/worksheet\" Target=\"worksheets/sheet" + id + ".xml\"/>";
   }
-  workbook += "</sheets></workbook>";
+  workbook += "</sheets>";
+  if (!wb.definedNames.empty()) {
+    workbook += "<definedNames>";
+    for (const DefinedName& d : wb.definedNames) {
+      workbook += "<definedName name=\"";
+      appendEscaped(workbook, d.name);
+      workbook += "\"";
+      if (d.localSheet && *d.localSheet < n)
+        workbook += " localSheetId=\"" + std::to_string(*d.localSheet) + "\"";
+      if (d.hidden) workbook += " hidden=\"1\"";
+      workbook += ">";
+      appendEscaped(workbook, d.formula);
+      workbook += "</definedName>";
+    }
+    workbook += "</definedNames>";
+  }
+  if (wb.recalculateOnLoad) workbook += "<calcPr fullCalcOnLoad=\"1\"/>";
+  workbook += "</workbook>";
   workbookRels += "<Relationship Id=\"rId" + std::to_string(n + 1) + "\" Type=\"" +
                   std::string(kRelNs) + "/styles\" Target=\"styles.xml\"/>";
   workbookRels += "<Relationship Id=\"rId" + std::to_string(n + 2) + "\" Type=\"" +
                   std::string(kRelNs) + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
   workbookRels += "</Relationships>";
 
-  const std::string styles =
-      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-      "\n"
-      "<styleSheet xmlns=\"" +
-      std::string(kMainNs) +
-      "\">"
-      R"(<fonts count="1"><font><sz val="11"/><name val="Calibri"/><family val="2"/></font></fonts>)"
-      R"(<fills count="2"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill></fills>)"
-      R"(<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>)"
-      R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)"
-      R"(<cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/></cellXfs>)"
-      R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
-      "</styleSheet>";
+  const std::string styles = stylesXml(wb);
 
   zip::Package package;
   package.put("[Content_Types].xml", types);

@@ -2,6 +2,8 @@
 // Writing a workbook as a minimal SpreadsheetML package: values only, no number
 // formats, strings in a shared-strings table, deflate-compressed.
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "sheet/workbook.h"
@@ -15,5 +17,10 @@ namespace orvane::sheet {
 // with case); a text longer than 32767 characters. Numbers that are not finite have no
 // SpreadsheetML form and are written as the texts "Infinity", "-Infinity" and "NaN".
 std::vector<uint8_t> writeXlsx(const Workbook& workbook);
+
+// Text content of a string item: XML escapes, ill-formed UTF-8 replaced, and the
+// characters XML cannot carry (and CR, which XML would fold) as _xHHHH_, with a literal
+// "_xHHHH_" protected by escaping its underscore. Returns the length in UTF-16 units.
+size_t appendCellText(std::string& out, std::string_view text);
 
 }  // namespace orvane::sheet

@@ -139,6 +139,40 @@ std::optional<std::string_view> XmlScanner::rawAttribute(std::string_view localN
   return std::nullopt;
 }
 
+void XmlScanner::rawAttributes(const std::string_view* names,
+                               std::optional<std::string_view>* values, size_t count) const {
+  for (size_t k = 0; k < count; ++k) values[k].reset();
+  std::string_view a = attributes_;
+  size_t i = 0;
+  while (i < a.size()) {
+    while (i < a.size() && (a[i] == ' ' || a[i] == '\t' || a[i] == '\n' || a[i] == '\r')) ++i;
+    size_t nameStart = i;
+    while (i < a.size() && a[i] != '=' && a[i] != ' ' && a[i] != '\t' && a[i] != '\n' &&
+           a[i] != '\r')
+      ++i;
+    std::string_view qualified = a.substr(nameStart, i - nameStart);
+    while (i < a.size() && a[i] != '=') ++i;
+    ++i;
+    while (i < a.size() && a[i] != '"' && a[i] != '\'') ++i;
+    if (i >= a.size()) return;
+    char quote = a[i++];
+    size_t valueStart = i;
+    while (i < a.size() && a[i] != quote) ++i;
+    if (i >= a.size()) return;
+    std::string_view value = a.substr(valueStart, i - valueStart);
+    ++i;
+    if (qualified == "xmlns" || qualified.starts_with("xmlns:")) continue;
+    const std::string_view local = localPart(qualified);
+    for (size_t k = 0; k < count; ++k) {
+      // The first of repeated attributes counts, as rawAttribute has it.
+      if (!values[k] && local == names[k]) {
+        values[k] = value;
+        break;
+      }
+    }
+  }
+}
+
 std::optional<std::string> XmlScanner::attribute(std::string_view localName) const {
   auto raw = rawAttribute(localName);
   if (!raw) return std::nullopt;

@@ -25,12 +25,21 @@ class XmlScanner {
   std::optional<std::string> attribute(std::string_view localName) const;
   // The same, undecoded: for values that hold no references (cell references, numbers).
   std::optional<std::string_view> rawAttribute(std::string_view localName) const;
+  // Several undecoded attributes in one pass over the element: values[i] is the attribute
+  // named names[i], or nothing. For the hot elements (cells, rows) of large parts.
+  template <size_t N>
+  void rawAttributes(const std::string_view (&names)[N],
+                     std::optional<std::string_view> (&values)[N]) const {
+    rawAttributes(names, values, N);
+  }
 
   // Appends the current Text token with references decoded and line ends normalised.
   void appendText(std::string& out) const;
 
  private:
   bool skipPast(std::string_view terminator);
+  void rawAttributes(const std::string_view* names, std::optional<std::string_view>* values,
+                     size_t count) const;
 
   std::string_view text_;
   size_t pos_ = 0;

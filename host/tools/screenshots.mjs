@@ -1,5 +1,5 @@
-// Takes the README screenshots of the welcome view in the light and the dark theme, and of
-// the Word view with a fixture document, from the real host (its automation-enabled build) under Xvfb. On demand:
+// Takes the README screenshots of the welcome view in the light and the dark theme, of the
+// Word view with a fixture document and of a formatted workbook, from the real host (its automation-enabled build) under Xvfb. On demand:
 //
 //   xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" node host/tools/screenshots.mjs BUILD_DIR OUT_DIR
 import { execFileSync } from "node:child_process";
@@ -49,6 +49,26 @@ try {
     "the Word page",
   );
   await shoot("word-view.png");
+
+  const workbook = new URL("../../fixtures/sheet-view/formatted.xlsx", import.meta.url);
+  await session.execute(
+    `const files = new DataTransfer();
+    files.items.add(new File([Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0))], "预算.xlsx"));
+    const input = document.querySelector("input[type=file]");
+    input.files = files.files;
+    input.dispatchEvent(new Event("change", { bubbles: true }));`,
+    readFileSync(workbook).toString("base64"),
+  );
+  await session.waitFor(
+    "return document.querySelector('.ov-sheet-cell[data-row=\"4\"][data-col=\"2\"]')",
+    "the workbook grid",
+  );
+  // C6 selected: the formula line shows its formula.
+  await session.execute(
+    `document.querySelector('.ov-sheet-cell[data-row="4"][data-col="2"]')
+      .dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));`,
+  );
+  await shoot("sheet-view.png");
   await session.close();
 } finally {
   await driver.stop();

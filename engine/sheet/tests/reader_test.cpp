@@ -28,9 +28,11 @@ struct Err {
 };
 using V = std::variant<std::monostate, double, std::string, bool, Err>;
 
+// Cells with a value; blank cells kept for their style are left out.
 std::map<std::string, V> cellsOf(const Workbook& wb, const Sheet& sheet) {
   std::map<std::string, V> out;
   for (const Cell& c : sheet.cells) {
+    if (c.kind == CellKind::Blank) continue;
     V v;
     switch (c.kind) {
       case CellKind::Number:
@@ -44,6 +46,8 @@ std::map<std::string, V> cellsOf(const Workbook& wb, const Sheet& sheet) {
         break;
       case CellKind::Error:
         v = Err{static_cast<ErrorCode>(c.flag)};
+        break;
+      case CellKind::Blank:
         break;
     }
     out[cellName(c.row, c.col)] = v;
@@ -205,7 +209,7 @@ TEST(Biff5, ReadsEveryValueRecordInTheWorkbooksCodePage) {
       {"F4", ""},
       {"B6", "a\uFFFDb"},  // 0x81 has no character in Windows-1252
   };
-  EXPECT_EQ(cells.size(), expected.size());  // BLANK and MULBLANK give no cells
+  EXPECT_EQ(cells.size(), expected.size());  // BLANK and MULBLANK give no values
   for (const auto& [ref, value] : expected) EXPECT_EQ(cells[ref], value) << ref;
   EXPECT_EQ(cellsOf(wb, wb.sheets[1])["A1"], V(7.0));
 }
@@ -409,9 +413,9 @@ INSTANTIATE_TEST_SUITE_P(
             "B2:B2",
             {{"B2", 5.0}}},
         PartCase{
-            "blank formatted cells, bad indexes and values are no cells",
-            R"(<worksheet><dimension ref="A1"/><sheetData><row r="1"><c r="A1" s="3"/><c r="B1" t="s"><v>9</v></c><c r="C1"><v>abc</v></c><c r="XFE1"><v>1</v></c></row></sheetData></worksheet>)",
-            "none",
+            "a blank formatted cell is kept without value; bad indexes and values are no cells",
+            R"(<worksheet><dimension ref="A1"/><sheetData><row r="1"><c r="A1" s="3"/><c r="B1" t="s"><v>9</v></c><c r="C1"><v>abc</v></c><c r="XFE1"><v>1</v></c><c r="D1"/></row></sheetData></worksheet>)",
+            "A1:A1",
             {}},
         PartCase{
             "string results, errors and ISO dates",

@@ -1,8 +1,8 @@
 import { expect, test } from "@playwright/test";
 import * as XLSX from "xlsx";
-import { gridRows, openFile, readDownload, saveWorkbook } from "./workbook";
+import { editCell, gridRows, openFile, readDownload, saveWorkbook } from "./workbook";
 
-// One row of every kind of stored value, with formats and formulas that the grid leaves out.
+// One row of every kind of stored value, with formats and formulas.
 function workbookOfEveryKind(): Buffer {
   const sheet: XLSX.WorkSheet = {
     "!ref": "A1:I1",
@@ -21,14 +21,15 @@ function workbookOfEveryKind(): Buffer {
   return XLSX.write(book, { type: "buffer", bookType: "xlsx", cellStyles: true });
 }
 
-test("stored values show as values, and unedited values are saved as they were read", async ({
+test("values show formatted, formulas by their values, errors as their text", async ({
   page,
 }) => {
   await openFile(page, "kinds.xlsx", workbookOfEveryKind());
   expect(await gridRows(page)).toEqual([
-    ["1", "45366", "0.25", "3", "AB", "true", "", "", "第一行第二行", ""],
+    ["1", "2024-03-15", "25%", "3", "AB", "TRUE", "#NULL!", "#DIV/0!", "第一行 第二行", ""],
   ]);
 
+  // Saved unedited, every cell keeps its value, format, formula and error.
   const sheet = (await readDownload(await saveWorkbook(page))).book.Sheets.Kinds;
   const saved = ["A1", "B1", "C1", "D1", "E1", "F1", "G1", "H1", "I1"].map((ref) =>
     sheet[ref] ? [sheet[ref].t, sheet[ref].v] : null,
@@ -39,24 +40,22 @@ test("stored values show as values, and unedited values are saved as they were r
     ["n", 3],
     ["s", "AB"],
     ["b", true],
-    null, // #NULL! is no value at all
-    ["s", ""],
+    ["e", 0x00],
+    ["e", 0x07],
     ["s", "第一行\n第二行"],
-    ["s", ""],
+    null,
   ]);
-  expect(sheet.A1.z ?? "General").toBe("General");
-  expect(sheet.C1.f).toBeUndefined();
+  expect(sheet.C1.f).toBe("1+2");
 });
 
-test("editing a text with line breaks stores the shown text", async ({ page }) => {
+test("a text with line breaks is edited whole and kept when left unchanged", async ({ page }) => {
   const book = XLSX.utils.book_new();
-  XLSX.utils.book_append_sheet(book, XLSX.utils.aoa_to_sheet([["上\n下"]]), "S");
+  XLSX.utils.book_append_sheet(book, XLSX.utils.aoa_to_sheet([["上\n下", "x"]]), "S");
   await openFile(page, "lines.xlsx", XLSX.write(book, { type: "buffer", bookType: "xlsx" }));
-  const field = page.locator("table input");
-  await field.press("End");
-  await field.press("Backspace");
-  await expect(field).toHaveValue("上");
-  await field.pressSequentially("面");
+  await editCell(page, 0, 1, "y");
+  await page.locator('.ov-sheet-cell[data-row="0"][data-col="0"]').dblclick();
+  await expect(page.locator(".ov-sheet-editor")).toHaveValue("上\n下");
+  await page.locator(".ov-sheet-editor").press("Enter");
   const sheet = (await readDownload(await saveWorkbook(page))).book.Sheets.S;
-  expect(sheet.A1.v).toBe("上面");
+  expect([sheet.A1.v, sheet.B1.v]).toEqual(["上\n下", "y"]);
 });

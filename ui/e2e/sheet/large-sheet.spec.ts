@@ -1,38 +1,39 @@
 import { writeFileSync } from "node:fs";
 import { expect, test, type Page } from "@playwright/test";
-import { numericWorkbook, openFile } from "./workbook";
+import { editCell, gridCell, numericWorkbook, openFile } from "./workbook";
 
 const ROWS = 100_000;
 const COLUMNS = 20;
 const valueAt = (row: number, column: number) => row * 100 + column; // row 1-based
 
 /**
- * Row number, then "column:text" for each drawn field, of the grid row under a point of the grid
+ * Row number, then "column:text" for each drawn cell, of the grid row under a point of the grid
  * area (columns far from the viewport are not drawn).
  */
 function rowAt(page: Page, where: "top" | "middle" | "bottom") {
-  return page.locator("table").evaluate((table, where) => {
-    const area = table.parentElement!.getBoundingClientRect();
+  return page.locator(".ov-sheet-area").evaluate((area, where) => {
+    const box = area.getBoundingClientRect();
+    // Below the column letters, above the horizontal scroll bar.
     const y =
       where === "top"
-        ? area.top + 30
+        ? box.top + 30
         : where === "bottom"
-          ? area.bottom - 30
-          : (area.top + area.bottom) / 2;
-    const hit = document.elementFromPoint(area.left + 40, y);
-    const row = hit?.closest("tr");
-    if (!row || !row.querySelector("input")) return null;
-    const fields = Array.from(row.querySelectorAll<HTMLElement>("td[data-col]")).map(
-      (cell) => `${cell.dataset.col}:${cell.querySelector("input")!.value}`,
-    );
-    return [row.cells[0].textContent ?? "", ...fields];
+          ? box.top + area.clientHeight - 6
+          : (box.top + box.bottom) / 2;
+    const hit = document.elementFromPoint(box.left + 80, y)?.closest<HTMLElement>("[data-row][data-col]");
+    if (!hit) return null;
+    const row = hit.dataset.row;
+    const header = area.querySelector(`[data-row-header="${row}"]`);
+    const cells = Array.from(area.querySelectorAll<HTMLElement>(`.ov-sheet-cell[data-row="${row}"]`))
+      .sort((a, b) => Number(a.dataset.col) - Number(b.dataset.col))
+      .map((cell) => `${cell.dataset.col}:${cell.textContent}`);
+    return [header?.textContent ?? "", ...cells];
   }, where);
 }
 
 function scrollGridTo(page: Page, fraction: number, horizontal = 0) {
-  return page.locator("table").evaluate(
-    (table, [fraction, horizontal]) => {
-      const area = table.parentElement!;
+  return page.locator(".ov-sheet-area").evaluate(
+    (area, [fraction, horizontal]) => {
       area.scrollTop = fraction * (area.scrollHeight - area.clientHeight);
       area.scrollLeft = horizontal * (area.scrollWidth - area.clientWidth);
     },
@@ -66,7 +67,7 @@ test("a 100 000-row sheet draws only rows near the viewport and scrolls to the r
   expect(top?.[0]).toBe("1");
   expect(showsOwnValues(top)).toBe(true);
   expect(drawnColumns(top)[0]).toBe(0);
-  expect(await page.locator("table input").count()).toBeLessThan(200 * COLUMNS);
+  expect(await page.locator(".ov-sheet-cell").count()).toBeLessThan(200 * COLUMNS);
 
   // Every row under the viewport is drawn and shows its own values, wherever it is scrolled.
   for (const fraction of [0.5, 0.123, 1]) {
@@ -94,11 +95,10 @@ test("a 100 000-row sheet draws only rows near the viewport and scrolls to the r
   const rowNumber = Number(middle[0]);
   expect(rowNumber).toBeGreaterThan(40_000);
   expect(rowNumber).toBeLessThan(60_000);
-  const field = page.locator(`table tr[data-row="${rowNumber - 1}"] input`).nth(3);
-  await field.fill("已编辑");
+  await editCell(page, rowNumber - 1, 3, "已编辑");
   await scrollGridTo(page, 0);
   await expect.poll(async () => (await rowAt(page, "top"))?.[0]).toBe("1");
-  await expect(page.locator(`table tr[data-row="${rowNumber - 1}"]`)).toHaveCount(0);
+  await expect(gridCell(page, rowNumber - 1, 3)).toHaveCount(0);
   await scrollGridTo(page, 0.5);
-  await expect(field).toHaveValue("已编辑");
+  await expect(gridCell(page, rowNumber - 1, 3)).toHaveText("已编辑");
 });

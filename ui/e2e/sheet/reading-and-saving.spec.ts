@@ -1,5 +1,12 @@
 import { expect, test } from "@playwright/test";
-import { fixture, gridRows, openFile, readDownload, saveWorkbook } from "./workbook";
+import {
+  columnLetters,
+  fixture,
+  gridRows,
+  openFile,
+  readDownload,
+  saveWorkbook,
+} from "./workbook";
 
 test("two sheets: the bar shows both names, the first current, and switches sheets", async ({
   page,
@@ -20,27 +27,28 @@ test("two sheets: the bar shows both names, the first current, and switches shee
   expect(await gridRows(page)).toEqual([["1", "第二页内容"]]);
 });
 
-test("a range starting at C5 shows from the grid's first cell and is saved from A1", async ({
+test("a range starting at C5 shows the workbook's own row numbers and letters", async ({
   page,
 }) => {
   await openFile(page, "offset-c5.xlsx", fixture("offset-c5.xlsx"));
   await expect(page.getByRole("button", { name: "偏移" })).toHaveCount(0);
   expect(await gridRows(page)).toEqual([
-    ["1", "起点", "1"],
-    ["2", "", "42"],
+    ["5", "起点", "1"],
+    ["6", "", "42"],
   ]);
+  expect(await columnLetters(page)).toEqual(["C", "D"]);
 
+  // Saved, every cell stays at its own address.
   const download = await saveWorkbook(page);
   expect(download.suggestedFilename()).toBe("offset-c5.xlsx");
   const { book } = await readDownload(download);
   expect(book.SheetNames).toEqual(["偏移"]);
   const sheet = book.Sheets["偏移"];
-  expect(sheet["!ref"]).toBe("A1:B2");
-  expect([sheet.A1.v, sheet.B1.v, sheet.A2.v, sheet.B2.v]).toEqual(["起点", 1, "", 42]);
-  expect(sheet.A2.t).toBe("s");
+  expect([sheet.C5.v, sheet.D5.v, sheet.D6.v]).toEqual(["起点", 1, 42]);
+  expect(sheet.A1).toBeUndefined();
 });
 
-test("an .xls workbook is saved as SpreadsheetML under its .xls name", async ({ page }) => {
+test("an .xls workbook is saved as SpreadsheetML under the .xlsx name", async ({ page }) => {
   await openFile(page, "two-sheets.xls", fixture("two-sheets.xls"));
   await expect(page.getByRole("button", { name: "第二页", exact: true })).toBeVisible();
   expect(await gridRows(page)).toEqual([
@@ -49,7 +57,7 @@ test("an .xls workbook is saved as SpreadsheetML under its .xls name", async ({ 
   ]);
 
   const download = await saveWorkbook(page);
-  expect(download.suggestedFilename()).toBe("two-sheets.xls");
+  expect(download.suggestedFilename()).toBe("two-sheets.xlsx");
   const { bytes, book } = await readDownload(download);
   expect(bytes.subarray(0, 4)).toEqual(Buffer.from("PK\x03\x04", "latin1"));
   expect(book.SheetNames).toEqual(["数据", "第二页"]);
@@ -70,20 +78,12 @@ test("an Excel 5/95 workbook shows its texts in the workbook's code page", async
   expect(book.SheetNames).toEqual(["数据表"]);
 });
 
-test("a damaged workbook shows the failure sheet, which saves like any other", async ({
-  page,
-}) => {
+test("a damaged workbook shows the failure sheet, which cannot be saved", async ({ page }) => {
   const damaged = fixture("two-sheets.xlsx").subarray(0, 300);
   await openFile(page, "damaged.xlsx", damaged);
   const rows = await gridRows(page);
   expect(rows).toHaveLength(1);
   expect(rows[0]).toHaveLength(2);
   expect(rows[0][1]).toMatch(/^解析失败：./);
-
-  const download = await saveWorkbook(page);
-  expect(download.suggestedFilename()).toBe("damaged.xlsx");
-  const { book } = await readDownload(download);
-  expect(book.SheetNames).toEqual(["Sheet1"]);
-  expect(book.Sheets.Sheet1.A1.v).toBe(rows[0][1]);
-  await expect(page.getByRole("button", { name: /保存 \/ 另存为 xlsx/ })).toBeEnabled();
+  await expect(page.getByRole("button", { name: /保存 \/ 另存为 xlsx/ })).toBeDisabled();
 });

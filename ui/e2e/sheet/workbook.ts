@@ -56,20 +56,42 @@ export async function readDownload(download: Download) {
   return { bytes, book: XLSX.read(bytes, { type: "buffer" }) };
 }
 
-/** Row number and field texts of every drawn grid row (spacer cells left out). */
+/**
+ * Row number and cell texts of every drawn grid row, in order (cells hidden under a merged
+ * range are not drawn).
+ */
 export function gridRows(page: Page) {
-  return page.locator("table tr[data-row]").evaluateAll((rows) =>
-    rows.map((row) => {
-      const cells = Array.from((row as HTMLTableRowElement).cells);
-      return [
-        cells[0].textContent ?? "",
-        ...cells.slice(1).flatMap((cell) => {
-          const field = cell.querySelector("input");
-          return field ? [field.value] : [];
-        }),
-      ];
-    }),
-  );
+  return page.locator(".ov-sheet-area").evaluate((area) => {
+    const rows = new Map<number, { number: string; cells: [number, string][] }>();
+    for (const header of Array.from(area.querySelectorAll<HTMLElement>("[data-row-header]"))) {
+      rows.set(Number(header.dataset.rowHeader), { number: header.textContent ?? "", cells: [] });
+    }
+    for (const cell of Array.from(area.querySelectorAll<HTMLElement>(".ov-sheet-cell"))) {
+      rows.get(Number(cell.dataset.row))?.cells.push([Number(cell.dataset.col), cell.textContent ?? ""]);
+    }
+    return Array.from(rows.entries())
+      .sort(([a], [b]) => a - b)
+      .map(([, row]) => [row.number, ...row.cells.sort(([a], [b]) => a - b).map(([, text]) => text)]);
+  });
+}
+
+/** The column letters shown above the grid. */
+export function columnLetters(page: Page) {
+  return page.locator(".ov-sheet-col").allTextContents();
+}
+
+/** The drawn cell of the grid at a 0-based row and column of the used range. */
+export function gridCell(page: Page, row: number, col: number) {
+  return page.locator(`.ov-sheet-cell[data-row="${row}"][data-col="${col}"]`);
+}
+
+/** Types `text` into a cell as a user does: double-click, the text, Enter. */
+export async function editCell(page: Page, row: number, col: number, text: string) {
+  await gridCell(page, row, col).dblclick();
+  const editor = page.locator(".ov-sheet-editor");
+  await editor.fill(text);
+  await editor.press("Enter");
+  await expect(editor).toHaveCount(0);
 }
 
 const MAIN_NS = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";

@@ -25,11 +25,18 @@ export interface EngineModule {
 }
 
 let engine: Promise<EngineModule> | undefined;
+let loaded: EngineModule | undefined;
 
 /** Loads the engine once per page; every caller shares the same instance. */
 export function loadEngine(overrides?: Record<string, unknown>): Promise<EngineModule> {
-  engine ??= createEngineModule(overrides);
+  engine ??= createEngineModule(overrides).then((module) => (loaded = module));
   return engine;
+}
+
+/** The engine once loadEngine has finished; for calls that cannot wait (throws before). */
+export function loadedEngine(): EngineModule {
+  if (loaded === undefined) throw new Error("The engine is not loaded yet");
+  return loaded;
 }
 
 /** Copies `bytes` into a new engine-owned buffer: the one copy on the way in. */

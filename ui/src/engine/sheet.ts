@@ -3,11 +3,19 @@
 // described in engine/sheet/page_buffer.h), never as one call per cell.
 import {
   loadEngine,
+  loadedEngine,
   withEngineBytes,
   withHeapCopy,
   type EngineBytes,
   type EngineModule,
 } from "./bridge";
+import {
+  cellFormatter,
+  decodeSheetView,
+  type CellFormatter,
+  type SheetLayout,
+  type WorkbookLayout,
+} from "./sheetView";
 
 /** A cell value: number, text, boolean, or null for the empty marker (no value). */
 export type CellValue = number | string | boolean | null;
@@ -20,13 +28,49 @@ export interface WorkbookSheet {
   firstCol: number;
   /** Rows of the used range, all of the same length; missing cells are "". */
   rows: CellValue[][];
+  /** Style index of each cell of `rows` (row by row), when any cell has a style. */
+  styleIds?: Uint16Array | null;
+  /** Error texts ("#DIV/0!") by the cell's place in `rows`: row × width + column. */
+  errors?: Map<number, string>;
+  /** Layout and formulas, as the workbook records them. */
+  layout?: SheetLayout;
+}
+
+/** A workbook with its formatting: sheets, the style table and the date system. */
+export interface FormattedWorkbook {
+  sheets: WorkbookSheet[];
+  layout: WorkbookLayout;
+  formatter: CellFormatter;
+  /** What saving an .xls as .xlsx cannot carry (see workbookSaveNotes); empty for .xlsx. */
+  saveNotes: string[];
 }
 
 type BridgeResult = { bytes: Uint8Array; error?: undefined } | { bytes?: undefined; error: string };
+type ReadResult =
+  | { bytes: Uint8Array; view: Uint8Array; notes: string[]; error?: undefined }
+  | { bytes?: undefined; view?: undefined; error: string };
+
+/**
+ * One cell edit, in edit order (a later edit of the same cell wins). A string is what the
+ * user typed: "=…" a formula, a number as spreadsheets accept it ("1.5", "-2e3", "12%"),
+ * TRUE or FALSE, "" clears the cell, anything else is text. Numbers and booleans are taken
+ * as they are; null clears the cell.
+ */
+export interface CellEdit {
+  /** The sheet's name as read. */
+  sheet: string;
+  /** "B7": the workbook's own address. */
+  ref: string;
+  value: string | number | boolean | null;
+}
 
 interface SheetExports extends EngineModule {
-  sheetRead(bytes: EngineBytes): BridgeResult;
+  sheetRead(bytes: EngineBytes): ReadResult;
   sheetWrite(ptr: number, size: number): BridgeResult;
+  sheetSaveEdits(bytes: EngineBytes, editsJson: string): BridgeResult;
+  sheetSaveNotes(
+    bytes: EngineBytes,
+  ): { notes: string[]; error?: undefined } | { notes?: undefined; error: string };
 }
 
 const HEADER_BYTES = 16;
@@ -34,7 +78,19 @@ const SHEET_WORDS = 7;
 const KIND_NUMBER = 0;
 const KIND_TEXT = 1;
 const KIND_BOOLEAN = 2;
+const KIND_ERROR = 3;
+const KIND_BLANK = 4;
 const ERROR_NULL = 0x00;
+const ERROR_TEXTS: Record<number, string> = {
+  0x00: "#NULL!",
+  0x07: "#DIV/0!",
+  0x0f: "#VALUE!",
+  0x17: "#REF!",
+  0x1d: "#NAME?",
+  0x24: "#NUM!",
+  0x2a: "#N/A",
+  0x2b: "#GETTING_DATA",
+};
 
 function unwrap(result: BridgeResult): Uint8Array {
   if (result.error !== undefined) throw new Error(result.error);
@@ -72,7 +128,7 @@ function layoutOf(sheetCount: number, stringCount: number, cellCount: number): L
   };
 }
 
-function decodeWorkbook(buffer: Uint8Array): WorkbookSheet[] {
+function decodeWorkbook(buffer: Uint8Array, cellStyles?: Uint16Array): WorkbookSheet[] {
   // The bridge hands over a fresh array at offset 0, so the typed views below are aligned.
   const bytes = buffer.byteOffset % 8 === 0 ? buffer : buffer.slice();
   const header = new Uint32Array(bytes.buffer, bytes.byteOffset, 4);
@@ -109,10 +165,16 @@ function decodeWorkbook(buffer: Uint8Array): WorkbookSheet[] {
     const width = lastCol - firstCol + 1;
     const grid: CellValue[][] = new Array(lastRow - firstRow + 1);
     for (let r = 0; r < grid.length; r++) grid[r] = new Array<CellValue>(width).fill("");
+    let styleIds: Uint16Array | null = null;
+    const errors = new Map<number, string>();
     for (let c = firstCell; c < firstCell + cellCount; c++) {
       const row = grid[rows[c] - firstRow];
       const col = cols[c] - firstCol;
       if (row === undefined || col < 0 || col >= width) continue;
+      if (cellStyles !== undefined && cellStyles[c] !== 0) {
+        styleIds ??= new Uint16Array(grid.length * width);
+        styleIds[(rows[c] - firstRow) * width + col] = cellStyles[c];
+      }
       switch (kinds[c]) {
         case KIND_NUMBER:
           row[col] = values[c];
@@ -123,12 +185,18 @@ function decodeWorkbook(buffer: Uint8Array): WorkbookSheet[] {
         case KIND_BOOLEAN:
           row[col] = values[c] !== 0;
           break;
+        case KIND_BLANK:
+          break;
         default:
-          // Error cells: #NULL! is the empty marker, every other error an empty text.
+          // Error cells: #NULL! is the empty marker, every other error an empty text; the
+          // grid shows their text.
           row[col] = values[c] === ERROR_NULL ? null : "";
+          if (kinds[c] === KIND_ERROR) {
+            errors.set((rows[c] - firstRow) * width + col, ERROR_TEXTS[values[c]] ?? "#VALUE!");
+          }
       }
     }
-    sheets.push({ name: stringAt(name), firstRow, firstCol, rows: grid });
+    sheets.push({ name: stringAt(name), firstRow, firstCol, rows: grid, styleIds, errors });
   }
   return sheets;
 }
@@ -217,6 +285,28 @@ export async function readWorkbook(bytes: Uint8Array): Promise<WorkbookSheet[]> 
 }
 
 /**
+ * Reads .xlsx or .xls bytes with their formatting: styles, layout and formulas beside the
+ * values, and the engine's number formats for showing them. Rejects with the codec's message.
+ */
+export async function readFormattedWorkbook(bytes: Uint8Array): Promise<FormattedWorkbook> {
+  const engine = (await loadEngine()) as SheetExports;
+  const result = withEngineBytes(engine, bytes, (b) => engine.sheetRead(b));
+  if (result.error !== undefined) throw new Error(result.error);
+  const view = decodeSheetView(result.view);
+  const sheets = decodeWorkbook(
+    result.bytes,
+    view.cellStyles.length > 0 ? view.cellStyles : undefined,
+  );
+  sheets.forEach((sheet, i) => (sheet.layout = view.layout.sheets[i]));
+  return {
+    sheets,
+    layout: view.layout,
+    formatter: cellFormatter(engine),
+    saveNotes: result.notes,
+  };
+}
+
+/**
  * Writes sheets as an .xlsx package. Rejects with the codec's message on a refused name or
  * text. Numbers that are not finite are written as the texts "Infinity", "-Infinity", "NaN".
  */
@@ -225,4 +315,33 @@ export async function writeWorkbook(
 ): Promise<Uint8Array> {
   const engine = (await loadEngine()) as SheetExports;
   return unwrap(withHeapCopy(engine, encodeSheets(sheets), (p, n) => engine.sheetWrite(p, n)));
+}
+
+/**
+ * The workbook `original` (.xlsx or .xls bytes, as opened) saved with `edits` as .xlsx
+ * bytes: an .xlsx keeps every part it holds and only the edited cells change; an .xls is
+ * written as .xlsx with its formulas, styles and layout. Throws with the engine's message.
+ * The engine must be loaded (readWorkbook loads it).
+ */
+export function saveWorkbookEdits(original: Uint8Array, edits: CellEdit[]): Uint8Array {
+  const engine = loadedEngine() as SheetExports;
+  const json = JSON.stringify(edits);
+  return unwrap(withEngineBytes(engine, original, (b) => engine.sheetSaveEdits(b, json)));
+}
+
+/**
+ * What saving `original` as .xlsx cannot carry, one note each ("图表未保留", how many
+ * formulas keep only their value, …), for the page to show before it saves; empty for
+ * an .xlsx. The engine must be loaded.
+ */
+export function workbookSaveNotes(original: Uint8Array): string[] {
+  const engine = loadedEngine() as SheetExports;
+  const result = withEngineBytes(engine, original, (b) => engine.sheetSaveNotes(b));
+  if (result.error !== undefined) throw new Error(result.error);
+  return result.notes;
+}
+
+/** The saved file's name: ".xls" becomes ".xlsx"; any other name stays as it is. */
+export function savedWorkbookName(openedName: string): string {
+  return /\.xls$/i.test(openedName) ? openedName.slice(0, -4) + ".xlsx" : openedName;
 }

@@ -1,15 +1,25 @@
 import { Save } from "lucide-preact";
 import type { JSX } from "preact";
 import { useCallback, useEffect, useState } from "preact/hooks";
-import type { CellValue } from "../engine/sheet";
+import {
+  readFormattedWorkbook,
+  saveWorkbookEdits,
+  savedWorkbookName,
+  type CellEdit,
+} from "../engine/sheet";
+import type { CellFormatter, CellStyleView } from "../engine/sheetView";
 import { saveFile } from "../shell/save";
 import type { DocumentViewProps } from "../shell/types";
 import { useAlive } from "../shell/useAlive";
 import { TOOLBAR_STYLE, VIEW_STYLE } from "../shell/viewFrame";
-import { GridTable } from "./GridTable";
-import { readSheetGrids, withCellValue, writeSheetGrids, type SheetGrid } from "./sheetGrid";
+import { editedValue, storedText } from "./cellEdits";
+import { FormulaLine } from "./FormulaLine";
+import { SheetGridArea, type GridCell } from "./SheetGridArea";
+import { cellRef, sheetGridOf, type SheetGrid } from "./sheetModel";
 
 const LOADING_STYLE: JSX.CSSProperties = { fontSize: 12, color: "var(--muted-fg)" };
+
+const NOTES_STYLE: JSX.CSSProperties = { fontSize: 12, color: "var(--warning)" };
 
 const SHEET_BAR_STYLE: JSX.CSSProperties = {
   display: "flex",
@@ -18,22 +28,75 @@ const SHEET_BAR_STYLE: JSX.CSSProperties = {
   background: "var(--card)",
   borderBottom: "1px solid var(--border)",
   flexShrink: 0,
+  overflowX: "auto",
 };
 
 const EMPTY_AREA_STYLE: JSX.CSSProperties = {
   flex: 1,
   minHeight: 0,
-  overflow: "auto",
-  padding: 16,
   background: "var(--muted)",
 };
 
+export const READ_FAILURE_PREFIX = "解析失败：";
+
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
-/** The workbook as editable grids of values, one sheet at a time, saved as an .xlsx package. */
+function messageOf(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+interface Book {
+  grids: SheetGrid[];
+  styles: CellStyleView[];
+  date1904: boolean;
+  formatter: CellFormatter | null;
+  /** The failure sheet stands in for a workbook that could not be read. */
+  failed: boolean;
+  /** What a save cannot carry over into .xlsx ("图表未保留", …). */
+  notes: string[];
+}
+
+async function readBook(bytes: Uint8Array): Promise<Book> {
+  try {
+    const book = await readFormattedWorkbook(bytes);
+    return {
+      grids: book.sheets.map(sheetGridOf),
+      styles: book.layout.styles,
+      date1904: book.layout.date1904,
+      formatter: book.formatter,
+      failed: false,
+      notes: book.saveNotes,
+    };
+  } catch (error) {
+    const failure = sheetGridOf({
+      name: "Sheet1",
+      firstRow: 0,
+      firstCol: 0,
+      rows: [[READ_FAILURE_PREFIX + messageOf(error)]],
+    });
+    return {
+      grids: [failure],
+      styles: [],
+      date1904: false,
+      formatter: null,
+      failed: true,
+      notes: [],
+    };
+  }
+}
+
+/**
+ * The workbook as its sheets are formatted, one sheet at a time, with a formula line above the
+ * grid; edits are kept as a list and saved as an .xlsx package.
+ */
 export function WorkbookGridView({ file }: DocumentViewProps) {
-  const [grids, setGrids] = useState<SheetGrid[]>([]);
+  const [book, setBook] = useState<Book | null>(null);
   const [currentSheet, setCurrentSheet] = useState(0);
+  const [selected, setSelected] = useState<GridCell>({ row: 0, col: 0 });
+  const [edits, setEdits] = useState<CellEdit[]>([]);
+  // Formulas typed in this session, per sheet and cell key: they have no value until saved.
+  const [typedFormulas, setTypedFormulas] = useState<Map<number, string>[]>([]);
+  const [revision, setRevision] = useState(0);
   const [loading, setLoading] = useState(true);
   const [saving, setSaving] = useState(false);
   // Work still running when the view goes away must change nothing.
@@ -42,13 +105,16 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
   useEffect(() => {
     let current = true;
     setLoading(true);
-    readSheetGrids(file.buffer.slice()).then(async (read) => {
+    readBook(file.buffer.slice()).then(async (read) => {
       // Drawing the grid waits for a task of its own, so that reading and drawing a large
       // workbook do not hold the page in one piece.
       await nextTask();
       if (!current) return;
-      setGrids(read);
+      setBook(read);
+      setTypedFormulas(read.grids.map(() => new Map()));
       setCurrentSheet(0);
+      setSelected({ row: 0, col: 0 });
+      setEdits([]);
       setLoading(false);
     });
     return () => {
@@ -56,17 +122,49 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
     };
   }, [file]);
 
-  const setCell = useCallback(
-    (sheetIndex: number, rowIndex: number, columnIndex: number, value: CellValue) =>
-      setGrids((current) => withCellValue(current, sheetIndex, rowIndex, columnIndex, value)),
-    [],
+  const grid = book?.grids[currentSheet];
+
+  const editText = useCallback(
+    (cell: GridCell) => {
+      if (!grid) return "";
+      const key = cell.row * grid.width + cell.col;
+      const typed = typedFormulas[currentSheet]?.get(key);
+      if (typed !== undefined) return `=${typed}`;
+      return storedText(
+        grid.rows[cell.row]?.[cell.col] ?? null,
+        grid.formulas.get(key),
+        grid.errors.get(key),
+      );
+    },
+    [grid, typedFormulas, currentSheet],
   );
 
+  const commit = (cell: GridCell, text: string) => {
+    if (!grid || text === editText(cell)) return;
+    const key = cell.row * grid.width + cell.col;
+    const typed = editedValue(text);
+    // The grid's own record of the cell changes in place; the revision redraws it.
+    grid.errors.delete(key);
+    grid.formulas.delete(key);
+    typedFormulas[currentSheet]?.delete(key);
+    if (typed.kind === "formula") {
+      typedFormulas[currentSheet]?.set(key, typed.formula);
+      grid.rows[cell.row][cell.col] = "";
+    } else {
+      grid.rows[cell.row][cell.col] = typed.value;
+    }
+    setEdits((list) => [...list, { sheet: grid.name, ref: cellRef(grid, cell.row, cell.col), value: text }]);
+    setRevision((r) => r + 1);
+  };
+
   const save = async () => {
+    if (!book || book.failed) return;
     setSaving(true);
     try {
-      const bytes = await writeSheetGrids(grids);
-      if (alive.current) saveFile(file.name, bytes);
+      // The button shows 保存中… before the engine holds the page.
+      await nextTask();
+      const bytes = saveWorkbookEdits(file.buffer, edits);
+      if (alive.current) saveFile(savedWorkbookName(file.name), bytes);
     } catch {
       // A refused workbook delivers nothing and shows nothing.
     } finally {
@@ -74,14 +172,22 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
     }
   };
 
-  const grid = grids[currentSheet];
+  const grids = book?.grids ?? [];
   return (
     <div style={VIEW_STYLE}>
       <div style={TOOLBAR_STYLE}>
-        <button class="btn primary" disabled={saving} onClick={save}>
+        <button
+          class="btn primary"
+          disabled={saving || loading || !book || book.failed}
+          onClick={save}
+          title={edits.length ? `${edits.length} 处修改` : undefined}
+        >
           <Save size={16} /> {saving ? "保存中…" : "保存 / 另存为 xlsx"}
         </button>
         {loading && <span style={LOADING_STYLE}>解析中…</span>}
+        {!loading && book && book.notes.length > 0 && (
+          <span style={NOTES_STYLE}>另存为 xlsx 时：{book.notes.join("；")}</span>
+        )}
       </div>
       {grids.length > 1 && (
         <div style={SHEET_BAR_STYLE}>
@@ -89,22 +195,39 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
             <button
               key={index}
               class={index === currentSheet ? "btn primary" : "btn"}
-              style={{ height: 26 }}
-              onClick={() => setCurrentSheet(index)}
+              style={{ height: 26, flexShrink: 0 }}
+              onClick={() => {
+                setCurrentSheet(index);
+                setSelected({ row: 0, col: 0 });
+              }}
             >
               {sheet.name}
             </button>
           ))}
         </div>
       )}
-      {grid ? (
-        <GridTable
-          key={currentSheet}
-          rows={grid.rows}
-          onCellChange={(rowIndex, columnIndex, value) =>
-            setCell(currentSheet, rowIndex, columnIndex, value)
-          }
-        />
+      {grid && book ? (
+        <>
+          <FormulaLine
+            key={`${currentSheet}:${selected.row}:${selected.col}:${revision}`}
+            address={cellRef(grid, selected.row, selected.col)}
+            text={editText(selected)}
+            onCommit={(text) => commit(selected, text)}
+          />
+          <SheetGridArea
+            key={currentSheet}
+            grid={grid}
+            styles={book.styles}
+            formatter={book.formatter}
+            date1904={book.date1904}
+            typedFormulas={typedFormulas[currentSheet] ?? new Map()}
+            revision={revision}
+            selected={selected}
+            onSelect={setSelected}
+            onCommit={commit}
+            editText={editText}
+          />
+        </>
       ) : (
         <div style={EMPTY_AREA_STYLE} />
       )}

@@ -5,7 +5,12 @@ import { join, resolve } from "node:path";
 import * as XLSX from "xlsx";
 import { beforeAll, describe, expect, it } from "vitest";
 import { loadEngine } from "../../src/engine/bridge";
-import { readWorkbook, writeWorkbook, type CellValue } from "../../src/engine/sheet";
+import {
+  readFormattedWorkbook,
+  readWorkbook,
+  writeWorkbook,
+  type CellValue,
+} from "../../src/engine/sheet";
 
 const fixtures = resolve(__dirname, "../../../fixtures/sheet");
 const fixture = (name: string) => new Uint8Array(readFileSync(join(fixtures, name)));
@@ -52,7 +57,7 @@ describe("readWorkbook", () => {
       expect(data.rows[2]).toEqual(["bold and plain", 0.1, -1.5e-7, 0.25]);
       expect(data.rows[3].slice(0, 2)).toEqual(["  padded  ", ""]);
       expect(data.rows[4]).toEqual(["中文", "", 123456789012345, "last"]); // missing cell → ""
-      expect(second).toEqual({
+      expect(second).toMatchObject({
         name: "Second",
         firstRow: 0,
         firstCol: 0,
@@ -61,7 +66,7 @@ describe("readWorkbook", () => {
           ["", 123],
         ],
       });
-      expect(empty).toEqual({ name: "Empty", firstRow: -1, firstCol: -1, rows: [] });
+      expect(empty).toMatchObject({ name: "Empty", firstRow: -1, firstCol: -1, rows: [] });
     },
   );
 
@@ -138,6 +143,38 @@ describe("readWorkbook", () => {
     expect(new TextDecoder().decode(text)).toBe("name,value\nx,1\n");
     const truncated = fixture("xlsx/libreoffice.xlsx").slice(0, 2000);
     await expect(readWorkbook(truncated)).rejects.toThrow(/./);
+  });
+});
+
+describe("readFormattedWorkbook", () => {
+  const view = (name: string) =>
+    new Uint8Array(readFileSync(join(fixtures, "../sheet-view", name)));
+
+  it.each(["formatted.xlsx", "formatted.xls"])(
+    "%s: each cell's style, the errors, the layout and the engine's formats",
+    async (file) => {
+      const { sheets, layout, formatter } = await readFormattedWorkbook(view(file));
+      const [sheet] = sheets;
+      expect([sheet.firstRow, sheet.firstCol]).toEqual([1, 0]);
+      const width = sheet.rows[0].length;
+      const styleOf = (row: number, col: number) =>
+        layout.styles[sheet.styleIds![(row - 1) * width + col]];
+      expect(styleOf(1, 0)).toMatchObject({ bold: true, fill: "#FFF2CC", h: "center" });
+      expect(styleOf(2, 1).format).toMatch(/yyyy/);
+      expect(formatter.number(styleOf(2, 1).format!, sheet.rows[1][1] as number, false).text).toBe(
+        "2024-01-01",
+      );
+      expect(sheet.errors!.get(4 * width + 3)).toBe("#DIV/0!");
+      expect(sheet.layout!.merges).toEqual([[1, 4, 1, 5]]);
+      expect(sheet.layout!.rows).toContainEqual([5, 45, false]);
+    },
+  );
+
+  it("formats in the workbook's date system, with the format's colour", async () => {
+    const { formatter } = await readFormattedWorkbook(view("formatted-1904.xlsx"));
+    expect(formatter.number("yyyy-mm-dd", 0, true).text).toBe("1904-01-01");
+    expect(formatter.number("[Red]0.0", 2, false)).toEqual({ text: "2.0", color: "#FF0000" });
+    expect(formatter.text('"COB on "@', "Friday")).toEqual({ text: "COB on Friday", color: undefined });
   });
 });
 

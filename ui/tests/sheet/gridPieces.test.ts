@@ -1,0 +1,123 @@
+import { describe, expect, it } from "vitest";
+import type { SheetLayout } from "../../src/engine/sheetView";
+import { borderCss, cellCss } from "../../src/sheet/cellCss";
+import { editedValue, storedText } from "../../src/sheet/cellEdits";
+import {
+  axisOf,
+  columnWidths,
+  frozenWithin,
+  gridMerges,
+  itemsIn,
+  rowHeights,
+} from "../../src/sheet/gridGeometry";
+import { columnName } from "../../src/sheet/sheetModel";
+
+const layout = (more: Partial<SheetLayout>): SheetLayout => ({
+  merges: [],
+  cols: [],
+  rows: [],
+  defaultColWidth: 0,
+  defaultRowHeight: 0,
+  frozen: null,
+  formulas: [],
+  ...more,
+});
+
+describe("typed text as the saved workbook reads it", () => {
+  it.each<[string, ReturnType<typeof editedValue>]>([
+    ["=SUM(A1:A3)", { kind: "formula", formula: "SUM(A1:A3)" }],
+    ["42", { kind: "value", value: 42 }],
+    [" -1.5e3 ", { kind: "value", value: -1500 }],
+    ["12.5%", { kind: "value", value: 0.125 }],
+    [".5", { kind: "value", value: 0.5 }],
+    ["true", { kind: "value", value: true }],
+    ["FALSE", { kind: "value", value: false }],
+    ["", { kind: "value", value: null }],
+    ["0x10", { kind: "value", value: "0x10" }],
+    ["1,000", { kind: "value", value: "1,000" }],
+    ["1e999", { kind: "value", value: "1e999" }],
+    [" ", { kind: "value", value: " " }],
+  ])("%j", (text, expected) => expect(editedValue(text)).toEqual(expected));
+
+  it("the field starts with the formula, the error or the stored value", () => {
+    expect(storedText(3, "A1+2")).toBe("=A1+2");
+    expect(storedText("", undefined, "#N/A")).toBe("#N/A");
+    expect(storedText(0.1 + 0.2, undefined)).toBe("0.30000000000000004");
+    expect(storedText(true, undefined)).toBe("TRUE");
+    expect(storedText(null, undefined)).toBe("");
+  });
+});
+
+describe("geometry", () => {
+  it("widths and heights from the file, defaults and hidden ones", () => {
+    const l = layout({
+      cols: [[1, 2, 14, false], [3, 3, 10, true]],
+      rows: [[5, 30, false], [6, 15, true]],
+      defaultRowHeight: 12.75,
+    });
+    expect(Array.from(columnWidths(l, 0, 5))).toEqual([64, 98, 98, 0, 64]);
+    expect(Array.from(rowHeights(l, 4, 4))).toEqual([17, 40, 0, 17]);
+    expect(Array.from(columnWidths(layout({ defaultColWidth: 8.59375 }), 0, 1))).toEqual([60]);
+  });
+
+  it("finds the items in view by their running sums", () => {
+    const axis = axisOf([10, 20, 30, 40]);
+    expect(itemsIn(axis, 0, 15, 0)).toEqual({ start: 0, end: 2 });
+    expect(itemsIn(axis, 35, 10, 1)).toEqual({ start: 1, end: 4 });
+    expect(itemsIn(axis, 500, 10, 0)).toEqual({ start: 3, end: 4 });
+  });
+
+  it("merges and frozen panes counted within a grid that starts past A1", () => {
+    const l = layout({ merges: [[0, 0, 2, 1], [5, 5, 9, 9], [1, 1, 1, 1]], frozen: [3, 2] });
+    // The grid starts at B2 and is 4 × 4.
+    expect(gridMerges(l, 1, 1, 4, 4)).toEqual([{ row: 0, col: 0, rows: 2, cols: 1 }]);
+    expect(frozenWithin(l, 1, 1, 4, 4)).toEqual({ rows: 2, cols: 1 });
+    expect(frozenWithin(l, 5, 5, 4, 4)).toEqual({ rows: 0, cols: 0 });
+  });
+
+  it("column letters", () => {
+    expect([0, 25, 26, 701, 702, 16383].map(columnName)).toEqual(["A", "Z", "AA", "ZZ", "AAA", "XFD"]);
+  });
+});
+
+describe("cell CSS", () => {
+  it("general alignment follows the value; the style's own wins", () => {
+    expect(cellCss(undefined, "number").justifyContent).toBe("flex-end");
+    expect(cellCss(undefined, "error").justifyContent).toBe("center");
+    expect(cellCss({ size: 10, font: "Arial", h: "left" }, "number").justifyContent).toBe("flex-start");
+    expect(cellCss({ size: 10, font: "Arial", v: "top" }, "text").alignItems).toBe("flex-start");
+  });
+
+  it("font, colours, borders and wrapping", () => {
+    const css = cellCss(
+      {
+        size: 12,
+        font: 'Evil"; color:red',
+        bold: true,
+        italic: true,
+        underline: "double",
+        color: "#C00000",
+        fill: "#FFF2CC",
+        bottom: ["double", "#000000"],
+        left: ["thin", "#808080"],
+        wrap: true,
+      },
+      "text",
+    );
+    expect(css).toMatchObject({
+      fontSize: "16.00px",
+      fontFamily: '"Evil; color:red", sans-serif',
+      fontWeight: "bold",
+      fontStyle: "italic",
+      textDecoration: "underline",
+      textDecorationStyle: "double",
+      color: "#C00000",
+      background: "#FFF2CC",
+      borderBottom: "3px double #000000",
+      borderLeft: "1px solid #808080",
+      whiteSpace: "pre-wrap",
+    });
+    expect(borderCss(["mediumDashed", "#123456"])).toBe("2px dashed #123456");
+  });
+
+});
