@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "containers/xml_text.h"
 #include "containers/xml_tree.h"
@@ -94,7 +95,21 @@ Scale niceScale(double lo, double hi, const ChartData& chart) {
   s.min = chart.minValue ? *chart.minValue : std::floor(lo / step) * step;
   s.max = chart.maxValue ? *chart.maxValue : std::ceil(hi / step) * step;
   if (s.max <= s.min) s.max = s.min + step;
+  // Limits from a damaged file can make the range overflow or the step vanish.
+  if (!std::isfinite(step) || step <= 0 || !std::isfinite(s.max - s.min)) return Scale{};
   return s;
+}
+
+// The scale's tick values. A step too small to move a value, or one that would give absurdly
+// many ticks, stops the walk at a bounded count.
+std::vector<double> ticks(const Scale& s) {
+  constexpr std::size_t kMaxTicks = 100;
+  std::vector<double> out;
+  for (double v = s.min; v <= s.max + s.step * 1e-6 && out.size() < kMaxTicks; v += s.step) {
+    out.push_back(std::fabs(v) < s.step * 1e-9 ? 0 : v);
+    if (v + s.step == v) break;
+  }
+  return out;
 }
 
 void drawLegend(ChartWriter& w, const Area& area, bool byPoint) {
@@ -175,8 +190,8 @@ void drawPie(ChartWriter& w, const Area& plot) {
 
 void drawAxes(ChartWriter& w, const Area& plot, const Scale& scale, bool horizontalValues) {
   const ChartData& c = w.chart_;
-  for (double v = scale.min; v <= scale.max + scale.step * 1e-6; v += scale.step) {
-    const std::string label = formatChartNumber(std::fabs(v) < scale.step * 1e-9 ? 0 : v, c.valueFormat);
+  for (double v : ticks(scale)) {
+    const std::string label = formatChartNumber(v, c.valueFormat);
     if (horizontalValues) {
       const double x = scale.at(v, plot.x, plot.w);
       if (c.gridlines) w.line(x, plot.y, x, plot.y + plot.h, kGridColor);
@@ -351,9 +366,9 @@ void drawScatter(ChartWriter& w, const Area& plot) {
   noLimits.minValue.reset(), noLimits.maxValue.reset();
   const Scale ys = niceScale(ylo, yhi, c), xs = niceScale(xlo, xhi, noLimits);
   drawAxes(w, plot, ys, false);
-  for (double v = xs.min; v <= xs.max + xs.step * 1e-6; v += xs.step) {
-    w.text(xs.at(v, plot.x, plot.w), plot.y + plot.h + w.size_ * 1.2,
-           formatChartNumber(std::fabs(v) < xs.step * 1e-9 ? 0 : v, "General"), "middle", w.size_);
+  for (double v : ticks(xs)) {
+    w.text(xs.at(v, plot.x, plot.w), plot.y + plot.h + w.size_ * 1.2, formatChartNumber(v, "General"),
+           "middle", w.size_);
   }
   w.line(plot.x, plot.y + plot.h, plot.x + plot.w, plot.y + plot.h, kAxisColor);
   for (std::size_t i = 0; i < c.series.size(); ++i) {
