@@ -536,10 +536,10 @@ std::vector<uint8_t> Package::generateImpl(Method method, bool keepLoaded, int l
   };
   Writer w;
   uint64_t estimate = 22;
+  // Only sizes known to be real go into the estimate: an entry's stated inflated size may be
+  // a damaged file's lie, and the output grows as needed anyway.
   for (const auto& e : m.entries) {
-    const uint64_t data = !e.raw()            ? e.content.size()
-                          : copiesAsStored(e) ? e.compressedSize
-                                              : e.size;
+    const uint64_t data = e.raw() ? e.compressedSize : e.content.size();
     estimate += 2 * e.path.size() + 140 + data;
   }
   w.out.reserve(estimate);
