@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sheet/number_format.h"
+#include "sheet/style_names.h"
 
 namespace orvane::sheet {
 
@@ -17,23 +18,9 @@ std::string cssColor(Argb c) {
   return buf;
 }
 
-constexpr const char* kBorderNames[] = {"none",
-                                        "thin",
-                                        "medium",
-                                        "dashed",
-                                        "dotted",
-                                        "thick",
-                                        "double",
-                                        "hair",
-                                        "mediumDashed",
-                                        "dashDot",
-                                        "mediumDashDot",
-                                        "dashDotDot",
-                                        "mediumDashDotDot",
-                                        "slantDashDot"};
-constexpr const char* kHorizontal[] = {"general", "left",    "center",           "right",
-                                       "fill",    "justify", "centerContinuous", "distributed"};
-constexpr const char* kVertical[] = {"top", "center", "bottom", "justify", "distributed"};
+std::string nameOf(const auto& names, size_t i) {
+  return std::string(style_names::nameOf(names, i));
+}
 
 // A style as the page reads it: keys only where the style differs from the default.
 json styleJson(const Workbook& wb, const CellStyle& s) {
@@ -61,15 +48,17 @@ json styleJson(const Workbook& wb, const CellStyle& s) {
   }
   auto side = [&](const char* key, const BorderSide& b) {
     if (b.style == BorderStyle::None) return;
-    j[key] = json::array(
-        {kBorderNames[size_t(b.style)], b.color == kAutoColor ? "#000000" : cssColor(b.color)});
+    j[key] = json::array({nameOf(style_names::kBorderStyles, size_t(b.style)),
+                          b.color == kAutoColor ? "#000000" : cssColor(b.color)});
   };
   side("left", s.border.left);
   side("right", s.border.right);
   side("top", s.border.top);
   side("bottom", s.border.bottom);
-  if (s.horizontal != HorizontalAlign::General) j["h"] = kHorizontal[size_t(s.horizontal)];
-  if (s.vertical != VerticalAlign::Bottom) j["v"] = kVertical[size_t(s.vertical)];
+  if (s.horizontal != HorizontalAlign::General)
+    j["h"] = nameOf(style_names::kHorizontal, size_t(s.horizontal));
+  if (s.vertical != VerticalAlign::Bottom)
+    j["v"] = nameOf(style_names::kVertical, size_t(s.vertical));
   if (s.wrap) j["wrap"] = true;
   if (s.indent) j["indent"] = s.indent;
   if (s.rotation) j["rotation"] = s.rotation;

@@ -1,10 +1,12 @@
 #include "sheet/xlsx_styles.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
-#include "text/text_codec.h"
+#include "sheet/style_names.h"
 #include "sheet/xml_scanner.h"
+#include "text/text_codec.h"
 
 namespace orvane::sheet {
 
@@ -47,7 +49,8 @@ class ColorResolver {
       c = paletteColor(palette_, unsignedValue(scan, "indexed", 64));
     }
     if (c == kAutoColor) return c;
-    if (auto tint = scan.rawAttribute("tint")) c = applyTint(c, text::parseNumber(*tint).value_or(0));
+    if (auto tint = scan.rawAttribute("tint"))
+      c = applyTint(c, text::parseNumber(*tint).value_or(0));
     return c;
   }
 
@@ -65,35 +68,18 @@ Underline underlineFrom(std::optional<std::string_view> v) {
 }
 
 template <typename E, size_t N>
-E enumFrom(std::optional<std::string_view> v, const std::string_view (&names)[N], E absent) {
+E enumFrom(std::optional<std::string_view> v, const std::array<std::string_view, N>& names,
+           E absent) {
   if (!v) return absent;
   for (size_t i = 0; i < N; ++i)
     if (*v == names[i]) return static_cast<E>(i);
   return absent;
 }
 
-constexpr std::string_view kPatterns[] = {
-    "none",           "solid",           "mediumGray",    "darkGray",  "lightGray",
-    "darkHorizontal", "darkVertical",    "darkDown",      "darkUp",    "darkGrid",
-    "darkTrellis",    "lightHorizontal", "lightVertical", "lightDown", "lightUp",
-    "lightGrid",      "lightTrellis",    "gray125",       "gray0625"};
-constexpr std::string_view kBorderStyles[] = {"none",
-                                              "thin",
-                                              "medium",
-                                              "dashed",
-                                              "dotted",
-                                              "thick",
-                                              "double",
-                                              "hair",
-                                              "mediumDashed",
-                                              "dashDot",
-                                              "mediumDashDot",
-                                              "dashDotDot",
-                                              "mediumDashDotDot",
-                                              "slantDashDot"};
-constexpr std::string_view kHorizontal[] = {
-    "general", "left", "center", "right", "fill", "justify", "centerContinuous", "distributed"};
-constexpr std::string_view kVertical[] = {"top", "center", "bottom", "justify", "distributed"};
+using style_names::kBorderStyles;
+using style_names::kHorizontal;
+using style_names::kPatterns;
+using style_names::kVertical;
 
 // The palette, which a styles part may replace (<colors><indexedColors>), before anything
 // refers to it.
@@ -227,7 +213,10 @@ void parseStyles(std::string_view xml, const ThemeColors& theme, Workbook& wb) {
       }
     } else if (section == Section::Borders) {
       if (n == "border") {
-        if (borders.size() < kMaxEntries) border = &borders.emplace_back();
+        // A new border may move the earlier ones: no side pointer outlives it.
+        border = borders.size() < kMaxEntries ? &borders.emplace_back() : nullptr;
+        side = nullptr;
+        continue;
       } else if (!border) {
         continue;
       } else if (n == "left" || n == "start") {

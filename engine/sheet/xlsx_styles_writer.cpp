@@ -8,41 +8,22 @@
 #include <vector>
 
 #include "containers/xml_tree.h"
-#include "text/text_codec.h"
+#include "sheet/style_names.h"
 #include "sheet/xml_tags.h"
+#include "text/text_codec.h"
 
 namespace orvane::sheet {
 
 namespace {
 
-constexpr std::array<const char*, 19> kPatterns{
-    "none",           "solid",           "mediumGray",    "darkGray",  "lightGray",
-    "darkHorizontal", "darkVertical",    "darkDown",      "darkUp",    "darkGrid",
-    "darkTrellis",    "lightHorizontal", "lightVertical", "lightDown", "lightUp",
-    "lightGrid",      "lightTrellis",    "gray125",       "gray0625"};
-constexpr std::array<const char*, 14> kBorderStyles{"none",
-                                                    "thin",
-                                                    "medium",
-                                                    "dashed",
-                                                    "dotted",
-                                                    "thick",
-                                                    "double",
-                                                    "hair",
-                                                    "mediumDashed",
-                                                    "dashDot",
-                                                    "mediumDashDot",
-                                                    "dashDotDot",
-                                                    "mediumDashDotDot",
-                                                    "slantDashDot"};
-constexpr std::array<const char*, 8> kHorizontal{
-    "general", "left", "center", "right", "fill", "justify", "centerContinuous", "distributed"};
-constexpr std::array<const char*, 5> kVertical{"top", "center", "bottom", "justify", "distributed"};
-constexpr std::array<const char*, 5> kUnderline{"none", "single", "double", "singleAccounting",
-                                                "doubleAccounting"};
+using style_names::kBorderStyles;
+using style_names::kHorizontal;
+using style_names::kPatterns;
+using style_names::kUnderline;
+using style_names::kVertical;
 
-template <size_t N>
-const char* nameOf(const std::array<const char*, N>& names, size_t i) {
-  return i < N ? names[i] : names[0];
+std::string nameOf(const auto& names, size_t i) {
+  return std::string(style_names::nameOf(names, i));
 }
 
 std::string color(const char* element, Argb argb) {
