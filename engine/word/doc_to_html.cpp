@@ -9,6 +9,7 @@
 #include "containers/compound_file.h"
 #include "containers/little_endian.h"
 #include "word/doc_block_style.h"
+#include "word/doc_stored_picture.h"
 #include "word/html_text.h"
 #include "word/legacy_word_document.h"
 
@@ -268,7 +269,7 @@ class StoryWriter {
           piece = "<br>";
           break;
         case DocInline::Kind::Picture:
-          piece = pictureMarkup(doc_.pictures[static_cast<std::size_t>(in.picture)]);
+          piece = pictureMarkup(in.picture);
           break;
         case DocInline::Kind::NoteReference: {
           const DocNote& note = doc_.notes[static_cast<std::size_t>(in.note)];
@@ -330,17 +331,29 @@ class StoryWriter {
     return open + inner + close;
   }
 
-  std::string pictureMarkup(const DocPictureData& pic) {
+  std::string pictureMarkup(int index) {
+    const DocPictureData& pic = doc_.pictures[static_cast<std::size_t>(index)];
     std::string markup = "<img src=\"";
     const std::size_t textSize = (pic.bytes.size() + 2) / 3 * 4;
+    bool drawn = false;
     if (pic.mime.empty() || imageText_ + textSize > kMaxImageText) {
       markup += kUndrawableSource;
     } else {
       imageText_ += textSize;
       markup += "data:" + pic.mime + ";base64," + encodeBase64(pic.bytes);
+      drawn = true;
     }
-    markup += "\" alt=\"\">";
-    return markup;
+    markup += "\" alt=\"\"";
+    // The size the document shows it at, in CSS pixels (15 twips each).
+    if (pic.widthTwips > 0 && pic.heightTwips > 0) {
+      markup += " width=\"" + std::to_string(std::max(pic.widthTwips / 15, 1)) + "\" height=\"" +
+                std::to_string(std::max(pic.heightTwips / 15, 1)) + "\"";
+    }
+    // A picture the page cannot draw is found again by its number when it is saved.
+    if (!drawn && storedPicture(pic.blipType, pic.blipInstance, pic.blip)) {
+      markup += " data-ov-picture=\"" + std::to_string(index) + "\"";
+    }
+    return markup + ">";
   }
 
   const LegacyDocument& doc_;
@@ -428,6 +441,34 @@ DocxHtml convertDocToHtml(std::span<const std::uint8_t> bytes) {
   }
   result.messages = doc.messages;
   return result;
+}
+
+PageSource docPageSource(std::span<const std::uint8_t> bytes) {
+  const LegacyDocument doc = readLegacyDocument(bytes);
+  PageSource source;
+  source.widthTwips = doc.page.widthTwips;
+  source.heightTwips = doc.page.heightTwips;
+  source.topTwips = doc.page.topTwips;
+  source.rightTwips = doc.page.rightTwips;
+  source.bottomTwips = doc.page.bottomTwips;
+  source.leftTwips = doc.page.leftTwips;
+  source.headerTwips = doc.page.headerTwips;
+  source.footerTwips = doc.page.footerTwips;
+  TextFormatting base;  // as on the page: the runs say what they set
+  const TextFormatting normal = characterFormatting(doc.baseChars, {}, doc.fonts);
+  base.fontFamily = normal.fontFamily;
+  base.fontSizePt = normal.fontSizePt;
+  int noteCount = 0;
+  std::size_t imageText = 0;
+  source.header = storyHtml(doc, base, doc.header, noteCount, imageText);
+  source.footer = storyHtml(doc, base, doc.footer, noteCount, imageText);
+  for (const DocPictureData& pic : doc.pictures) {
+    PageSource::Picture& out = source.pictures.emplace_back();
+    if (pic.mime.empty()) out.file = storedPicture(pic.blipType, pic.blipInstance, pic.blip);
+    out.widthTwips = pic.widthTwips;
+    out.heightTwips = pic.heightTwips;
+  }
+  return source;
 }
 
 DocxHtml convertWordToHtml(std::span<const std::uint8_t> bytes) {

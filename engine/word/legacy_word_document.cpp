@@ -194,7 +194,7 @@ class DocumentReader {
     const std::size_t cb = le::u16(stream, fcSepx);
     if (uint64_t{fcSepx} + 2 + cb > stream.size()) return;
     // Word's defaults for what the section leaves out: Letter with its usual margins.
-    DocPage page{12240, 1440, 1800, 1440, 1800};
+    DocPage page{12240, 15840, 1440, 1800, 1440, 1800, 720, 720};
     forEachSprm(stream.subspan(fcSepx + 2, cb), [&](uint16_t code, std::span<const uint8_t> op) {
       if (op.size() < 2) return;
       const int v = static_cast<int16_t>(le::u16(op, 0));
@@ -202,6 +202,15 @@ class DocumentReader {
       switch (code) {
         case 0xB01F:
           page.widthTwips = u;
+          break;
+        case 0xB020:
+          page.heightTwips = u;
+          break;
+        case 0xB017:
+          page.headerTwips = u;
+          break;
+        case 0xB018:
+          page.footerTwips = u;
           break;
         case 0x9023:
           page.topTwips = v < 0 ? -v : v;
@@ -446,8 +455,13 @@ class DocumentReader {
   }
 
   int addPicture(const DocPicture& pic) {
-    DocPictureData d{
-        pic.mime, {pic.bytes.begin(), pic.bytes.end()}, pic.widthTwips, pic.heightTwips};
+    DocPictureData d{pic.mime,
+                     {pic.bytes.begin(), pic.bytes.end()},
+                     pic.widthTwips,
+                     pic.heightTwips,
+                     pic.blipType,
+                     pic.blipInstance,
+                     {pic.blip.begin(), pic.blip.end()}};
     if (d.mime.empty()) out_.messages.push_back("Picture of a kind the page cannot show");
     out_.pictures.push_back(std::move(d));
     return static_cast<int>(out_.pictures.size()) - 1;

@@ -49,12 +49,16 @@ struct DocPictureData {
   std::string mime;  // empty: a kind of picture the page cannot draw
   std::vector<uint8_t> bytes;
   int widthTwips = 0, heightTwips = 0;
+  // For a picture the page cannot draw: its record as stored (see storedPicture).
+  uint16_t blipType = 0, blipInstance = 0;
+  std::vector<uint8_t> blip;
 };
 
 // The page of the last section, in twips; 0 where the document says nothing.
 struct DocPage {
-  int widthTwips = 0;
+  int widthTwips = 0, heightTwips = 0;
   int topTwips = 0, rightTwips = 0, bottomTwips = 0, leftTwips = 0;
+  int headerTwips = 0, footerTwips = 0;  // from the page's edge to the header, the footer
 };
 
 struct LegacyDocument {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "containers/compound_file.h"
+#include "word/doc_to_html.h"
 #include "word/docx_page_package.h"
 #include "word/docx_patch.h"
 #include "word/legacy_word_reader.h"
@@ -22,7 +23,7 @@ std::vector<std::uint8_t> saveWordDocument(std::span<const std::uint8_t> origina
     const auto file =
         cfb::CompoundFile::open(std::vector<std::uint8_t>(original.begin(), original.end()));
     if (cfb::holdsEncryptedPackage(file)) throw WordError(kEncryptedMessage);
-    return writePagePackage(page);
+    return writePagePackage(page, docPageSource(original));
   }
   if (original.size() >= 4 && original[0] == 'P' && original[1] == 'K') {
     return patchDocxPackage(original, page);

@@ -6,14 +6,16 @@ same features, feature by feature, apart from the edited word.
   save_roundtrip.py CLI ORIGINAL FROM TO WORK [--page PAGE.json] [--pixels]
 
 With --page the edited content is built from PAGE.json (the page of another file, anchors
-dropped), as for a .doc, whose save writes a new package; without it the original's own
-page is edited and the save patches the package: every entry but the main document part
-must then keep its stored bytes, and with --pixels LibreOffice's PDF pages after the first
-(where the edit is) must be pixel-identical."""
+dropped); without it the original's own page is edited. A .docx is saved by patching its
+package: every entry but the main document part must then keep its stored bytes, and with
+--pixels LibreOffice's PDF pages after the first (where the edit is) must be
+pixel-identical. A .doc is written anew: LibreOffice must find the same page size and
+margins in both."""
 import json, os, re, shutil, subprocess, sys, zipfile
 
 cli, original, old, new, work = sys.argv[1:6]
 page_source = sys.argv[sys.argv.index("--page") + 1] if "--page" in sys.argv else None
+written_anew = page_source is not None or original.endswith(".doc")
 pixels = "--pixels" in sys.argv
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
@@ -56,7 +58,10 @@ FEATURES = {
     "footnotes": r'class="sdfootnoteanc"', "endnotes": r'class="sdendnoteanc"',
     "headers": r'title="header"', "footers": r'title="footer"', "bookmarks": r'<a name="(?!_)',
 }
-NOT_WRITTEN_ANEW = {"footnotes", "endnotes", "headers", "footers", "bookmarks"}
+# A page from another file brings no notes, header or footer of the original's; no page
+# shows bookmarks.
+NOT_FROM_OTHER_PAGE = {"footnotes", "endnotes", "headers", "footers", "bookmarks"}
+NOT_WRITTEN_ANEW = {"bookmarks"}
 
 
 def features(path, name):
@@ -68,7 +73,7 @@ def features(path, name):
 before, before_html = features(original, "original")
 after, after_html = features(saved, "saved")
 for key in FEATURES:
-    if page_source and key in NOT_WRITTEN_ANEW:
+    if (page_source and key in NOT_FROM_OTHER_PAGE) or (written_anew and key in NOT_WRITTEN_ANEW):
         continue
     if before[key] != after[key]:
         fail(f"{key}: {before[key]} in the original, {after[key]} saved")
@@ -96,7 +101,18 @@ def page_size(path):
         return re.findall(r"<w:pgSz [^>]*>", z.read("word/document.xml").decode())
 
 
-if not page_source:
+def page_setup(text):
+    found = re.search(r"@page\s*{([^}]*)}", text)
+    return dict(re.findall(r"([a-z-]+):\s*([^;]+?)\s*(?:;|$)", found.group(1))) if found else {}
+
+
+if written_anew:
+    a, b = page_setup(before_html), page_setup(after_html)
+    # LibreOffice leaves out of its export a margin it takes for its default.
+    for key in sorted(set(a) | set(b)):
+        if key in a and key in b and a[key] != b[key] or key == "size" and a.get(key) != b.get(key):
+            fail(f"page {key}: {a.get(key)} in the original, {b.get(key)} saved")
+else:
     a, b = stored(original), stored(saved)
     for name, data in a.items():
         if name != "word/document.xml" and b.get(name) != data:
@@ -104,7 +120,7 @@ if not page_source:
     if page_size(original) != page_size(saved):
         fail(f"page size {page_size(original)} became {page_size(saved)}")
 
-if pixels and not page_source:
+if pixels and not written_anew:
     pages = {}
     for name, path in (("original", original), ("saved", saved)):
         pdf = soffice(path, "pdf", name + "-pdf")
