@@ -268,9 +268,21 @@ class StoryWriter {
         case DocInline::Kind::LineBreak:
           piece = "<br>";
           break;
+        case DocInline::Kind::CheckBox:
+          piece = in.checked ? "<input type=\"checkbox\" checked>" : "<input type=\"checkbox\">";
+          break;
         case DocInline::Kind::Picture:
           piece = pictureMarkup(in.picture);
           break;
+        case DocInline::Kind::CommentReference: {
+          // Marked as a word processor marks comments in the margin: initials and number.
+          const std::string id = std::to_string(in.note + 1);
+          const DocComment& comment = doc_.comments[static_cast<std::size_t>(in.note)];
+          out += "<sup><a href=\"#comment-" + id + "\" id=\"comment-ref-" + id + "\">[";
+          appendEscaped(out, comment.initials.substr(0, 32));
+          out += id + "]</a></sup>";
+          continue;
+        }
         case DocInline::Kind::NoteReference: {
           const DocNote& note = doc_.notes[static_cast<std::size_t>(in.note)];
           const std::string kind = note.endnote ? "endnote" : "footnote";
@@ -350,7 +362,7 @@ class StoryWriter {
                 std::to_string(std::max(pic.heightTwips / 15, 1)) + "\"";
     }
     // A picture the page cannot draw is found again by its number when it is saved.
-    if (!drawn && storedPicture(pic.blipType, pic.blipInstance, pic.blip)) {
+    if (!drawn && pic.storable) {
       markup += " data-ov-picture=\"" + std::to_string(index) + "\"";
     }
     return markup + ">";
@@ -363,20 +375,18 @@ class StoryWriter {
   std::size_t lastCloseAt_ = std::string::npos;
 };
 
-void writeNotes(const LegacyDocument& doc, const TextFormatting& base, std::string& out,
-                int& noteCount, std::size_t& imageText) {
-  if (doc.notes.empty()) return;
-  out += "<ol>";
-  for (const DocNote& note : doc.notes) {
-    const std::string kind = note.endnote ? "endnote" : "footnote";
-    const std::string id = std::to_string(note.id);
+// One note or comment as a list item: its content, then a link back to its reference.
+void writeNoteItem(const LegacyDocument& doc, const TextFormatting& base, std::string& out,
+                   int& noteCount, std::size_t& imageText, const std::string& kind,
+                   const std::string& id, const DocStory& content) {
+  {
     out += "<li id=\"" + kind + "-" + id + "\">";
     StoryWriter w(doc, base, noteCount, imageText);
     std::size_t i = 0;
     std::string body;
-    while (i < note.content.size()) {
+    while (i < content.size()) {
       const std::size_t before = i;
-      body += w.blocks(note.content, i, 0);
+      body += w.blocks(content, i, 0);
       if (i == before) ++i;
     }
     const std::string backLink = "<a href=\"#" + kind + "-ref-" + id + "\">\u2191</a>";
@@ -388,7 +398,28 @@ void writeNotes(const LegacyDocument& doc, const TextFormatting& base, std::stri
     }
     out += body + "</li>";
   }
-  out += "</ol>";
+}
+
+void writeNotes(const LegacyDocument& doc, const TextFormatting& base, std::string& out,
+                int& noteCount, std::size_t& imageText) {
+  if (!doc.notes.empty()) {
+    out += "<ol>";
+    for (const DocNote& note : doc.notes) {
+      writeNoteItem(doc, base, out, noteCount, imageText, note.endnote ? "endnote" : "footnote",
+                    std::to_string(note.id), note.content);
+    }
+    out += "</ol>";
+  }
+  // Comments follow as a list of their own, numbered as their marks are.
+  if (!doc.comments.empty()) {
+    out += "<ol>";
+    for (std::size_t k = 0; k < doc.comments.size(); ++k) {
+      const DocComment& comment = doc.comments[k];
+      const std::string id = std::to_string(k + 1);
+      writeNoteItem(doc, base, out, noteCount, imageText, "comment", id, comment.content);
+    }
+    out += "</ol>";
+  }
 }
 
 std::string storyHtml(const LegacyDocument& doc, const TextFormatting& base, const DocStory& story,
@@ -464,7 +495,7 @@ PageSource docPageSource(std::span<const std::uint8_t> bytes) {
   source.footer = storyHtml(doc, base, doc.footer, noteCount, imageText);
   for (const DocPictureData& pic : doc.pictures) {
     PageSource::Picture& out = source.pictures.emplace_back();
-    if (pic.mime.empty()) out.file = storedPicture(pic.blipType, pic.blipInstance, pic.blip);
+    if (pic.storable) out.file = storedPicture(pic.blipType, pic.blipInstance, pic.blip);
     out.widthTwips = pic.widthTwips;
     out.heightTwips = pic.heightTwips;
   }

@@ -49,7 +49,7 @@ bool editableOff(pugi::xml_node n) {
 bool isNotesList(pugi::xml_node list) {
   const pugi::xml_node li = list.child("li");
   const std::string_view id = li.attribute("id").value();
-  return id.starts_with("footnote-") || id.starts_with("endnote-");
+  return id.starts_with("footnote-") || id.starts_with("endnote-") || id.starts_with("comment-");
 }
 
 // Paragraph properties from the block's inline style.
@@ -284,7 +284,14 @@ std::string storedPictureRun(pugi::xml_node notice, const std::string& props,
 std::string noteReferenceRun(pugi::xml_node sup, const CharFormat& format,
                              BlockWriterParts& parts) {
   const pugi::xml_node a = sup.child("a");
-  if (const auto target = parts.noteTarget(a.attribute("href").value())) {
+  const auto target = parts.noteTarget(a.attribute("href").value());
+  if (target && target->comment) {
+    return "<w:r><w:rPr>" +
+           std::string(parts.hasStyle("CommentReference") ? "<w:rStyle w:val=\"CommentReference\"/>"
+                                                          : "") +
+           "</w:rPr><w:commentReference w:id=\"" + std::to_string(target->id) + "\"/></w:r>";
+  }
+  if (target) {
     const std::string kind = target->endnote ? "endnote" : "footnote";
     const std::string style = target->endnote ? "EndnoteReference" : "FootnoteReference";
     std::string props = "<w:rPr>";

@@ -33,12 +33,14 @@ class BlockWriterParts {
   // A unique id for a drawing's properties.
   virtual int nextDrawingId() = 0;
 
-  // The note a reference on the page points to (its href, "#footnote-3"), when the package
+  // The note or comment a reference on the page points to (its href, "#footnote-3",
+  // "#comment-1"), when the package
   // writes the page's notes as notes of its own; otherwise the reference stays the text it
   // shows and the notes list is written as paragraphs.
   struct NoteTarget {
     bool endnote = false;
     int id = 0;
+    bool comment = false;  // a comment, whatever `endnote` says
   };
   virtual std::optional<NoteTarget> noteTarget(std::string_view /*href*/) { return std::nullopt; }
   // The original of a picture the page shows as its notice box (`data-ov-picture`):

@@ -51,10 +51,15 @@ class NewParts : public BlockWriterParts {
       for (pugi::xml_node li = list.child("li"); li; li = li.next_sibling("li")) {
         const std::string_view id = li.attribute("id").value();
         const bool endnote = id.starts_with("endnote-");
-        if (!endnote && !id.starts_with("footnote-")) break;
+        const bool comment = id.starts_with("comment-");
+        if (!endnote && !comment && !id.starts_with("footnote-")) break;
         const std::string href = "#" + std::string(id);
         if (targets_.contains(href)) continue;
-        NoteTarget target{endnote, endnote ? ++endnotes_ : ++footnotes_};
+        NoteTarget target{endnote,
+                          comment   ? comments_++
+                          : endnote ? ++endnotes_
+                                    : ++footnotes_,
+                          comment};
         targets_.emplace(href, target);
         notes_.push_back({li, target});
       }
@@ -140,7 +145,8 @@ class NewParts : public BlockWriterParts {
   }
   bool hasStyle(std::string_view id) const override {
     return id == "Hyperlink" || id == "FootnoteReference" || id == "EndnoteReference" ||
-           id == "FootnoteText" || id == "EndnoteText" ||
+           id == "FootnoteText" || id == "EndnoteText" || id == "CommentReference" ||
+           id == "CommentText" ||
            (id.size() == 8 && id.starts_with("Heading") && id[7] >= '1' && id[7] <= '6');
   }
   int nextDrawingId() override { return ++drawingId_; }
@@ -165,7 +171,7 @@ class NewParts : public BlockWriterParts {
   int relationships_ = 0, pictures_ = 0, lists_ = 0, drawingId_ = 0;
   std::map<std::string, NoteTarget> targets_;
   std::vector<Note> notes_;
-  int footnotes_ = 0, endnotes_ = 0;
+  int footnotes_ = 0, endnotes_ = 0, comments_ = 0;
   std::vector<std::string> storedRels_;  // media part of each stored picture once written
   std::map<std::string, std::string> extensions_;
 };
@@ -194,6 +200,12 @@ std::string styles() {
            std::to_string(kSizes[level - 1]) + "\"/><w:szCs w:val=\"" +
            std::to_string(kSizes[level - 1]) + "\"/></w:rPr></w:style>";
   }
+  out +=
+      "<w:style w:type=\"paragraph\" w:styleId=\"CommentText\"><w:name w:val=\"annotation "
+      "text\"/><w:basedOn w:val=\"Normal\"/><w:rPr><w:sz w:val=\"20\"/><w:szCs w:val=\"20\"/>"
+      "</w:rPr></w:style><w:style w:type=\"character\" w:styleId=\"CommentReference\"><w:name "
+      "w:val=\"annotation reference\"/><w:basedOn w:val=\"DefaultParagraphFont\"/><w:rPr>"
+      "<w:sz w:val=\"16\"/><w:szCs w:val=\"16\"/></w:rPr></w:style>";
   for (const std::string kind : {"Footnote", "Endnote"}) {
     const std::string lower = kind == "Footnote" ? "footnote" : "endnote";
     out += "<w:style w:type=\"paragraph\" w:styleId=\"" + kind + "Text\"><w:name w:val=\"" + lower +
@@ -212,16 +224,18 @@ std::string styles() {
 }
 
 // The notes part: separators, then each note, its first paragraph led by its mark.
-std::string notesPart(std::string base, bool endnote, NewParts& newParts) {
-  const std::string kind = endnote ? "endnote" : "footnote";
-  const std::string mark = std::string("<w:r><w:rPr><w:rStyle w:val=\"") +
-                           (endnote ? "Endnote" : "Footnote") + "Reference\"/></w:rPr><w:" + kind +
-                           "Ref/></w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r>";
-  const std::string textStyle =
-      std::string("<w:pStyle w:val=\"") + (endnote ? "Endnote" : "Footnote") + "Text\"/>";
+std::string notesPart(std::string base, bool endnote, bool comments, NewParts& newParts) {
+  const std::string kind = comments ? "comment" : endnote ? "endnote" : "footnote";
+  const std::string style = comments ? "Comment" : endnote ? "Endnote" : "Footnote";
+  const std::string mark =
+      comments ? "<w:r><w:rPr><w:rStyle w:val=\"CommentReference\"/></w:rPr><w:annotationRef/>"
+                 "</w:r>"
+               : "<w:r><w:rPr><w:rStyle w:val=\"" + style + "Reference\"/></w:rPr><w:" + kind +
+                     "Ref/></w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r>";
+  const std::string textStyle = "<w:pStyle w:val=\"" + style + "Text\"/>";
   std::string notes;
   for (const NewParts::Note& note : newParts.notes()) {
-    if (note.target.endnote != endnote) continue;
+    if (note.target.comment != comments || (!comments && note.target.endnote != endnote)) continue;
     std::string content = writePageBlock(note.item, newParts);
     if (!content.starts_with("<w:p>")) content = "<w:p></w:p>" + content;
     // Each paragraph takes the notes' text style; the first also the mark.
@@ -245,8 +259,9 @@ std::string notesPart(std::string base, bool endnote, NewParts& newParts) {
       first = false;
     }
     styled.append(content, at);
-    notes += "<w:" + kind + " w:id=\"" + std::to_string(note.target.id) + "\">" + styled +
-             "</w:" + kind + ">";
+    notes += "<w:" + kind + " w:id=\"" + std::to_string(note.target.id) + "\"" +
+             (comments ? " w:author=\"\" w:initials=\"\"" : "") + ">" + styled + "</w:" + kind +
+             ">";
   }
   base.insert(base.rfind("</w:" + kind + "s>"), notes);
   return base;
@@ -305,10 +320,12 @@ std::vector<std::uint8_t> writePagePackage(const PageContent& page, const PageSo
     body = "<w:p><w:r><w:t>" + std::string(kEmptyDocument) + "</w:t></w:r></w:p>";
   }
   const std::string bodyRels = newParts.takeRelationships();
-  const std::string footnotes = notesPart(parts::footnotes(), false, newParts);
+  const std::string footnotes = notesPart(parts::footnotes(), false, false, newParts);
   const std::string footnoteRels = newParts.takeRelationships();
-  const std::string endnotes = notesPart(parts::endnotes(), true, newParts);
+  const std::string endnotes = notesPart(parts::endnotes(), true, false, newParts);
   const std::string endnoteRels = newParts.takeRelationships();
+  const std::string comments = notesPart(parts::comments(), false, true, newParts);
+  const std::string commentRels = newParts.takeRelationships();
 
   auto twips = [](int value, int fallback) {
     return std::to_string(value > 0 && value <= 31680 ? value : fallback);
@@ -343,7 +360,7 @@ std::vector<std::uint8_t> writePagePackage(const PageContent& page, const PageSo
   zip.put("word/footnotes.xml", footnotes);
   zip.put("word/endnotes.xml", endnotes);
   zip.put("word/settings.xml", parts::settings());
-  zip.put("word/comments.xml", parts::comments());
+  zip.put("word/comments.xml", comments);
   zip.put("word/fontTable.xml", parts::fontTable());
   zip.put("word/_rels/document.xml.rels",
           withRelationships(parts::documentRelationships(), headerRels + bodyRels));
@@ -351,9 +368,9 @@ std::vector<std::uint8_t> writePagePackage(const PageContent& page, const PageSo
           withRelationships(parts::emptyRelationships(), footnoteRels));
   zip.put("word/_rels/endnotes.xml.rels",
           withRelationships(parts::emptyRelationships(), endnoteRels));
-  for (const char* part : {"comments", "fontTable"}) {
-    zip.put("word/_rels/" + std::string(part) + ".xml.rels", parts::emptyRelationships());
-  }
+  zip.put("word/_rels/comments.xml.rels",
+          withRelationships(parts::emptyRelationships(), commentRels));
+  zip.put("word/_rels/fontTable.xml.rels", parts::emptyRelationships());
   return zip.generate(zip::Method::Deflate);
 }
 

@@ -335,9 +335,9 @@ TEST(WordSavePage, ADocPageIsWrittenWithWhatItShows) {
   EXPECT_NE(d.find("</w:tbl><w:p/><w:tbl>"), std::string::npos);
 }
 
-// A .doc's page keeps its notes as notes, its metafile picture (shown as the notice box) from
-// the original's bytes, and the original's page, header and footer.
-TEST(WordSavePage, ADocKeepsItsNotesPicturesPageAndHeader) {
+// A .doc's page keeps its notes and comments as such, its metafile picture (shown as the notice
+// box) from the original's bytes, and the original's page, header and footer.
+TEST(WordSavePage, ADocKeepsItsNotesCommentsPicturesPageAndHeader) {
   Saved saved;
   const std::string notice = "<div class=\"ov-docx-picture-notice\" contenteditable=\"false\"";
   save(pageOf("<p>A<sup><a href=\"#footnote-1\" id=\"footnote-ref-1\">[1]</a></sup> and"
@@ -347,7 +347,9 @@ TEST(WordSavePage, ADocKeepsItsNotesPicturesPageAndHeader) {
               " data-ov-picture=\"0\">box</div>" + notice + ">box</div>" + notice +
               " data-ov-picture=\"99\">box</div>"
               "<ol><li id=\"footnote-1\"><p>Note text <a href=\"#footnote-ref-1\">↑</a></p>"
-              "</li></ol>"),
+              "</li></ol><p>C<sup><a href=\"#comment-1\" id=\"comment-ref-1\">[1]</a></sup></p>"
+              "<ol><li id=\"comment-1\"><p>Remark <a href=\"#comment-ref-1\">↑</a></p></li>"
+              "</ol>"),
        saved, word::testing::fixture("../word-save/drawing.doc"));
   const std::string& d = saved.document;
   EXPECT_EQ(count(d, "<w:footnoteReference w:id=\"1\"/>"), 1u);
@@ -362,6 +364,13 @@ TEST(WordSavePage, ADocKeepsItsNotesPicturesPageAndHeader) {
             std::string::npos);
   EXPECT_NE(notes.find("Note text"), std::string::npos);
   EXPECT_EQ(notes.find("↑"), std::string::npos);
+  // The comment the same way, into the comments part.
+  EXPECT_EQ(count(d, "<w:commentReference w:id=\"0\"/>"), 1u);
+  EXPECT_EQ(d.find("Remark"), std::string::npos);
+  const std::string comments = saved.package.readText("word/comments.xml");
+  EXPECT_NE(comments.find("<w:annotationRef/></w:r><w:r><w:t xml:space=\"preserve\">Remark"),
+            std::string::npos)
+      << comments;
   // One media part for the picture shown twice; the boxes without a known original go.
   std::vector<std::string> media;
   for (const std::string& path : saved.package.paths()) {
