@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "containers/base64.h"
@@ -298,20 +299,41 @@ class StoryWriter {
   }
 
  private:
+  // The markup around a run: its link, then the elements and span of its formatting.
   std::string wrapRun(const std::string& inner, const DocInline& in, const DocParagraph& p) {
+    const RunMarkup& m = runMarkup(in, p);
+    if (in.link < 0) return m.open + inner + m.close;
+    std::string out = "<a href=\"";
+    appendEscaped(out, doc_.links[static_cast<std::size_t>(in.link)], true);
+    return out + "\">" + m.open + inner + m.close + "</a>";
+  }
+
+  struct RunMarkup {
     std::string open, close;
-    auto wrap = [&](const char* tag) {
-      open += "<" + std::string(tag) + ">";
-      close = "</" + std::string(tag) + ">" + close;
-    };
-    if (in.link >= 0) {
-      open += "<a href=\"";
-      appendEscaped(open, doc_.links[static_cast<std::size_t>(in.link)], true);
-      open += "\">";
-      close = "</a>";
-    }
-    // A heading's own bold and italic are the heading's look, not the run's.
+  };
+
+  // The formatting markup of a run, made once for each distinct pair of run and paragraph
+  // style properties (a long document repeats a few of them many thousand times).
+  const RunMarkup& runMarkup(const DocInline& in, const DocParagraph& p) {
     const bool heading = p.heading != 0;
+    const bool eastAsianText = holdsEastAsian(in.text);
+    std::string key;
+    auto put = [&](auto v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    for (const CharProps* c : {&in.props, &p.styleChars}) {
+      put(c->bold), put(c->italic), put(c->underline), put(c->strike), put(c->vertical);
+      put(c->halfPoints), put(c->font), put(c->eastAsianFont);
+      put(c->rgb.has_value()), put(c->rgb.value_or(0));
+      put(c->highlight.has_value()), put(c->highlight.value_or(0));
+    }
+    put(heading), put(eastAsianText);
+    if (auto it = runMarkup_.find(key); it != runMarkup_.end()) return it->second;
+
+    RunMarkup m;
+    auto wrap = [&](const char* tag) {
+      m.open += "<" + std::string(tag) + ">";
+      m.close = "</" + std::string(tag) + ">" + m.close;
+    };
+    // A heading's own bold and italic are the heading's look, not the run's.
     if (in.props.bold && !(heading && p.styleChars.bold)) wrap("strong");
     if (in.props.italic && !(heading && p.styleChars.italic)) wrap("em");
     if (in.props.underline) wrap("u");
@@ -320,8 +342,8 @@ class StoryWriter {
     if (in.props.vertical == 2) wrap("sub");
     // Font, size and colour beyond the paragraph's; the paragraph's weight, slant and
     // lines turned off where the run has them off.
-    const TextFormatting run = characterFormatting(in.props, in.text, doc_.fonts);
-    const TextFormatting block = characterFormatting(p.styleChars, in.text, doc_.fonts);
+    const TextFormatting run = characterFormatting(in.props, eastAsianText, doc_.fonts);
+    const TextFormatting block = characterFormatting(p.styleChars, eastAsianText, doc_.fonts);
     TextFormatting own;
     own.fontFamily = run.fontFamily != block.fontFamily ? run.fontFamily : std::nullopt;
     own.fontSizePt = run.fontSizePt != block.fontSizePt ? run.fontSizePt : std::nullopt;
@@ -337,10 +359,10 @@ class StoryWriter {
     std::string span;
     appendStyle(span, own);
     if (!span.empty()) {
-      open += "<span" + span + ">";
-      close = "</span>" + close;
+      m.open += "<span" + span + ">";
+      m.close = "</span>" + m.close;
     }
-    return open + inner + close;
+    return runMarkup_.emplace(std::move(key), std::move(m)).first->second;
   }
 
   std::string pictureMarkup(int index) {
@@ -373,6 +395,7 @@ class StoryWriter {
   int& noteCount_;
   std::size_t& imageText_;
   std::size_t lastCloseAt_ = std::string::npos;
+  std::unordered_map<std::string, RunMarkup> runMarkup_;
 };
 
 // One note or comment as a list item: its content, then a link back to its reference.

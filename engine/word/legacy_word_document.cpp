@@ -391,12 +391,14 @@ class DocumentReader {
       if (!f.data) f.data = dataLocation(sprms);  // writers put it on the begin or a mark
       return;
     }
-    if (body) {
+    if (body && !noteAt_.empty()) {
       if (auto it = noteAt_.find(cp); it != noteAt_.end()) {
         add(DocInline::Kind::NoteReference, {}, sprms, noteIndex(it->second));
         return;
       }
-      if (auto it = commentAt_.find(cp); it != commentAt_.end() && c == 0x05) {
+    }
+    if (body && c == 0x05) {
+      if (auto it = commentAt_.find(cp); it != commentAt_.end()) {
         commentIndex_.push_back(it->second.first);
         out_.comments.push_back({it->second.second, {}});
         add(DocInline::Kind::CommentReference, {}, sprms,
@@ -523,15 +525,7 @@ class DocumentReader {
     for (RawInline& r : pending_) {
       DocInline in;
       in.kind = r.kind;
-      in.props = p.styleChars;
-      // A character style first (sprmCIstd), then the run's own properties.
-      forEachSprm(r.sprms, [&](uint16_t code, std::span<const uint8_t> op) {
-        if (code == 0x4A30 && op.size() >= 2) applyCharacterStyle(in.props, le::u16(op, 0));
-      });
-      const CharProps base = in.props;
-      forEachSprm(r.sprms, [&](uint16_t code, std::span<const uint8_t> op) {
-        applyCharSprm(in.props, base, code, op);
-      });
+      in.props = runProps(run ? run->istd : 0, p.styleChars, r.sprms);
       if (in.props.hidden || in.props.deleted) continue;
       in.link = r.link;
       in.note = r.note;
@@ -576,6 +570,24 @@ class DocumentReader {
     fields_ = fields;
     const auto at = depth > 0 ? story.end() - 1 : story.end();
     story.insert(at, std::make_move_iterator(shown.begin()), std::make_move_iterator(shown.end()));
+  }
+
+  // A run's properties over its paragraph style's: a character style first (sprmCIstd),
+  // then the run's own. Runs share their property lists (the same bytes of a property
+  // page), so each list is resolved once per paragraph style.
+  const CharProps& runProps(uint16_t istd, const CharProps& styleChars,
+                            std::span<const uint8_t> sprms) {
+    const RunKey key{sprms.data(), sprms.size(), istd};
+    if (auto it = runProps_.find(key); it != runProps_.end()) return it->second;
+    CharProps props = styleChars;
+    forEachSprm(sprms, [&](uint16_t code, std::span<const uint8_t> op) {
+      if (code == 0x4A30 && op.size() >= 2) applyCharacterStyle(props, le::u16(op, 0));
+    });
+    const CharProps base = props;
+    forEachSprm(sprms, [&](uint16_t code, std::span<const uint8_t> op) {
+      applyCharSprm(props, base, code, op);
+    });
+    return runProps_.emplace(key, props).first->second;
   }
 
   // What a character style sets on top of the paragraph's formatting.
@@ -642,6 +654,19 @@ class DocumentReader {
   std::map<std::pair<bool, int>, int> noteIndexOf_;
   std::map<uint64_t, int> pictureAt_;  // Data stream offset, or a shape's 1 << 32 | spid
   std::unordered_map<uint64_t, uint32_t> shapeAt_;
+  struct RunKey {
+    const uint8_t* sprms;
+    std::size_t size;
+    uint16_t istd;
+    bool operator==(const RunKey&) const = default;
+  };
+  struct RunKeyHash {
+    std::size_t operator()(const RunKey& k) const {
+      return std::hash<const void*>()(k.sprms) ^ (k.size * 0x9E3779B97F4A7C15ull) ^
+             (std::size_t{k.istd} << 48);
+    }
+  };
+  std::unordered_map<RunKey, CharProps, RunKeyHash> runProps_;
   std::vector<Field> fields_;
   std::vector<RawInline> pending_;
   std::unordered_map<uint32_t, std::pair<uint64_t, uint64_t>> textBoxOf_;  // lid -> range
