@@ -261,10 +261,18 @@ class StoryWriter {
     std::string out;
     for (const DocInline& in : p.inlines) {
       visible = visible || in.kind != DocInline::Kind::Text || hasVisibleText(in.text);
+      if (in.kind == DocInline::Kind::Text) {  // the common case, written in place
+        const RunMarkup& m = runMarkup(in, p);
+        if (in.link >= 0) openLink(out, in.link);
+        out += m.open;
+        appendEscaped(out, in.text);
+        out += m.close;
+        if (in.link >= 0) out += "</a>";
+        continue;
+      }
       std::string piece;
       switch (in.kind) {
         case DocInline::Kind::Text:
-          appendEscaped(piece, in.text);
           break;
         case DocInline::Kind::LineBreak:
           piece = "<br>";
@@ -302,10 +310,17 @@ class StoryWriter {
   // The markup around a run: its link, then the elements and span of its formatting.
   std::string wrapRun(const std::string& inner, const DocInline& in, const DocParagraph& p) {
     const RunMarkup& m = runMarkup(in, p);
-    if (in.link < 0) return m.open + inner + m.close;
-    std::string out = "<a href=\"";
-    appendEscaped(out, doc_.links[static_cast<std::size_t>(in.link)], true);
-    return out + "\">" + m.open + inner + m.close + "</a>";
+    std::string out;
+    if (in.link >= 0) openLink(out, in.link);
+    out += m.open + inner + m.close;
+    if (in.link >= 0) out += "</a>";
+    return out;
+  }
+
+  void openLink(std::string& out, int link) const {
+    out += "<a href=\"";
+    appendEscaped(out, doc_.links[static_cast<std::size_t>(link)], true);
+    out += "\">";
   }
 
   struct RunMarkup {
