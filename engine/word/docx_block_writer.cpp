@@ -308,6 +308,16 @@ std::string noteReferenceRun(pugi::xml_node sup, const CharFormat& format,
   return textRun(runProperties(raised, parts), decodeUtf8(a ? a.text().get() : sup.text().get()));
 }
 
+// A check box form field in its state.
+std::string checkBoxField(const std::string& props, bool checked) {
+  return "<w:r>" + props +
+         "<w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"\"/><w:enabled/>"
+         "<w:calcOnExit w:val=\"0\"/><w:checkBox><w:sizeAuto/><w:default w:val=\"" +
+         (checked ? "1" : "0") + "\"/></w:checkBox></w:ffData></w:fldChar></w:r><w:r>" + props +
+         "<w:instrText xml:space=\"preserve\"> FORMCHECKBOX </w:instrText></w:r><w:r>" + props +
+         "<w:fldChar w:fldCharType=\"end\"/></w:r>";
+}
+
 // The runs of a block's inline content, links as hyperlinks.
 std::string inlineRuns(pugi::xml_node block, BlockWriterParts& parts, bool heading) {
   // The block's own formatting holds for its runs; a heading's style is bold already.
@@ -346,7 +356,7 @@ std::string inlineRuns(pugi::xml_node block, BlockWriterParts& parts, bool headi
       } else if (chars[i].c == kNoteAtom) {
         out += noteReferenceRun(el, f, parts);
       } else if (chars[i].c == kCheckBoxAtom) {
-        out += textRun(props, el.attribute("checked") ? U"\u2612" : U"\u2610");
+        out += checkBoxField(props, el.attribute("checked"));
       }
       ++i;
       continue;

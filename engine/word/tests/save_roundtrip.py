@@ -50,13 +50,16 @@ with open(f"{work}/edited.json", "w", encoding="utf-8") as f:
 saved = f"{work}/saved.docx"
 run(cli, "word", "save", original, f"{work}/edited.json", saved)
 
-# LibreOffice's HTML of both, counted feature by feature.
+# LibreOffice's HTML of both, counted feature by feature (it draws text boxes as pictures
+# named DrawObject or Frame: those are not pictures of the document).
 FEATURES = {
     "headings": r"<h[1-6][ >]", "list items": r"<li[ >]", "bold": r"<(b|strong)>",
     "italic": r"<(i|em)>", "underline": r"<u>", "font colour": r'<font color="#', "links": r'<a href="[hm]',
-    "pictures": r"<img ", "tables": r"<table[ >]", "cells": r"<td[ >]", "merges": r'(colspan|rowspan)="',
+    "pictures": r'<img (?![^>]*name="(DrawObject|Frame)\d)',
+    "tables": r"<table[ >]", "cells": r"<td[ >]", "merges": r'(colspan|rowspan)="',
     "footnotes": r'class="sdfootnoteanc"', "endnotes": r'class="sdendnoteanc"',
     "headers": r'title="header"', "footers": r'title="footer"', "bookmarks": r'<a name="(?!_)',
+    "check boxes": r'<input type="checkbox"', "comments": r"<!--",
 }
 # A page from another file brings no notes, header or footer of the original's; no page
 # shows bookmarks.
@@ -77,7 +80,7 @@ for key in FEATURES:
         continue
     if before[key] != after[key]:
         fail(f"{key}: {before[key]} in the original, {after[key]} saved")
-if any(v == 0 for k, v in before.items() if k in ("headings", "tables")):
+if before["headings"] == 0 or before["tables"] + before["check boxes"] == 0:
     fail(f"the original shows too little to judge: {before}")
 plain = lambda s: re.sub(r"<[^>]*>|\s+", " ", s)
 if new not in plain(after_html) or old in plain(after_html):
