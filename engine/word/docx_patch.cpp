@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -333,6 +334,78 @@ std::string serialize(pugi::xml_node node) {
   return writer.out;
 }
 
+// A paragraph of a text box as the page shows it, with the same paragraph of the box's other
+// form (the choice and the fallback of an alternative) when there is one.
+struct BoxParagraph {
+  pugi::xml_node shown;
+  pugi::xml_node twin;
+};
+
+void boxesIn(pugi::xml_node n, std::vector<pugi::xml_node>& boxes, int depth) {
+  if (depth > kMaxDepth) return;
+  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    if (std::string_view(c.name()) == "w:txbxContent") {
+      boxes.push_back(c);
+    } else {
+      boxesIn(c, boxes, depth + 1);
+    }
+  }
+}
+
+// The paragraphs of a body paragraph's text boxes in the order the page shows them (the
+// converter reads an alternative's fallback, else its choice); an empty list when it has
+// none, nullopt when a box holds more than paragraphs or boxes of its own.
+std::optional<std::vector<BoxParagraph>> textBoxParagraphs(pugi::xml_node p) {
+  std::vector<std::pair<pugi::xml_node, pugi::xml_node>> boxes;  // shown, twin
+  // Document order, alternatives taken whole.
+  std::function<void(pugi::xml_node, int)> walk = [&](pugi::xml_node n, int depth) {
+    if (depth > kMaxDepth) return;
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element) continue;
+      const std::string_view name = c.name();
+      if (name == "mc:AlternateContent") {
+        const pugi::xml_node fallback = c.child("mc:Fallback");
+        const pugi::xml_node choice = c.child("mc:Choice");
+        std::vector<pugi::xml_node> shown, other;
+        boxesIn(fallback ? fallback : choice, shown, depth + 1);
+        if (fallback) boxesIn(choice, other, depth + 1);
+        for (std::size_t k = 0; k < shown.size(); ++k) {
+          boxes.emplace_back(shown[k], other.size() == shown.size() ? other[k] : pugi::xml_node());
+        }
+      } else if (name == "w:txbxContent") {
+        boxes.emplace_back(c, pugi::xml_node());
+      } else {
+        walk(c, depth + 1);
+      }
+    }
+  };
+  walk(p, 0);
+  std::vector<BoxParagraph> out;
+  auto shownParagraphs = [](pugi::xml_node box) -> std::optional<std::vector<pugi::xml_node>> {
+    std::vector<pugi::xml_node> list;
+    for (pugi::xml_node c = box.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element || !showsOnPage(c)) continue;
+      if (std::string_view(c.name()) != "w:p") return std::nullopt;
+      std::vector<pugi::xml_node> nested;
+      boxesIn(c, nested, 0);
+      if (!nested.empty()) return std::nullopt;
+      list.push_back(c);
+    }
+    return list;
+  };
+  for (const auto& [shown, twin] : boxes) {
+    const auto paragraphs = shownParagraphs(shown);
+    if (!paragraphs) return std::nullopt;
+    const auto twins = twin ? shownParagraphs(twin) : std::nullopt;
+    const bool paired = twins && twins->size() == paragraphs->size();
+    for (std::size_t k = 0; k < paragraphs->size(); ++k) {
+      out.push_back({(*paragraphs)[k], paired ? (*twins)[k] : pugi::xml_node()});
+    }
+  }
+  return out;
+}
+
 // A content control (or custom XML element) whose blocks changed keeps its wrapper and
 // properties. When its shown blocks line up with the page's, each changed one is patched;
 // otherwise its content is written anew from the page.
@@ -507,6 +580,14 @@ std::vector<std::uint8_t> patchDocxPackage(std::span<const std::uint8_t> origina
       if (!match || j == i) changed.push_back(j);
       ++j;
     }
+    for (std::size_t k = i; k < j && !allMatch; ++k) {
+      if (items[k].kept) {
+        // A stub stands for its whole source block: beside changed blocks of the same
+        // source it cannot say which part it keeps.
+        throw WordError("The edited content keeps block " + std::to_string(index) +
+                        " in part while changing it");
+      }
+    }
     emitHiddenBefore(index);
     hiddenNext = std::max(hiddenNext, index + 1);
     BodyChild& child = children[index];
@@ -514,16 +595,36 @@ std::vector<std::uint8_t> patchDocxPackage(std::span<const std::uint8_t> origina
     if (allMatch) {
       out += original_xml(child);
     } else if (kind == "w:p") {
-      for (std::size_t k = 0; k < changed.size(); ++k) {
-        pugi::xml_document copy;
-        pugi::xml_node p = copy.append_copy(child.node());
-        const bool edited =
-            patchParagraph(p, items[changed[k]].element, {k == 0, k + 1 == changed.size()}, &parts);
-        if (edited) {
-          out += serialize(p);
-        } else {
-          out += original_xml(child);
+      // The page writes a paragraph's text boxes after it, under the same anchor.
+      pugi::xml_node host = child.node();
+      const auto boxes = textBoxParagraphs(host);
+      const std::size_t boxCount = boxes ? boxes->size() : 0;
+      std::size_t hostEnd = j;
+      if (!boxes) {
+        hostEnd = i + 1;  // boxes the save cannot line up keep their bytes
+      } else if (j - i > boxCount) {
+        hostEnd = j - boxCount;
+        for (std::size_t k = hostEnd; k < j; ++k) {
+          if (items[k].kept || blockHashOfElement(items[k].element) == items[k].anchor->hash) {
+            continue;
+          }
+          const BoxParagraph& box = (*boxes)[k - hostEnd];
+          patchParagraph(box.shown, items[k].element, {}, nullptr);
+          if (box.twin) patchParagraph(box.twin, items[k].element, {}, nullptr);
         }
+      }
+      std::vector<std::size_t> hostChanged;
+      for (std::size_t k : changed) {
+        if (k < hostEnd) hostChanged.push_back(k);
+      }
+      for (std::size_t k = 0; k < hostChanged.size(); ++k) {
+        const PageItem& block = items[hostChanged[k]];
+        pugi::xml_document copy;
+        pugi::xml_node p = copy.append_copy(host);
+        const bool edited =
+            !block.kept &&
+            patchParagraph(p, block.element, {k == 0, k + 1 == hostChanged.size()}, &parts);
+        out += edited || boxCount > 0 ? serialize(p) : std::string(original_xml(child));
       }
     } else if (kind == "w:tbl" && name == "table") {
       pugi::xml_document copy;

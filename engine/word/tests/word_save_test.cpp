@@ -418,6 +418,54 @@ TEST(WordSavePackage, AContentControlWhoseBlocksChangedKeepsItsWrapper) {
   EXPECT_EQ(count(content, "<w:p>") + count(content, "<w:p "), 2u);
 }
 
+// features.docx with the paragraph that holds `text` replaced by `make(paragraph)`.
+Bytes featuresWith(const std::string& text,
+                   const std::function<std::string(const std::string&)>& make) {
+  zip::Package package = zip::Package::load(features());
+  std::string document = package.readText("word/document.xml");
+  const auto at = document.find(text);
+  std::size_t start = document.rfind("<w:p>", at);
+  const std::size_t other = document.rfind("<w:p ", at);
+  if (start == std::string::npos || (other != std::string::npos && other > start)) start = other;
+  const std::size_t end = document.find("</w:p>", at) + 6;
+  document.replace(start, end - start, make(document.substr(start, end - start)));
+  package.put("word/document.xml", document);
+  return package.generate(zip::Method::Deflate);
+}
+
+TEST(WordSavePackage, TextBoxEditsGoIntoBothFormsOfTheBox) {
+  auto box = [](const char* words) {
+    return std::string("<w:txbxContent><w:p><w:r><w:t>") + words +
+           "</w:t></w:r></w:p></w:txbxContent>";
+  };
+  const Bytes original = featuresWith("Between the lists", [&](const std::string& p) {
+    const std::string runs = "<w:r><w:t xml:space=\"preserve\">Host text </w:t></w:r>";
+    return "<w:p>" + runs +
+           "<w:r><mc:AlternateContent "
+           "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+           "<mc:Choice Requires=\"wps\"><w:drawing><wps:txbx>" +
+           box("Boxed words") +
+           "</wps:txbx></w:drawing></mc:Choice><mc:Fallback><w:pict><v:textbox>" +
+           box("Boxed words") +
+           "</v:textbox></w:pict></mc:Fallback></mc:AlternateContent></w:r></w:p>" + p;
+  });
+  std::string html = convertDocxToHtml(original).html;
+  ASSERT_NE(html.find("Boxed words"), std::string::npos) << html;
+  replaceOnce(html, "Boxed words", "Boxed text");
+  PageContent page;
+  parsePageContent(nlohmann::json{{"html", html}}.dump(), page);
+  Saved saved;
+  save(print(page.root()), saved, original);
+  const pugi::xml_node host = paragraphWith(saved.tree, "Host text");
+  ASSERT_TRUE(host);
+  std::vector<std::string> boxes;
+  for (const auto& b : host.select_nodes(".//w:txbxContent"))
+    boxes.push_back(describe(b.node().child("w:p")));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Boxed |text", "Boxed |text"}));
+  EXPECT_EQ(count(textOf(saved.tree), "Host text"), 1u);
+  EXPECT_EQ(count(textOf(saved.tree), "Between the lists."), 1u);
+}
+
 TEST(WordSavePackage, NotesEditedOnThePageAreSavedInTheirParts) {
   const zip::Package original = zip::Package::load(features());
   Saved saved;
