@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "containers/deflate_splice.h"
 #include "containers/xml_text.h"
 #include "containers/xml_tree.h"
 #include "containers/zip_package.h"
@@ -27,6 +28,7 @@ namespace orvane::word {
 namespace {
 
 constexpr int kMaxDepth = 64;
+constexpr int kLevel = 6;  // the level generate() deflates written entries at
 constexpr std::string_view kRelationshipsNs =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
@@ -660,7 +662,15 @@ std::vector<std::uint8_t> patchDocxPackage(std::span<const std::uint8_t> origina
   }
   document += out;
   document.append(text, layout->contentEnd);
-  zip.put(mainPath, document);
+  // A long part changed in a few places keeps most of its compressed blocks.
+  uint16_t method = 0;
+  const auto stored = zip.storedData(mainPath, method);
+  auto spliced = method == 8 ? zip::spliceDeflate(stored, text, document, kLevel) : std::nullopt;
+  if (spliced) {
+    zip.putDeflated(mainPath, std::move(*spliced), zip::crc32(document), document.size());
+  } else {
+    zip.put(mainPath, document);
+  }
   patchNotes(zip, package, mainPath, page.root());
   parts.finish();
   return zip.generate(zip::Method::Deflate);
