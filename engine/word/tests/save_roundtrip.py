@@ -3,20 +3,31 @@
 save (`word save`), then LibreOffice reads the original and the saved file and must find the
 same features, feature by feature, apart from the edited word.
 
-  save_roundtrip.py CLI ORIGINAL FROM TO WORK [--page PAGE.json] [--pixels]
+  save_roundtrip.py CLI ORIGINAL FROM TO WORK [--page PAGE.json] [--pixels] [--more]
 
 With --page the edited content is built from PAGE.json (the page of another file, anchors
 dropped); without it the original's own page is edited. A .docx is saved by patching its
 package: every entry but the main document part must then keep its stored bytes, and with
 --pixels LibreOffice's PDF pages after the first (where the edit is) must be
 pixel-identical. A .doc is written anew: LibreOffice must find the same page size and
-margins in both."""
+margins in both. With --more the page also gains, on its first page, a list item after
+"second", a link around "lists", a coloured word and a changed footnote, and LibreOffice
+must find each of them in the saved file."""
 import json, os, re, shutil, subprocess, sys, zipfile
 
 cli, original, old, new, work = sys.argv[1:6]
 page_source = sys.argv[sys.argv.index("--page") + 1] if "--page" in sys.argv else None
 written_anew = page_source is not None or original.endswith(".doc")
 pixels = "--pixels" in sys.argv
+more = "--more" in sys.argv
+# Edits beyond the word (text on the page, its replacement) and what each adds.
+MORE = [
+    ("second</li>", "second</li><li>extra item</li>"),
+    ("Between the lists.", 'Between the <a href="https://example.org/more">lists</a>.'),
+    ("sits in this", 'sits <span style="color:#00a000">in</span> this'),
+    ("A footnote.", "A changed footnote."),
+]
+MORE_ADDS = {"list items": 1, "links": 1, "font colour": 1}
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
 failures = []
@@ -44,7 +55,13 @@ if page_source:
     html = re.sub(r' data-ov-block="[^"]*"', "", html)
 if html.count(old) != 1:
     sys.exit(f"the page holds {old!r} {html.count(old)} times, not once")
-edited = {"html": html.replace(old, new)}
+html = html.replace(old, new)
+if more:
+    for text, replacement in MORE:
+        if html.count(text) != 1:
+            sys.exit(f"the page holds {text!r} {html.count(text)} times, not once")
+        html = html.replace(text, replacement)
+edited = {"html": html}
 with open(f"{work}/edited.json", "w", encoding="utf-8") as f:
     json.dump(edited, f, ensure_ascii=False)
 saved = f"{work}/saved.docx"
@@ -78,13 +95,20 @@ after, after_html = features(saved, "saved")
 for key in FEATURES:
     if (page_source and key in NOT_FROM_OTHER_PAGE) or (written_anew and key in NOT_WRITTEN_ANEW):
         continue
-    if before[key] != after[key]:
-        fail(f"{key}: {before[key]} in the original, {after[key]} saved")
+    expected = before[key] + (MORE_ADDS.get(key, 0) if more else 0)
+    if after[key] != expected:
+        fail(f"{key}: {before[key]} in the original, {after[key]} saved, {expected} expected")
 if before["headings"] == 0 or before["tables"] + before["check boxes"] == 0:
     fail(f"the original shows too little to judge: {before}")
 plain = lambda s: re.sub(r"<[^>]*>|\s+", " ", s)
 if new not in plain(after_html) or old in plain(after_html):
     fail(f"the saved file does not read {new!r} in place of {old!r}")
+if more:
+    for text in ("extra item", "A changed footnote."):
+        if text not in plain(after_html):
+            fail(f"the saved file does not read {text!r}")
+    if not re.search(r'<a href="https://example.org/more"[^>]*>(<[^>]*>)*lists', after_html):
+        fail("the link added around 'lists' is not in the saved file")
 
 
 # Package: untouched entries keep their stored bytes; the page size is the document's.
@@ -117,8 +141,11 @@ if written_anew:
             fail(f"page {key}: {a.get(key)} in the original, {b.get(key)} saved")
 else:
     a, b = stored(original), stored(saved)
+    # The link adds a relationship, the changed footnote rewrites its part.
+    written = {"word/document.xml"} | (
+        {"word/_rels/document.xml.rels", "word/footnotes.xml"} if more else set())
     for name, data in a.items():
-        if name != "word/document.xml" and b.get(name) != data:
+        if name not in written and b.get(name) != data:
             fail(f"entry {name} changed")
     if page_size(original) != page_size(saved):
         fail(f"page size {page_size(original)} became {page_size(saved)}")
