@@ -379,6 +379,35 @@ void Package::putBytes(std::string_view path, std::span<const uint8_t> bytes) {
   e.crc = libdeflate_crc32(0, e.content.data(), e.content.size());
 }
 
+std::span<const uint8_t> Package::storedData(std::string_view path, uint16_t& method) const {
+  const Impl& m = *impl_;
+  const Entry& e = m.find(path);
+  if (!e.raw()) {
+    method = 0;
+    return e.content;
+  }
+  m.checkReadable(e);
+  method = e.method;
+  return m.stored(e);
+}
+
+void Package::putDeflated(std::string_view path, std::vector<uint8_t> deflated, uint32_t crc,
+                          uint64_t size) {
+  uint16_t time = 0, date = 0;
+  dosNow(time, date);
+  Entry& e = impl_->slot(path);
+  e.loaded = false;
+  e.copied = true;
+  e.method = 8;
+  e.flags = 0;
+  e.crc = crc;
+  e.size = size;
+  e.compressedSize = deflated.size();
+  e.time = time;
+  e.date = date;
+  e.content = std::move(deflated);
+}
+
 void Package::copyEntry(const Package& source, std::string_view path) {
   const Impl& from = *source.impl_;
   const Entry& original = from.find(path);
@@ -519,7 +548,9 @@ void Package::remove(std::string_view path) {
   for (std::size_t i = 0; i < m.entries.size(); ++i) m.index.emplace(m.entries[i].path, i);
 }
 
-std::vector<uint8_t> Package::generate(Method method) const { return generateImpl(method, false, 6); }
+std::vector<uint8_t> Package::generate(Method method) const {
+  return generateImpl(method, false, 6);
+}
 
 std::vector<uint8_t> Package::generateKeepingLoaded(Method method, int level) const {
   return generateImpl(method, true, level);

@@ -48,6 +48,14 @@ class Package {
   // Throws ContainerError when `source` has no such entry or cannot read it.
   void copyEntry(const Package& source, std::string_view path);
 
+  // An entry's data as stored in the archive and its method (0 stored, 8 deflated); throws
+  // ContainerError when absent or encrypted. Valid until the package changes.
+  std::span<const uint8_t> storedData(std::string_view path, uint16_t& method) const;
+  // Adds or replaces an entry (placed as put() places it) with data deflated already: raw
+  // deflate data of `size` bytes whose CRC-32 is `crc`, written as it is.
+  void putDeflated(std::string_view path, std::vector<uint8_t> deflated, uint32_t crc,
+                   uint64_t size);
+
   // Drops an entry; nothing happens when there is none.
   void remove(std::string_view path);
 

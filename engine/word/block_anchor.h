@@ -19,6 +19,10 @@
 namespace orvane::word {
 
 inline constexpr const char* kBlockAnchorAttribute = "data-ov-block";
+// On a block the page hands over for a save: the page saw no change inside it since the
+// open, so it sends the element empty (a list item keeps its nested lists) and the save
+// keeps the original block.
+inline constexpr const char* kKeptAttribute = "data-ov-kept";
 
 // Hash of a block element written as HTML (a list item without its nested lists).
 std::uint64_t blockHashOfHtml(std::string_view elementHtml);

@@ -1,6 +1,7 @@
 #include "word/docx_patch_paragraph.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,14 @@ namespace orvane::word {
 namespace {
 
 constexpr int kMaxDepth = 64;
+
+std::string upperHex(std::string_view v) {
+  std::string out(v);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
 
 // The children of w:rPr in the order the schema gives them; a property is inserted at its place.
 constexpr std::string_view kRunPropertyOrder[] = {"w:rStyle",
@@ -106,7 +115,36 @@ CharFormat directFormat(pugi::xml_node rPr, bool inLink, const CharFormat& parag
   f.vertical = v == "superscript" ? 1 : v == "subscript" ? 2 : 0;
   if (rPr.child("w:u")) f.underline = underlined(rPr);
   if (inLink) f.link = "#";
+  f.color = paragraph.color;
+  f.background = paragraph.background;
+  f.halfPoints = paragraph.halfPoints;
+  f.font = paragraph.font;
+  if (const pugi::xml_node color = rPr.child("w:color")) {
+    const std::string_view v = color.attribute("w:val").value();
+    f.color = v.size() == 6 ? upperHex(v) : std::string();
+  }
+  if (const pugi::xml_node shd = rPr.child("w:shd")) {
+    const std::string_view v = shd.attribute("w:fill").value();
+    f.background = v.size() == 6 ? upperHex(v) : std::string();
+  }
+  if (const pugi::xml_node sz = rPr.child("w:sz")) {
+    f.halfPoints = std::atoi(sz.attribute("w:val").value());
+  }
+  if (const pugi::xml_node fonts = rPr.child("w:rFonts")) {
+    if (const pugi::xml_attribute ascii = fonts.attribute("w:ascii")) f.font = ascii.value();
+  }
   return f;
+}
+
+// Whether the page's colour, background, size and font stand for what the document gives a
+// run. Only a value the page sets counts (it need not show every property the document
+// has), and a run whose character style may carry them is judged by its text alone.
+bool sameExtended(const CharFormat& original, bool styledRun, const CharFormat& page) {
+  if (styledRun) return true;
+  auto same = [](const std::string& o, const std::string& p) { return p.empty() || o == p; };
+  return same(original.color, page.color) && same(original.background, page.background) &&
+         (page.halfPoints == 0 || original.halfPoints == page.halfPoints) &&
+         same(original.font, page.font);
 }
 
 // What the page compares: the formatting it shows exactly, and underline and links only
@@ -126,6 +164,7 @@ struct Piece {
   std::u32string text;  // Text: its characters; Atom: the placeholder
   CharFormat format;
   std::size_t begin = 0;
+  bool styledRun = false;  // the run has a character style
 };
 
 bool hasPicture(pugi::xml_node n) {
@@ -215,6 +254,9 @@ class PieceReader {
         continue;
       }
       Piece piece{n, r, Kind::Text, {}, format};
+      // A character style or a highlight gives colours this reading does not resolve.
+      piece.styledRun = static_cast<bool>(r.child("w:rPr").child("w:rStyle")) ||
+                        static_cast<bool>(r.child("w:rPr").child("w:highlight"));
       if (name == "w:t") {
         piece.text = decodeUtf8(n.child_value());
         for (char32_t& c : piece.text) {
@@ -366,6 +408,29 @@ void applyFormat(pugi::xml_node rPr, const CharFormat& from, const CharFormat& t
   if (to.underline && !from.underline) {
     setProperty(rPr, "w:u").append_attribute("w:val").set_value("single");
   }
+  if (!to.color.empty() && to.color != from.color) {
+    pugi::xml_node color = setProperty(rPr, "w:color");
+    color.append_attribute("w:val").set_value(to.color.c_str());
+  }
+  if (!to.background.empty() && to.background != from.background) {
+    rPr.remove_child("w:highlight");  // it would paint over the shading
+    pugi::xml_node shd = setProperty(rPr, "w:shd");
+    shd.append_attribute("w:val").set_value("clear");
+    shd.append_attribute("w:color").set_value("auto");
+    shd.append_attribute("w:fill").set_value(to.background.c_str());
+  }
+  if (to.halfPoints > 0 && to.halfPoints != from.halfPoints) {
+    const std::string size = std::to_string(to.halfPoints);
+    setProperty(rPr, "w:sz").append_attribute("w:val").set_value(size.c_str());
+    setProperty(rPr, "w:szCs").append_attribute("w:val").set_value(size.c_str());
+  }
+  if (!to.font.empty() && to.font != from.font) {
+    const std::string font = xml::safeText(to.font);
+    pugi::xml_node fonts = setProperty(rPr, "w:rFonts");
+    for (const char* a : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"}) {
+      fonts.append_attribute(a).set_value(font.c_str());
+    }
+  }
   if (from.vertical != to.vertical) {
     setProperty(rPr, "w:vertAlign")
         .append_attribute("w:val")
@@ -402,7 +467,8 @@ void appendText(pugi::xml_node run, const std::u32string& text) {
 
 }  // namespace
 
-bool patchParagraph(pugi::xml_node paragraph, pugi::xml_node block, ParagraphCopy copy) {
+bool patchParagraph(pugi::xml_node paragraph, pugi::xml_node block, ParagraphCopy copy,
+                    BlockWriterParts* parts) {
   // The block's own style is the paragraph's formatting, on the page and in the document.
   CharFormat base;
   applyInlineStyle(block.attribute("style").value(), base);
@@ -430,7 +496,9 @@ bool patchParagraph(pugi::xml_node paragraph, pugi::xml_node block, ParagraphCop
     return c.format < page.formats.size() ? page.formats[c.format] : kPlain;
   };
   auto same = [&](std::size_t o, std::size_t s) {
-    return original[o] == shown[s].c && sameShown(owner[o]->format, pageFormat(shown[s]));
+    const CharFormat& pf = pageFormat(shown[s]);
+    return original[o] == shown[s].c && sameShown(owner[o]->format, pf) &&
+           sameExtended(owner[o]->format, owner[o]->styledRun, pf);
   };
   std::size_t a = 0;
   while (a < original.size() && a < shown.size() && same(a, a)) ++a;
@@ -543,6 +611,8 @@ bool patchParagraph(pugi::xml_node paragraph, pugi::xml_node block, ParagraphCop
   };
   // New runs are built in the paragraph's own tree (nodes move only within one document).
   pugi::xml_node holder = paragraph.append_child("ov-holder");
+  pugi::xml_node openLink;  // the w:hyperlink new runs of the same link join
+  std::string openLinkHref;
   std::size_t i = a;
   while (i < f) {
     if (isAtom(shown[i].c)) {
@@ -565,12 +635,43 @@ bool patchParagraph(pugi::xml_node paragraph, pugi::xml_node block, ParagraphCop
       text.push_back(shown[j].c);
       ++j;
     }
+    const CharFormat& format = pageFormat(shown[i]);
     pugi::xml_node run = holder.append_child("w:r");
     pugi::xml_node rPr = run.append_copy(templateProps);
-    applyFormat(rPr, templateFormat, pageFormat(shown[i]));
-    if (!rPr.first_child()) run.remove_child(rPr);
+    applyFormat(rPr, templateFormat, format);
     appendText(run, text);
-    place(run);
+    // A link the page added around text outside any link of the document.
+    const bool newLink =
+        !format.link.empty() && parts && std::string_view(insertParent.name()) != "w:hyperlink";
+    if (newLink && openLink && openLinkHref == format.link && cursor == openLink) {
+      if (parts->hasStyle("Hyperlink") && !rPr.child("w:rStyle") && !rPr.child("w:color")) {
+        setProperty(rPr, "w:rStyle").append_attribute("w:val").set_value("Hyperlink");
+      }
+      if (!rPr.first_child()) run.remove_child(rPr);
+      openLink.append_move(run);
+    } else if (newLink) {
+      if (parts->hasStyle("Hyperlink") && !rPr.child("w:rStyle") && !rPr.child("w:color")) {
+        setProperty(rPr, "w:rStyle").append_attribute("w:val").set_value("Hyperlink");
+      }
+      if (!rPr.first_child()) run.remove_child(rPr);
+      pugi::xml_node link = holder.append_child("w:hyperlink");
+      if (format.link[0] == '#') {
+        link.append_attribute("w:anchor").set_value(xml::safeText(format.link.substr(1)).c_str());
+      } else if (const auto rel = parts->linkRelationship(format.link)) {
+        link.append_attribute("r:id").set_value(rel->c_str());
+      }
+      link.append_move(run);
+      if (link.first_attribute()) {
+        openLink = place(link);
+        openLinkHref = format.link;
+      } else {
+        place(run);  // no relationship could be added: the text stays, unlinked
+        holder.remove_child(link);
+      }
+    } else {
+      if (!rPr.first_child()) run.remove_child(rPr);
+      place(run);
+    }
     i = j;
   }
 

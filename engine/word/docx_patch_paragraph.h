@@ -5,6 +5,8 @@
 // references and check boxes that still stand on the page.
 #include <pugixml.hpp>
 
+#include "word/docx_block_writer.h"
+
 namespace orvane::word {
 
 struct ParagraphCopy {
@@ -15,8 +17,11 @@ struct ParagraphCopy {
 // Changes `paragraph` (a w:p) in place so that its text and the formatting the page can show
 // match `block`. The changed stretch is what lies between the longest common beginning and
 // end; new text there takes the properties of the run it was typed into, with bold, italic,
-// underline, strike and sub/superscript as the page has them. Returns false when the block
-// shows exactly what the paragraph holds (nothing changed).
-bool patchParagraph(pugi::xml_node paragraph, pugi::xml_node block, ParagraphCopy copy = {});
+// underline, strike, sub/superscript, colour, background, size and font as the page has
+// them, and a link the page added becomes a hyperlink (its relationship from `parts`; without
+// parts the text stays unlinked). Returns false when the block shows exactly what the
+// paragraph holds (nothing changed).
+bool patchParagraph(pugi::xml_node paragraph, pugi::xml_node block, ParagraphCopy copy = {},
+                    BlockWriterParts* parts = nullptr);
 
 }  // namespace orvane::word

@@ -119,7 +119,7 @@ void patchCell(pugi::xml_node tc, pugi::xml_node cell, BlockWriterParts& parts, 
   }
   for (std::size_t i = 0; i < original.size(); ++i) {
     if (std::string_view(original[i].name()) == "w:p") {
-      patchParagraph(original[i], (*shown)[i]);
+      patchParagraph(original[i], (*shown)[i], {}, &parts);
     } else if (depth > kMaxDepth || !patchTable(original[i], (*shown)[i], parts)) {
       rewriteCell(tc, cell, parts);
       return;

@@ -41,7 +41,8 @@ bool isNoteReference(pugi::xml_node sup) {
   }
   if (!only || std::string_view(only.name()) != "a") return false;
   const std::string_view href = only.attribute("href").value();
-  return href.starts_with("#footnote-") || href.starts_with("#endnote-");
+  return href.starts_with("#footnote-") || href.starts_with("#endnote-") ||
+         href.starts_with("#comment-");
 }
 
 struct Reader {
@@ -107,7 +108,10 @@ struct Reader {
         f.vertical = 2;
       else if (name == "a") {
         const std::string_view href = n.attribute("href").value();
-        if (href.starts_with("#footnote-ref-") || href.starts_with("#endnote-ref-")) continue;
+        if (href.starts_with("#footnote-ref-") || href.starts_with("#endnote-ref-") ||
+            href.starts_with("#comment-ref-")) {
+          continue;
+        }
         if (auto safe = safeHref(href)) f.link = *safe;
       }
       if (const pugi::xml_attribute style = n.attribute("style"))

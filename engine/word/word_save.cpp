@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "containers/compound_file.h"
+#include "word/block_anchor.h"
+#include "word/doc_to_html.h"
 #include "word/docx_page_package.h"
 #include "word/docx_patch.h"
 #include "word/legacy_word_reader.h"
@@ -22,7 +24,12 @@ std::vector<std::uint8_t> saveWordDocument(std::span<const std::uint8_t> origina
     const auto file =
         cfb::CompoundFile::open(std::vector<std::uint8_t>(original.begin(), original.end()));
     if (cfb::holdsEncryptedPackage(file)) throw WordError(kEncryptedMessage);
-    return writePagePackage(page);
+    // Kept blocks stand for a .docx's own XML, which a .doc does not have.
+    if (page.root().find_node(
+            [](pugi::xml_node n) { return !n.attribute(kKeptAttribute).empty(); })) {
+      throw WordError("The edited content stands for blocks of a .docx, not of this .doc file");
+    }
+    return writePagePackage(page, docPageSource(original));
   }
   if (original.size() >= 4 && original[0] == 'P' && original[1] == 'K') {
     return patchDocxPackage(original, page);

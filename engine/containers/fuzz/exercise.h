@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "containers/compound_file.h"
+#include "containers/deflate_splice.h"
 #include "containers/xml_tree.h"
 #include "containers/zip_package.h"
 
@@ -29,6 +30,8 @@ inline void exerciseCompoundFile(std::span<const uint8_t> data) {
 
 // Whatever loads must also survive a replacement and both ways of regenerating.
 inline void exerciseZip(std::span<const uint8_t> data) {
+  // The bytes as a raw deflate stream whose blocks are walked.
+  (void)zip::spliceDeflate(data, {}, "x", 1);
   try {
     // Limits well under the fuzzer's memory cap, so that reaching them is a failure
     // with a message, not an out-of-memory stop.
@@ -41,6 +44,23 @@ inline void exerciseZip(std::span<const uint8_t> data) {
         (void)package.readBase64(path);
       } catch (const ContainerError&) {
       }
+    }
+    // A deflated entry changed in its middle: only the changed stretch is deflated anew.
+    for (const auto& path : paths) {
+      uint16_t method = 0;
+      try {
+        const auto stored = package.storedData(path, method);
+        if (method != 8) continue;
+        const std::string text = package.readText(path);
+        std::string changed = text;
+        changed.insert(changed.size() / 2, "edit");
+        if (auto spliced = zip::spliceDeflate(stored, text, changed, 1)) {
+          package.putDeflated(path, std::move(*spliced), zip::crc32(changed), changed.size());
+          if (package.readText(path) != changed) __builtin_trap();
+        }
+      } catch (const ContainerError&) {
+      }
+      break;
     }
     if (!paths.empty()) package.put(paths.front() + "x/y", "<replaced/>");
     for (auto method : {zip::Method::Stored, zip::Method::Deflate}) {

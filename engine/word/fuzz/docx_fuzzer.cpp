@@ -2,13 +2,14 @@
 // converter; any other input becomes the document, styles, numbering and notes parts of a
 // small package, so that mutations of the XML reach the converter directly instead of
 // breaking a deflate stream. The page the converter made is then saved against the package
-// untouched and cut short; an input holding kPageMark gives, after the mark, edited content
-// of its own (hostile XHTML with anchors) to save against the package made of what precedes.
+// untouched, cut short, edited (text, links, list items, notes) and as kept stubs; an input
+// holding kPageMark gives, after the mark, edited content of its own (hostile XHTML with
+// anchors) to save against the package made of what precedes.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <nlohmann/json.hpp>
 #include <initializer_list>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +97,38 @@ bool stylesAllowListed(const std::string& html) {
   return true;
 }
 
+// The page with " x" and a link typed before the end of its first paragraphs (notes' too)
+// and a new item after its first list items.
+std::string editedPage(std::string html) {
+  auto insertBefore = [&](std::string_view at, std::string_view what) {
+    std::size_t from = 0;
+    for (int n = 0; n < 16; ++n) {
+      const std::size_t found = html.find(at, from);
+      if (found == std::string::npos) return;
+      html.insert(found, what);
+      from = found + what.size() + at.size();
+    }
+  };
+  insertBefore("</p>", " x<a href=\"https://e.example/\">L</a>");
+  insertBefore("</li>", "</li><li>n");
+  return html;
+}
+
+// Every anchored block of the page as a kept stub.
+std::string stubbedPage(std::string_view html) {
+  constexpr std::string_view kAnchor = "data-ov-block=\"";
+  std::string out;
+  for (std::size_t at = html.find(kAnchor); at != std::string_view::npos;
+       at = html.find(kAnchor, at + 1)) {
+    const std::size_t end = html.find('"', at + kAnchor.size());
+    if (end == std::string_view::npos) break;
+    out += "<p data-ov-block=\"" +
+           std::string(html.substr(at + kAnchor.size(), end - at - kAnchor.size())) +
+           "\" data-ov-kept=\"\"></p>";
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -124,6 +157,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nlohmann::json asJson{{"html", result.html}};
     save(asJson.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     asJson["html"] = result.html.substr(0, result.html.size() / 2);
+    save(asJson.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    // Edited: text, a link and a list item added in blocks and notes, and every block sent
+    // as a kept stub.
+    asJson["html"] = editedPage(result.html);
+    save(asJson.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    asJson["html"] = stubbedPage(result.html);
     save(asJson.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     if (!ownPage.empty()) save(ownPage);
     for (const std::string* html : {&result.html, &result.layout.header, &result.layout.footer}) {

@@ -308,6 +308,194 @@ TEST(WordSavePackage, EditedCellsKeepTheirTableAndNewBlocksAreWritten) {
   EXPECT_STREQ(saved.tree.document_element().child("w:body").last_child().name(), "w:sectPr");
 }
 
+// The w:p that holds `text` in a saved document.
+pugi::xml_node paragraphWith(const pugi::xml_document& doc, const std::string& text) {
+  for (const auto& t : doc.select_nodes("//w:t")) {
+    if (std::string(t.node().child_value()).find(text) != std::string::npos) {
+      pugi::xml_node p = t.node();
+      while (p && std::string_view(p.name()) != "w:p") p = p.parent();
+      return p;
+    }
+  }
+  return {};
+}
+
+std::string numbering(pugi::xml_node p) {
+  const pugi::xml_node numPr = p.child("w:pPr").child("w:numPr");
+  return std::string(numPr.child("w:numId").attribute("w:val").value()) + "/" +
+         numPr.child("w:ilvl").attribute("w:val").value();
+}
+
+TEST(WordSavePackage, ItemsLinksAndFormattingAddedInsideExistingBlocks) {
+  Saved saved;
+  save(featuresPage([](std::string& html) {
+         replaceOnce(html, "second</li>", "second</li><li>extra item</li>");
+         replaceOnce(html, "sub two</li>", "sub two</li><li>nested extra</li>");
+         replaceOnce(html, "Between the lists.",
+                     "Between the <a href=\"https://example.org/x\">lists</a>.");
+         replaceOnce(html, "The WORD to change",
+                     "The <span style=\"color:#00ff00;background-color:#ffff00;font-size:16pt;"
+                     "font-family:'Courier New'\">WORD</span> to <a "
+                     "href=\"javascript:alert(1)\">change</a>");
+         replaceOnce(html, "Revenue grew", "Income grew");
+       }),
+       saved);
+  const pugi::xml_document& doc = saved.tree;
+  // New items take their neighbour's list and level.
+  EXPECT_EQ(numbering(paragraphWith(doc, "extra item")), numbering(paragraphWith(doc, "second")));
+  EXPECT_EQ(numbering(paragraphWith(doc, "nested extra")),
+            numbering(paragraphWith(doc, "sub two")));
+  EXPECT_NE(numbering(paragraphWith(doc, "sub two")), numbering(paragraphWith(doc, "second")));
+
+  // A link added in a paragraph is a hyperlink with its relationship; an unsafe target is not.
+  const pugi::xml_node between = paragraphWith(doc, "Between the ");
+  const pugi::xml_node link = between.child("w:hyperlink");
+  ASSERT_TRUE(link) << print(between);
+  EXPECT_STREQ(link.child("w:r").child("w:t").child_value(), "lists");
+  const std::string rels = saved.package.readText("word/_rels/document.xml.rels");
+  const std::string id = link.attribute("r:id").value();
+  EXPECT_NE(rels.find("Id=\"" + id + "\""), std::string::npos);
+  EXPECT_NE(rels.find("Target=\"https://example.org/x\" TargetMode=\"External\""),
+            std::string::npos);
+  EXPECT_EQ(rels.find("javascript"), std::string::npos);
+  const pugi::xml_node justified = paragraphWith(doc, "WORD");
+  EXPECT_FALSE(justified.child("w:hyperlink"));
+
+  // Colour, background, size and font go into the run.
+  pugi::xml_node word;
+  for (pugi::xml_node r = justified.child("w:r"); r; r = r.next_sibling("w:r")) {
+    if (std::string_view(r.child("w:t").child_value()) == "WORD") word = r;
+  }
+  ASSERT_TRUE(word) << print(justified);
+  const pugi::xml_node rPr = word.child("w:rPr");
+  EXPECT_STREQ(rPr.child("w:color").attribute("w:val").value(), "00FF00");
+  EXPECT_STREQ(rPr.child("w:shd").attribute("w:fill").value(), "FFFF00");
+  EXPECT_STREQ(rPr.child("w:sz").attribute("w:val").value(), "32");
+  EXPECT_STREQ(rPr.child("w:rFonts").attribute("w:ascii").value(), "Courier New");
+
+  // The colours the document gave stay where the edit did not reach, and none is added.
+  const pugi::xml_node income = paragraphWith(doc, "Incom");
+  pugi::xml_document original;
+  const std::string originalText = zip::Package::load(features()).readText("word/document.xml");
+  ASSERT_TRUE(
+      original.load_string(originalText.c_str(), pugi::parse_default | pugi::parse_ws_pcdata));
+  const std::string before = print(paragraphWith(original, "Revenue"));
+  EXPECT_EQ(count(print(income), "<w:color"), count(before, "<w:color"));
+  EXPECT_NE(print(income).find("<w:color w:val=\"C00000\"/>"), std::string::npos);
+}
+
+TEST(WordSavePackage, AContentControlWhoseBlocksChangedKeepsItsWrapper) {
+  zip::Package package = zip::Package::load(features());
+  std::string document = package.readText("word/document.xml");
+  const auto text = document.find("Between the lists");
+  std::size_t start = document.rfind("<w:p>", text);
+  const std::size_t other = document.rfind("<w:p ", text);
+  if (start == std::string::npos || (other != std::string::npos && other > start)) start = other;
+  const std::size_t end = document.find("</w:p>", text) + 6;
+  const std::string paragraph = document.substr(start, end - start);
+  document.replace(start, end - start,
+                   "<w:sdt><w:sdtPr><w:alias w:val=\"Box\"/><w:id w:val=\"7\"/></w:sdtPr>"
+                   "<w:sdtContent>" +
+                       paragraph + paragraph + "</w:sdtContent></w:sdt>");
+  package.put("word/document.xml", document);
+  const Bytes original = package.generate(zip::Method::Deflate);
+
+  std::string html = convertDocxToHtml(original).html;
+  const auto second = html.find("Between the lists.", html.find("Between the lists.") + 1);
+  ASSERT_NE(second, std::string::npos);
+  html.replace(second, 18, "Between the lines.");
+  PageContent page;
+  parsePageContent(nlohmann::json{{"html", html}}.dump(), page);
+  Saved saved;
+  save(print(page.root()), saved, original);
+  const pugi::xml_node sdt = saved.tree.document_element().child("w:body").child("w:sdt");
+  ASSERT_TRUE(sdt);
+  EXPECT_STREQ(sdt.child("w:sdtPr").child("w:alias").attribute("w:val").value(), "Box");
+  const std::string content = print(sdt.child("w:sdtContent"));
+  std::string shown;
+  for (const auto& t : sdt.select_nodes(".//w:t")) shown += t.node().child_value();
+  EXPECT_EQ(shown, "Between the lists.Between the lines.");
+  EXPECT_EQ(count(content, "<w:p>") + count(content, "<w:p "), 2u);
+}
+
+// features.docx with the paragraph that holds `text` replaced by `make(paragraph)`.
+Bytes featuresWith(const std::string& text,
+                   const std::function<std::string(const std::string&)>& make) {
+  zip::Package package = zip::Package::load(features());
+  std::string document = package.readText("word/document.xml");
+  const auto at = document.find(text);
+  std::size_t start = document.rfind("<w:p>", at);
+  const std::size_t other = document.rfind("<w:p ", at);
+  if (start == std::string::npos || (other != std::string::npos && other > start)) start = other;
+  const std::size_t end = document.find("</w:p>", at) + 6;
+  document.replace(start, end - start, make(document.substr(start, end - start)));
+  package.put("word/document.xml", document);
+  return package.generate(zip::Method::Deflate);
+}
+
+TEST(WordSavePackage, TextBoxEditsGoIntoBothFormsOfTheBox) {
+  auto box = [](const char* words) {
+    return std::string("<w:txbxContent><w:p><w:r><w:t>") + words +
+           "</w:t></w:r></w:p></w:txbxContent>";
+  };
+  const Bytes original = featuresWith("Between the lists", [&](const std::string& p) {
+    const std::string runs = "<w:r><w:t xml:space=\"preserve\">Host text </w:t></w:r>";
+    return "<w:p>" + runs +
+           "<w:r><mc:AlternateContent "
+           "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+           "<mc:Choice Requires=\"wps\"><w:drawing><wps:txbx>" +
+           box("Boxed words") +
+           "</wps:txbx></w:drawing></mc:Choice><mc:Fallback><w:pict><v:textbox>" +
+           box("Boxed words") +
+           "</v:textbox></w:pict></mc:Fallback></mc:AlternateContent></w:r></w:p>" + p;
+  });
+  std::string html = convertDocxToHtml(original).html;
+  ASSERT_NE(html.find("Boxed words"), std::string::npos) << html;
+  replaceOnce(html, "Boxed words", "Boxed text");
+  PageContent page;
+  parsePageContent(nlohmann::json{{"html", html}}.dump(), page);
+  Saved saved;
+  save(print(page.root()), saved, original);
+  const pugi::xml_node host = paragraphWith(saved.tree, "Host text");
+  ASSERT_TRUE(host);
+  std::vector<std::string> boxes;
+  for (const auto& b : host.select_nodes(".//w:txbxContent"))
+    boxes.push_back(describe(b.node().child("w:p")));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Boxed |text", "Boxed |text"}));
+  EXPECT_EQ(count(textOf(saved.tree), "Host text"), 1u);
+  EXPECT_EQ(count(textOf(saved.tree), "Between the lists."), 1u);
+}
+
+TEST(WordSavePackage, NotesEditedOnThePageAreSavedInTheirParts) {
+  const zip::Package original = zip::Package::load(features());
+  Saved saved;
+  save(featuresPage([](std::string& html) {
+         replaceOnce(html, "A footnote.", "A <strong>changed</strong> footnote.");
+         // A second paragraph typed into the note.
+         replaceOnce(html, "\u2191</a></p></li><li id=\"endnote",
+                     "\u2191</a></p><p>More on it.</p></li><li id=\"endnote");
+       }),
+       saved);
+  EXPECT_EQ(saved.package.readBytes("word/endnotes.xml"), original.readBytes("word/endnotes.xml"));
+  const std::string notes = saved.package.readText("word/footnotes.xml");
+  pugi::xml_document tree;
+  ASSERT_TRUE(tree.load_string(notes.c_str(), pugi::parse_default | pugi::parse_ws_pcdata));
+  const pugi::xml_node note = tree.document_element().find_child_by_attribute("w:id", "2");
+  ASSERT_TRUE(note);
+  std::vector<std::string> paragraphs;
+  for (pugi::xml_node p = note.child("w:p"); p; p = p.next_sibling("w:p")) {
+    paragraphs.push_back(describe(p));
+  }
+  EXPECT_EQ(paragraphs, (std::vector<std::string>{"A |changed(b)| |footnote.", "More on it|."}));
+  // The note's number mark stays, in the first paragraph only.
+  EXPECT_EQ(count(notes, "<w:footnoteRef/>"), 1u);
+  EXPECT_TRUE(note.child("w:p").child("w:r").child("w:footnoteRef"));
+  // The separators are copied as they were.
+  const std::string before = original.readText("word/footnotes.xml");
+  EXPECT_EQ(notes.substr(0, notes.find("<w:footnote w:id=\"2\"")),
+            before.substr(0, before.find("<w:footnote w:id=\"2\"")));
+}
+
 TEST(WordSavePage, ADocPageIsWrittenWithWhatItShows) {
   Saved saved;
   save(pageOf("<h3>Title</h3><p style=\"text-align:center;margin-left:36pt\">a <span "
@@ -333,6 +521,66 @@ TEST(WordSavePage, ADocPageIsWrittenWithWhatItShows) {
             std::string::npos);
   EXPECT_NE(d.find("<w:gridSpan w:val=\"2\"/>"), std::string::npos);
   EXPECT_NE(d.find("</w:tbl><w:p/><w:tbl>"), std::string::npos);
+}
+
+// A .doc's page keeps its notes and comments as such, its metafile picture (shown as the notice
+// box) from the original's bytes, and the original's page, header and footer.
+TEST(WordSavePage, ADocKeepsItsNotesCommentsPicturesPageAndHeader) {
+  Saved saved;
+  const std::string notice = "<div class=\"ov-docx-picture-notice\" contenteditable=\"false\"";
+  save(pageOf("<p>A<sup><a href=\"#footnote-1\" id=\"footnote-ref-1\">[1]</a></sup> and"
+              "<sup><a href=\"#footnote-9\">[9]</a></sup></p>"
+              "<p>x " +
+              notice + " data-ov-picture=\"0\">box</div> y</p>" + notice +
+              " data-ov-picture=\"0\">box</div>" + notice + ">box</div>" + notice +
+              " data-ov-picture=\"99\">box</div>"
+              "<ol><li id=\"footnote-1\"><p>Note text <a href=\"#footnote-ref-1\">↑</a></p>"
+              "</li></ol><p>C<sup><a href=\"#comment-1\" id=\"comment-ref-1\">[1]</a></sup></p>"
+              "<ol><li id=\"comment-1\"><p>Remark <a href=\"#comment-ref-1\">↑</a></p></li>"
+              "</ol>"),
+       saved, word::testing::fixture("../word-save/drawing.doc"));
+  const std::string& d = saved.document;
+  EXPECT_EQ(count(d, "<w:footnoteReference w:id=\"1\"/>"), 1u);
+  // A reference to no note on the page stays the mark it shows.
+  EXPECT_NE(d.find("<w:vertAlign w:val=\"superscript\"/></w:rPr><w:t xml:space=\"preserve\">[9]"),
+            std::string::npos);
+  EXPECT_EQ(d.find("Note text"), std::string::npos);
+  const std::string notes = saved.package.readText("word/footnotes.xml");
+  EXPECT_NE(notes.find("<w:footnote w:id=\"1\"><w:p><w:pPr><w:pStyle w:val=\"FootnoteText\"/>"
+                       "</w:pPr><w:r><w:rPr><w:rStyle w:val=\"FootnoteReference\"/></w:rPr>"
+                       "<w:footnoteRef/>"),
+            std::string::npos);
+  EXPECT_NE(notes.find("Note text"), std::string::npos);
+  EXPECT_EQ(notes.find("↑"), std::string::npos);
+  // The comment the same way, into the comments part.
+  EXPECT_EQ(count(d, "<w:commentReference w:id=\"0\"/>"), 1u);
+  EXPECT_EQ(d.find("Remark"), std::string::npos);
+  const std::string comments = saved.package.readText("word/comments.xml");
+  EXPECT_NE(comments.find("<w:annotationRef/></w:r><w:r><w:t xml:space=\"preserve\">Remark"),
+            std::string::npos)
+      << comments;
+  // One media part for the picture shown twice; the boxes without a known original go.
+  std::vector<std::string> media;
+  for (const std::string& path : saved.package.paths()) {
+    if (path.starts_with("word/media/")) media.push_back(path);
+  }
+  EXPECT_EQ(media, (std::vector<std::string>{"word/media/", "word/media/picture1.wmf"}));
+  EXPECT_EQ(count(d, "<w:drawing>"), 2u);
+  EXPECT_NE(saved.package.readText("[Content_Types].xml")
+                .find("<Default Extension=\"wmf\" ContentType=\"image/x-wmf\"/>"),
+            std::string::npos);
+  // 2 by 1 inch, as the original shows it.
+  EXPECT_NE(d.find("<wp:extent cx=\"1828800\" cy=\"914400\"/>"), std::string::npos);
+  // A5 landscape with the original's margins; its header and footer.
+  EXPECT_NE(d.find("<w:pgSz w:w=\"11906\" w:h=\"8391\" w:orient=\"landscape\"/>"),
+            std::string::npos)
+      << d.substr(d.find("<w:sectPr>"));
+  EXPECT_NE(d.find("<w:pgMar w:top=\"1133\" w:right=\"1134\" w:bottom=\"1133\" w:left=\"1417\""),
+            std::string::npos)
+      << d.substr(d.find("<w:sectPr>"));
+  EXPECT_NE(saved.package.readText("word/header1.xml").find("Drawing header"), std::string::npos);
+  EXPECT_NE(saved.package.readText("word/footer1.xml").find("Drawing footer"), std::string::npos);
+  EXPECT_NE(d.find("<w:headerReference w:type=\"default\""), std::string::npos);
 }
 
 TEST(WordSaveRefuses, MalformedContentAnotherDocumentsPageAndEncryptedFiles) {

@@ -109,4 +109,18 @@ describe("safeFragment keeps only the mapping's elements and attributes", () => 
     ]);
     expect(html.match(/该图片格式暂不支持预览/g)).toHaveLength(3);
   });
+
+  it("keeps a picture's size and number, and the number on its notice box", () => {
+    const html = cleaned(
+      "<img src='data:image/png;base64,AAAA' width='48' height='24' data-ov-picture='2'>" +
+        "<img src='data:,' width='9px' data-ov-picture='7'><img src='data:,' data-ov-picture='x'>",
+    );
+    expect(html).toContain(
+      '<img src="data:image/png;base64,AAAA" width="48" height="24" data-ov-picture="2">',
+    );
+    const boxes = html.match(/<div [^>]*>/g) ?? [];
+    expect(boxes).toHaveLength(2);
+    expect(boxes[0]).toContain('data-ov-picture="7"');
+    expect(boxes[1]).not.toContain("data-ov-picture");
+  });
 });
