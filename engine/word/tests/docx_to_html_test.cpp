@@ -841,7 +841,11 @@ TEST(DocxToHtml, PageSizeMarginsHeadersAndFootersOfTheLastSection) {
 
   // A header of an earlier section is not shown, and the note says so.
   HandMade sections = doc;
-  sections.body = para(run("One"), "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId13\"/></w:sectPr>") + doc.body;
+  sections.rels["rId15"] = "header|header3.xml";
+  sections.parts["word/header3.xml"] = part("w:hdr", para(run("Old head")));
+  sections.body = para(run("One"), "<w:sectPr><w:headerReference w:type=\"default\" "
+                                   "r:id=\"rId15\"/></w:sectPr>") +
+                  doc.body;
   EXPECT_EQ(sections.convert().messages,
             std::vector<std::string>{"Headers and footers of earlier sections are not shown"});
 
