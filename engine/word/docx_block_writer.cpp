@@ -113,6 +113,8 @@ std::string runProperties(const CharFormat& f, BlockWriterParts& parts) {
   }
   if (f.bold) p += "<w:b/>";
   if (f.italic) p += "<w:i/>";
+  if (f.caps) p += "<w:caps/>";
+  if (f.smallCaps) p += "<w:smallCaps/>";
   if (f.strike) p += "<w:strike/>";
   if (!f.color.empty())
     p += "<w:color w:val=\"" + f.color + "\"/>";

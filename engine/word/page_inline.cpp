@@ -279,6 +279,10 @@ void applyInlineStyle(std::string_view style, CharFormat& f) {
       if (value.find("underline") != std::string::npos) f.underline = true;
       if (value.find("line-through") != std::string::npos) f.strike = true;
       if (value == "none") f.underline = f.strike = false;
+    } else if (name == "text-transform") {
+      f.caps = value == "uppercase";
+    } else if (name == "font-variant") {
+      f.smallCaps = value == "small-caps";
     } else if (name == "vertical-align") {
       if (value == "super")
         f.vertical = 1;

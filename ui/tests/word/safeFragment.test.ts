@@ -77,6 +77,14 @@ describe("safeFragment keeps only the mapping's elements and attributes", () => 
       ["p", "margin-top:-5pt;margin-left:1e9px;font-size:12pt !important", ""],
       ["p", "COLOR:#ABCDEF", "color:#ABCDEF"],
       ["td", "width:120pt;vertical-align:middle;background-color:#d9d9d9;float:left", "width:120pt;vertical-align:middle;background-color:#d9d9d9"],
+      ["span", "text-transform:uppercase;font-variant:small-caps", "text-transform:uppercase;font-variant:small-caps"],
+      ["span", "text-transform:capitalize;font-variant:all-petite-caps;border-top:none", ""],
+      [
+        "td",
+        "border-top:0.5pt solid #000000;border-right:none;border-bottom:1.5pt double #4472c4;border-left:0.75pt dashed #ff0000",
+        "border-top:0.5pt solid #000000;border-right:none;border-bottom:1.5pt double #4472c4;border-left:0.75pt dashed #ff0000",
+      ],
+      ["td", "border-top:1pt solid url(x);border-left:999pt solid #000000;border:1pt solid #000000;border-image:url(x)", ""],
       ["a", "color:#000000", ""],
       ["table", "width:10pt", ""],
     ];
