@@ -1,7 +1,8 @@
 // Native timing of the legacy .doc reader: `orvane-doc-bench FILE [RUNS]` reads the file
 // RUNS times (default 5) with its formatting into the page's HTML fragment, as the page
-// opens it, and prints one JSON line: the median time of one read, the process's peak
-// resident memory, and what was read (blocks of the plain reading, bytes of HTML).
+// opens it, and prints one JSON line: the median time of one read, that of the plain
+// reading (text and tables), the process's peak resident memory, and what was read (blocks
+// of the plain reading, bytes of HTML).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -32,9 +33,18 @@ int main(int argc, char** argv) {
             .count());
     htmlBytes = result.html.size();
   }
-  blocks = orvane::word::readLegacyWord(bytes).size();
+  // The plain reading (text and tables only), for the cost of the formatting.
+  std::vector<double> plain;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    blocks = orvane::word::readLegacyWord(bytes).size();
+    plain.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
   std::sort(times.begin(), times.end());
-  std::printf("{\"ms\":%.1f,\"peakMB\":%.1f,\"blocks\":%zu,\"htmlBytes\":%zu}\n",
-              times[times.size() / 2], peakMegabytes(), blocks, htmlBytes);
+  std::sort(plain.begin(), plain.end());
+  std::printf("{\"ms\":%.1f,\"plainMs\":%.1f,\"peakMB\":%.1f,\"blocks\":%zu,\"htmlBytes\":%zu}\n",
+              times[times.size() / 2], plain[plain.size() / 2], peakMegabytes(), blocks, htmlBytes);
   return 0;
 }

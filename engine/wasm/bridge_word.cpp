@@ -87,6 +87,10 @@ val wordToHtml(Bytes& bytes) {
     for (const std::size_t end : converted.blockEnds)
       ends.call<void>("push", static_cast<double>(end));
     result.set("blockEnds", ends);
+    val rowEnds = val::array();
+    for (const std::size_t end : converted.rowEnds)
+      rowEnds.call<void>("push", static_cast<double>(end));
+    result.set("rowEnds", rowEnds);
     return result;
   });
 }

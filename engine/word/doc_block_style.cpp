@@ -24,11 +24,18 @@ std::optional<std::string> fontName(int index, const std::vector<std::string>& f
 
 }  // namespace
 
+bool holdsEastAsian(std::string_view text) { return eastAsian(text); }
+
 TextFormatting characterFormatting(const CharProps& c, std::string_view text,
+                                   const std::vector<std::string>& fonts) {
+  return characterFormatting(c, eastAsian(text), fonts);
+}
+
+TextFormatting characterFormatting(const CharProps& c, bool eastAsianText,
                                    const std::vector<std::string>& fonts) {
   TextFormatting f;
   f.fontFamily = fontName(c.font, fonts);
-  if (eastAsian(text)) {
+  if (eastAsianText) {
     if (auto name = fontName(c.eastAsianFont, fonts)) f.fontFamily = name;
   }
   if (c.halfPoints > 0) f.fontSizePt = c.halfPoints / 2.0;

@@ -20,6 +20,11 @@ TextFormatting paragraphFormatting(const DocParagraph& p, const std::vector<std:
 // the East Asian one when the text holds East Asian characters.
 TextFormatting characterFormatting(const CharProps& c, std::string_view text,
                                    const std::vector<std::string>& fonts);
+// The same for text that does or does not hold East Asian characters.
+TextFormatting characterFormatting(const CharProps& c, bool eastAsianText,
+                                   const std::vector<std::string>& fonts);
+// Whether UTF-8 `text` holds East Asian characters (from U+2E80 on).
+bool holdsEastAsian(std::string_view text);
 
 // Appends ` style="..."` for `formatting`; nothing when it is empty.
 void appendStyle(std::string& out, const TextFormatting& formatting);

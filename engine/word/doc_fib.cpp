@@ -28,6 +28,8 @@ Fib readFib(std::span<const uint8_t> s) {
   fib.stsh = pair(1);
   fib.plcffndRef = pair(2);
   fib.plcffndTxt = pair(3);
+  fib.plcfandRef = pair(4);
+  fib.plcfandTxt = pair(5);
   fib.plcfSed = pair(6);
   fib.plcfHdd = pair(11);
   fib.plcfBteChpx = pair(12);
@@ -38,6 +40,7 @@ Fib readFib(std::span<const uint8_t> s) {
   fib.plcfendTxt = pair(47);
   fib.plcSpaMom = pair(40);
   fib.dggInfo = pair(50);
+  fib.plcftxbxTxt = pair(56);
   fib.plfLst = pair(73);
   fib.plfLfo = pair(74);
   return fib;

@@ -19,12 +19,15 @@ struct Fib {
   // text boxes.
   uint32_t ccpText = 0, ccpFtn = 0, ccpHdd = 0, ccpAtn = 0, ccpEdn = 0, ccpTxbx = 0, ccpHdrTxbx = 0;
   FcLcb stsh, plcffndRef, plcfSed, plcffndTxt, plcfHdd, plcfBteChpx, plcfBtePapx, sttbfFfn, clx,
-      plcfendRef, plcfendTxt, plcSpaMom, dggInfo, plfLst, plfLfo;
+      plcfendRef, plcfendTxt, plcSpaMom, dggInfo, plfLst, plfLfo, plcfandRef, plcfandTxt,
+      plcftxbxTxt;
 
   // First character position of each story.
   uint64_t footnoteStart() const { return ccpText; }
   uint64_t headerStart() const { return footnoteStart() + ccpFtn; }
-  uint64_t endnoteStart() const { return headerStart() + ccpHdd + ccpAtn; }
+  uint64_t commentStart() const { return headerStart() + ccpHdd; }
+  uint64_t endnoteStart() const { return commentStart() + ccpAtn; }
+  uint64_t textBoxStart() const { return endnoteStart() + ccpEdn; }
 };
 
 // Reads the FIB at the start of the WordDocument stream; fields past the stream's end read

@@ -103,7 +103,12 @@ std::optional<DocPicture> blipPicture(const Record& rec) {
         break;
     }
     pic.mime = mimeOf(pic.bytes);
-    if (pic.mime.empty()) pic.bytes = {};
+    if (pic.mime.empty()) {
+      pic.bytes = {};
+      pic.blipType = r->type;
+      pic.blipInstance = instance;
+      pic.blip = r->body;
+    }
     return pic;
   }
 }

@@ -14,6 +14,10 @@ struct DocPicture {
   std::string mime;                // "image/png", "image/jpeg", "image/gif"; empty: another kind
   std::span<const uint8_t> bytes;  // the image file, inside the Data stream
   int widthTwips = 0, heightTwips = 0;  // shown size; 0 when not given
+  // The picture record (BLIP) as stored, for a kind the page cannot draw: a save writes the
+  // picture from it (see storedPicture).
+  uint16_t blipType = 0, blipInstance = 0;
+  std::span<const uint8_t> blip;
 };
 
 // The document's picture store (the drawing group in the table stream): each stored

@@ -191,6 +191,8 @@ void applyParaSprm(ParaProps& p, uint16_t code, std::span<const uint8_t> op) {
           p.lineMultiple = line / 240.0;
         } else if (line < 0) {
           p.lineTwips = -line;  // exactly
+        } else if (multiple == 0 && line > 0) {
+          p.lineTwips = line;  // at least: shown as that pitch, as a .docx's is
         }
       }
       break;

@@ -35,7 +35,7 @@ void applyCharSprm(CharProps& props, const CharProps& style, uint16_t code,
 struct ParaProps {
   int jc = -1;  // 0 left, 1 centre, 2 right, 3 justified; -1 not given
   std::optional<int> left, right, firstLine, before, after;  // twips
-  std::optional<int> lineTwips;                              // exact line height
+  std::optional<int> lineTwips;                              // exact or least line height
   std::optional<double> lineMultiple;                        // relative line height
   int ilfo = 0, ilvl = 0;
   int outline = 9;  // 0-8 heading levels 1-9; 9 body text

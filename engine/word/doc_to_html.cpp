@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "containers/base64.h"
 #include "containers/compound_file.h"
 #include "containers/little_endian.h"
 #include "word/doc_block_style.h"
+#include "word/doc_stored_picture.h"
 #include "word/html_text.h"
 #include "word/legacy_word_document.h"
 
@@ -259,17 +261,37 @@ class StoryWriter {
     std::string out;
     for (const DocInline& in : p.inlines) {
       visible = visible || in.kind != DocInline::Kind::Text || hasVisibleText(in.text);
+      if (in.kind == DocInline::Kind::Text) {  // the common case, written in place
+        const RunMarkup& m = runMarkup(in, p);
+        if (in.link >= 0) openLink(out, in.link);
+        out += m.open;
+        appendEscaped(out, in.text);
+        out += m.close;
+        if (in.link >= 0) out += "</a>";
+        continue;
+      }
       std::string piece;
       switch (in.kind) {
         case DocInline::Kind::Text:
-          appendEscaped(piece, in.text);
           break;
         case DocInline::Kind::LineBreak:
           piece = "<br>";
           break;
-        case DocInline::Kind::Picture:
-          piece = pictureMarkup(doc_.pictures[static_cast<std::size_t>(in.picture)]);
+        case DocInline::Kind::CheckBox:
+          piece = in.checked ? "<input type=\"checkbox\" checked>" : "<input type=\"checkbox\">";
           break;
+        case DocInline::Kind::Picture:
+          piece = pictureMarkup(in.picture);
+          break;
+        case DocInline::Kind::CommentReference: {
+          // Marked as a word processor marks comments in the margin: initials and number.
+          const std::string id = std::to_string(in.note + 1);
+          const DocComment& comment = doc_.comments[static_cast<std::size_t>(in.note)];
+          out += "<sup><a href=\"#comment-" + id + "\" id=\"comment-ref-" + id + "\">[";
+          appendEscaped(out, comment.initials.substr(0, 32));
+          out += id + "]</a></sup>";
+          continue;
+        }
         case DocInline::Kind::NoteReference: {
           const DocNote& note = doc_.notes[static_cast<std::size_t>(in.note)];
           const std::string kind = note.endnote ? "endnote" : "footnote";
@@ -285,20 +307,48 @@ class StoryWriter {
   }
 
  private:
+  // The markup around a run: its link, then the elements and span of its formatting.
   std::string wrapRun(const std::string& inner, const DocInline& in, const DocParagraph& p) {
+    const RunMarkup& m = runMarkup(in, p);
+    std::string out;
+    if (in.link >= 0) openLink(out, in.link);
+    out += m.open + inner + m.close;
+    if (in.link >= 0) out += "</a>";
+    return out;
+  }
+
+  void openLink(std::string& out, int link) const {
+    out += "<a href=\"";
+    appendEscaped(out, doc_.links[static_cast<std::size_t>(link)], true);
+    out += "\">";
+  }
+
+  struct RunMarkup {
     std::string open, close;
-    auto wrap = [&](const char* tag) {
-      open += "<" + std::string(tag) + ">";
-      close = "</" + std::string(tag) + ">" + close;
-    };
-    if (in.link >= 0) {
-      open += "<a href=\"";
-      appendEscaped(open, doc_.links[static_cast<std::size_t>(in.link)], true);
-      open += "\">";
-      close = "</a>";
-    }
-    // A heading's own bold and italic are the heading's look, not the run's.
+  };
+
+  // The formatting markup of a run, made once for each distinct pair of run and paragraph
+  // style properties (a long document repeats a few of them many thousand times).
+  const RunMarkup& runMarkup(const DocInline& in, const DocParagraph& p) {
     const bool heading = p.heading != 0;
+    const bool eastAsianText = holdsEastAsian(in.text);
+    std::string key;
+    auto put = [&](auto v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    for (const CharProps* c : {&in.props, &p.styleChars}) {
+      put(c->bold), put(c->italic), put(c->underline), put(c->strike), put(c->vertical);
+      put(c->halfPoints), put(c->font), put(c->eastAsianFont);
+      put(c->rgb.has_value()), put(c->rgb.value_or(0));
+      put(c->highlight.has_value()), put(c->highlight.value_or(0));
+    }
+    put(heading), put(eastAsianText);
+    if (auto it = runMarkup_.find(key); it != runMarkup_.end()) return it->second;
+
+    RunMarkup m;
+    auto wrap = [&](const char* tag) {
+      m.open += "<" + std::string(tag) + ">";
+      m.close = "</" + std::string(tag) + ">" + m.close;
+    };
+    // A heading's own bold and italic are the heading's look, not the run's.
     if (in.props.bold && !(heading && p.styleChars.bold)) wrap("strong");
     if (in.props.italic && !(heading && p.styleChars.italic)) wrap("em");
     if (in.props.underline) wrap("u");
@@ -307,8 +357,8 @@ class StoryWriter {
     if (in.props.vertical == 2) wrap("sub");
     // Font, size and colour beyond the paragraph's; the paragraph's weight, slant and
     // lines turned off where the run has them off.
-    const TextFormatting run = characterFormatting(in.props, in.text, doc_.fonts);
-    const TextFormatting block = characterFormatting(p.styleChars, in.text, doc_.fonts);
+    const TextFormatting run = characterFormatting(in.props, eastAsianText, doc_.fonts);
+    const TextFormatting block = characterFormatting(p.styleChars, eastAsianText, doc_.fonts);
     TextFormatting own;
     own.fontFamily = run.fontFamily != block.fontFamily ? run.fontFamily : std::nullopt;
     own.fontSizePt = run.fontSizePt != block.fontSizePt ? run.fontSizePt : std::nullopt;
@@ -324,23 +374,35 @@ class StoryWriter {
     std::string span;
     appendStyle(span, own);
     if (!span.empty()) {
-      open += "<span" + span + ">";
-      close = "</span>" + close;
+      m.open += "<span" + span + ">";
+      m.close = "</span>" + m.close;
     }
-    return open + inner + close;
+    return runMarkup_.emplace(std::move(key), std::move(m)).first->second;
   }
 
-  std::string pictureMarkup(const DocPictureData& pic) {
+  std::string pictureMarkup(int index) {
+    const DocPictureData& pic = doc_.pictures[static_cast<std::size_t>(index)];
     std::string markup = "<img src=\"";
     const std::size_t textSize = (pic.bytes.size() + 2) / 3 * 4;
+    bool drawn = false;
     if (pic.mime.empty() || imageText_ + textSize > kMaxImageText) {
       markup += kUndrawableSource;
     } else {
       imageText_ += textSize;
       markup += "data:" + pic.mime + ";base64," + encodeBase64(pic.bytes);
+      drawn = true;
     }
-    markup += "\" alt=\"\">";
-    return markup;
+    markup += "\" alt=\"\"";
+    // The size the document shows it at, in CSS pixels (15 twips each).
+    if (pic.widthTwips > 0 && pic.heightTwips > 0) {
+      markup += " width=\"" + std::to_string(std::max(pic.widthTwips / 15, 1)) + "\" height=\"" +
+                std::to_string(std::max(pic.heightTwips / 15, 1)) + "\"";
+    }
+    // A picture the page cannot draw is found again by its number when it is saved.
+    if (!drawn && pic.storable) {
+      markup += " data-ov-picture=\"" + std::to_string(index) + "\"";
+    }
+    return markup + ">";
   }
 
   const LegacyDocument& doc_;
@@ -348,22 +410,21 @@ class StoryWriter {
   int& noteCount_;
   std::size_t& imageText_;
   std::size_t lastCloseAt_ = std::string::npos;
+  std::unordered_map<std::string, RunMarkup> runMarkup_;
 };
 
-void writeNotes(const LegacyDocument& doc, const TextFormatting& base, std::string& out,
-                int& noteCount, std::size_t& imageText) {
-  if (doc.notes.empty()) return;
-  out += "<ol>";
-  for (const DocNote& note : doc.notes) {
-    const std::string kind = note.endnote ? "endnote" : "footnote";
-    const std::string id = std::to_string(note.id);
+// One note or comment as a list item: its content, then a link back to its reference.
+void writeNoteItem(const LegacyDocument& doc, const TextFormatting& base, std::string& out,
+                   int& noteCount, std::size_t& imageText, const std::string& kind,
+                   const std::string& id, const DocStory& content) {
+  {
     out += "<li id=\"" + kind + "-" + id + "\">";
     StoryWriter w(doc, base, noteCount, imageText);
     std::size_t i = 0;
     std::string body;
-    while (i < note.content.size()) {
+    while (i < content.size()) {
       const std::size_t before = i;
-      body += w.blocks(note.content, i, 0);
+      body += w.blocks(content, i, 0);
       if (i == before) ++i;
     }
     const std::string backLink = "<a href=\"#" + kind + "-ref-" + id + "\">\u2191</a>";
@@ -375,7 +436,28 @@ void writeNotes(const LegacyDocument& doc, const TextFormatting& base, std::stri
     }
     out += body + "</li>";
   }
-  out += "</ol>";
+}
+
+void writeNotes(const LegacyDocument& doc, const TextFormatting& base, std::string& out,
+                int& noteCount, std::size_t& imageText) {
+  if (!doc.notes.empty()) {
+    out += "<ol>";
+    for (const DocNote& note : doc.notes) {
+      writeNoteItem(doc, base, out, noteCount, imageText, note.endnote ? "endnote" : "footnote",
+                    std::to_string(note.id), note.content);
+    }
+    out += "</ol>";
+  }
+  // Comments follow as a list of their own, numbered as their marks are.
+  if (!doc.comments.empty()) {
+    out += "<ol>";
+    for (std::size_t k = 0; k < doc.comments.size(); ++k) {
+      const DocComment& comment = doc.comments[k];
+      const std::string id = std::to_string(k + 1);
+      writeNoteItem(doc, base, out, noteCount, imageText, "comment", id, comment.content);
+    }
+    out += "</ol>";
+  }
 }
 
 std::string storyHtml(const LegacyDocument& doc, const TextFormatting& base, const DocStory& story,
@@ -428,6 +510,34 @@ DocxHtml convertDocToHtml(std::span<const std::uint8_t> bytes) {
   }
   result.messages = doc.messages;
   return result;
+}
+
+PageSource docPageSource(std::span<const std::uint8_t> bytes) {
+  const LegacyDocument doc = readLegacyDocument(bytes);
+  PageSource source;
+  source.widthTwips = doc.page.widthTwips;
+  source.heightTwips = doc.page.heightTwips;
+  source.topTwips = doc.page.topTwips;
+  source.rightTwips = doc.page.rightTwips;
+  source.bottomTwips = doc.page.bottomTwips;
+  source.leftTwips = doc.page.leftTwips;
+  source.headerTwips = doc.page.headerTwips;
+  source.footerTwips = doc.page.footerTwips;
+  TextFormatting base;  // as on the page: the runs say what they set
+  const TextFormatting normal = characterFormatting(doc.baseChars, {}, doc.fonts);
+  base.fontFamily = normal.fontFamily;
+  base.fontSizePt = normal.fontSizePt;
+  int noteCount = 0;
+  std::size_t imageText = 0;
+  source.header = storyHtml(doc, base, doc.header, noteCount, imageText);
+  source.footer = storyHtml(doc, base, doc.footer, noteCount, imageText);
+  for (const DocPictureData& pic : doc.pictures) {
+    PageSource::Picture& out = source.pictures.emplace_back();
+    if (pic.storable) out.file = storedPicture(pic.blipType, pic.blipInstance, pic.blip);
+    out.widthTwips = pic.widthTwips;
+    out.heightTwips = pic.heightTwips;
+  }
+  return source;
 }
 
 DocxHtml convertWordToHtml(std::span<const std::uint8_t> bytes) {

@@ -13,8 +13,8 @@ namespace orvane::word {
 namespace {
 
 constexpr int kMaxDepth = 64;
-constexpr int kTextWidth = 11906 - 2 * 1440;  // A4 between one-inch margins, in twips
 constexpr long long kEmuPerPixel = 9525;
+constexpr long long kEmuPerTwip = 635;
 
 std::string lowerAscii(std::string_view s) {
   std::string out(s);
@@ -49,7 +49,7 @@ bool editableOff(pugi::xml_node n) {
 bool isNotesList(pugi::xml_node list) {
   const pugi::xml_node li = list.child("li");
   const std::string_view id = li.attribute("id").value();
-  return id.starts_with("footnote-") || id.starts_with("endnote-");
+  return id.starts_with("footnote-") || id.starts_with("endnote-") || id.starts_with("comment-");
 }
 
 // Paragraph properties from the block's inline style.
@@ -113,6 +113,8 @@ std::string runProperties(const CharFormat& f, BlockWriterParts& parts) {
   }
   if (f.bold) p += "<w:b/>";
   if (f.italic) p += "<w:i/>";
+  if (f.caps) p += "<w:caps/>";
+  if (f.smallCaps) p += "<w:smallCaps/>";
   if (f.strike) p += "<w:strike/>";
   if (!f.color.empty())
     p += "<w:color w:val=\"" + f.color + "\"/>";
@@ -196,6 +198,36 @@ std::optional<int> pixelAttribute(pugi::xml_node img, const char* name) {
   return n;
 }
 
+// An inline drawing of the picture part `rel`, cx by cy EMU.
+std::string drawingRun(const std::string& rel, long long cx, long long cy, std::string_view alt,
+                       const std::string& props, BlockWriterParts& parts) {
+  const int id = parts.nextDrawingId();
+  const std::string w = std::to_string(cx), h = std::to_string(cy);
+  return "<w:r>" + props +
+         "<w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/"
+         "wordprocessingDrawing\" distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent "
+         "cx=\"" +
+         w + "\" cy=\"" + h + "\"/><wp:docPr id=\"" + std::to_string(id) + "\" name=\"Picture " +
+         std::to_string(id) + "\"" + attr("descr", xml::safeText(alt)) +
+         "/><a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+         "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+         "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+         "<pic:nvPicPr><pic:cNvPr id=\"" +
+         std::to_string(id) + "\" name=\"Picture " + std::to_string(id) +
+         "\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+         "r:embed=\"" +
+         rel +
+         "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" "
+         "y=\"0\"/><a:ext cx=\"" +
+         w + "\" cy=\"" + h +
+         "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>"
+         "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}
+
+std::string storedPictureRun(pugi::xml_node notice, const std::string& props,
+                             BlockWriterParts& parts);
+
 std::string pictureRun(pugi::xml_node img, const std::string& props, BlockWriterParts& parts) {
   const std::string_view src = img.attribute("src").value();
   std::string_view extension;
@@ -207,7 +239,8 @@ std::string pictureRun(pugi::xml_node img, const std::string& props, BlockWriter
       extension = ext;
     }
   }
-  if (extension.empty()) return {};
+  // A picture the page cannot draw comes from the original, when it has one.
+  if (extension.empty()) return storedPictureRun(img, props, parts);
   const auto bytes = decodeBase64(src.substr(src.find(',') + 1));
   if (!bytes || bytes->empty()) return {};
   const auto natural = pictureSize(*bytes);
@@ -216,7 +249,7 @@ std::string pictureRun(pugi::xml_node img, const std::string& props, BlockWriter
               .value_or(natural ? static_cast<int>(static_cast<long long>(natural->second) * w /
                                                    natural->first)
                                 : w);
-  const int maxWidth = kTextWidth / 15;  // the text width in CSS pixels
+  const int maxWidth = parts.textWidthTwips() / 15;  // the text width in CSS pixels
   if (w > maxWidth) {
     h = static_cast<int>(static_cast<long long>(h) * maxWidth / w);
     w = maxWidth;
@@ -224,29 +257,67 @@ std::string pictureRun(pugi::xml_node img, const std::string& props, BlockWriter
   h = std::max(h, 1);
   const auto rel = parts.pictureRelationship(*bytes, extension);
   if (!rel) return {};
-  const std::string cx = std::to_string(w * kEmuPerPixel), cy = std::to_string(h * kEmuPerPixel);
-  const int id = parts.nextDrawingId();
-  const std::string alt = xml::safeText(img.attribute("alt").value());
+  return drawingRun(*rel, w * kEmuPerPixel, h * kEmuPerPixel, img.attribute("alt").value(), props,
+                    parts);
+}
+
+// The picture behind a notice box (or an undrawn img), from the original's bytes; nothing
+// when there are none.
+std::string storedPictureRun(pugi::xml_node notice, const std::string& props,
+                             BlockWriterParts& parts) {
+  const std::string_view v = trim(notice.attribute("data-ov-picture").value());
+  int index = -1;
+  const auto r = std::from_chars(v.data(), v.data() + v.size(), index);
+  if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || index < 0) return {};
+  const auto stored = parts.storedPicture(index);
+  if (!stored) return {};
+  long long w = stored->widthTwips > 0 ? stored->widthTwips : 96 * 15;
+  long long h = stored->heightTwips > 0 ? stored->heightTwips : w;
+  const long long maxWidth = std::max(parts.textWidthTwips(), 1);
+  if (w > maxWidth) {
+    h = std::max<long long>(h * maxWidth / w, 1);
+    w = maxWidth;
+  }
+  return drawingRun(stored->relationship, w * kEmuPerTwip, h * kEmuPerTwip, "", props, parts);
+}
+
+// A note reference: a reference run when the package writes the note, else the mark the
+// page shows, raised.
+std::string noteReferenceRun(pugi::xml_node sup, const CharFormat& format,
+                             BlockWriterParts& parts) {
+  const pugi::xml_node a = sup.child("a");
+  const auto target = parts.noteTarget(a.attribute("href").value());
+  if (target && target->comment) {
+    return "<w:r><w:rPr>" +
+           std::string(parts.hasStyle("CommentReference") ? "<w:rStyle w:val=\"CommentReference\"/>"
+                                                          : "") +
+           "</w:rPr><w:commentReference w:id=\"" + std::to_string(target->id) + "\"/></w:r>";
+  }
+  if (target) {
+    const std::string kind = target->endnote ? "endnote" : "footnote";
+    const std::string style = target->endnote ? "EndnoteReference" : "FootnoteReference";
+    std::string props = "<w:rPr>";
+    if (parts.hasStyle(style)) {
+      props += "<w:rStyle w:val=\"" + style + "\"/>";
+    } else {
+      props += "<w:vertAlign w:val=\"superscript\"/>";
+    }
+    return "<w:r>" + props + "</w:rPr><w:" + kind + "Reference w:id=\"" +
+           std::to_string(target->id) + "\"/></w:r>";
+  }
+  CharFormat raised = format;
+  raised.vertical = 1;
+  return textRun(runProperties(raised, parts), decodeUtf8(a ? a.text().get() : sup.text().get()));
+}
+
+// A check box form field in its state.
+std::string checkBoxField(const std::string& props, bool checked) {
   return "<w:r>" + props +
-         "<w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/"
-         "wordprocessingDrawing\" distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent "
-         "cx=\"" +
-         cx + "\" cy=\"" + cy + "\"/><wp:docPr id=\"" + std::to_string(id) + "\" name=\"Picture " +
-         std::to_string(id) + "\"" + attr("descr", alt) +
-         "/><a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
-         "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
-         "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
-         "<pic:nvPicPr><pic:cNvPr id=\"" +
-         std::to_string(id) + "\" name=\"Picture " + std::to_string(id) +
-         "\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip "
-         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-         "r:embed=\"" +
-         *rel +
-         "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" "
-         "y=\"0\"/><a:ext cx=\"" +
-         cx + "\" cy=\"" + cy +
-         "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>"
-         "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+         "<w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"\"/><w:enabled/>"
+         "<w:calcOnExit w:val=\"0\"/><w:checkBox><w:sizeAuto/><w:default w:val=\"" +
+         (checked ? "1" : "0") + "\"/></w:checkBox></w:ffData></w:fldChar></w:r><w:r>" + props +
+         "<w:instrText xml:space=\"preserve\"> FORMCHECKBOX </w:instrText></w:r><w:r>" + props +
+         "<w:fldChar w:fldCharType=\"end\"/></w:r>";
 }
 
 // The runs of a block's inline content, links as hyperlinks.
@@ -282,8 +353,12 @@ std::string inlineRuns(pugi::xml_node block, BlockWriterParts& parts, bool headi
       const pugi::xml_node el = chars[i].atom;
       if (chars[i].c == kPictureAtom && std::string_view(el.name()) == "img") {
         out += pictureRun(el, props, parts);
+      } else if (chars[i].c == kPictureAtom) {
+        out += storedPictureRun(el, props, parts);
+      } else if (chars[i].c == kNoteAtom) {
+        out += noteReferenceRun(el, f, parts);
       } else if (chars[i].c == kCheckBoxAtom) {
-        out += textRun(props, el.attribute("checked") ? U"\u2612" : U"\u2610");
+        out += checkBoxField(props, el.attribute("checked"));
       }
       ++i;
       continue;
@@ -421,7 +496,16 @@ class Writer {
         continue;
       }
       flush();
-      if (editableOff(n) || isPictureNotice(n)) continue;
+      if (isPictureNotice(n)) {
+        // A notice box standing as a block: its picture, when the original had one.
+        const std::string run = storedPictureRun(n, {}, parts_);
+        if (!run.empty()) {
+          out += "<w:p>" + run + "</w:p>";
+          lastWasTable = false;
+        }
+        continue;
+      }
+      if (editableOff(n)) continue;
       if (name == "table") {
         if (lastWasTable) out += "<w:p/>";
         out += table(n, depth);
@@ -440,6 +524,9 @@ class Writer {
     if (name == "table") return table(n, depth);
     if (name == "ul" || name == "ol") {
       if (isNotesList(n)) {
+        // Written apart, as notes, when the package takes them.
+        const std::string id = std::string("#") + n.child("li").attribute("id").value();
+        if (parts_.noteTarget(id)) return {};
         std::string out;
         for (pugi::xml_node li = n.child("li"); li; li = li.next_sibling("li")) {
           out += listItem(li, std::nullopt, depth);
@@ -583,7 +670,7 @@ class Writer {
              " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>";
     }
     out += "</w:tblBorders><w:tblLayout w:type=\"autofit\"/></w:tblPr><w:tblGrid>";
-    const std::string width = std::to_string(std::max(kTextWidth / columns, 1));
+    const std::string width = std::to_string(std::max(parts_.textWidthTwips() / columns, 1));
     for (int i = 0; i < columns; ++i) out += "<w:gridCol w:w=\"" + width + "\"/>";
     out += "</w:tblGrid>";
     for (const auto& x : rowXml) out += x;

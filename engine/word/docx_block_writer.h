@@ -32,6 +32,26 @@ class BlockWriterParts {
   virtual bool hasStyle(std::string_view id) const = 0;
   // A unique id for a drawing's properties.
   virtual int nextDrawingId() = 0;
+
+  // The note or comment a reference on the page points to (its href, "#footnote-3",
+  // "#comment-1"), when the package
+  // writes the page's notes as notes of its own; otherwise the reference stays the text it
+  // shows and the notes list is written as paragraphs.
+  struct NoteTarget {
+    bool endnote = false;
+    int id = 0;
+    bool comment = false;  // a comment, whatever `endnote` says
+  };
+  virtual std::optional<NoteTarget> noteTarget(std::string_view /*href*/) { return std::nullopt; }
+  // The original of a picture the page shows as its notice box (`data-ov-picture`):
+  // the relationship of its part and its size in twips; nothing leaves the picture out.
+  struct StoredPictureRef {
+    std::string relationship;
+    int widthTwips = 0, heightTwips = 0;
+  };
+  virtual std::optional<StoredPictureRef> storedPicture(int /*index*/) { return std::nullopt; }
+  // The width between the page's margins, in twips.
+  virtual int textWidthTwips() const { return 11906 - 2 * 1440; }
 };
 
 // Every block inside `container` (text standing outside any block becomes a paragraph of

@@ -98,6 +98,7 @@ struct Story {
   pugi::xml_node anchorParent;            // the body, in the story that walks it
   std::optional<std::size_t> blockIndex;  // the body child being written
   std::vector<std::size_t>* blockEnds = nullptr;  // the body's cut points, when wanted
+  std::vector<std::size_t>* rowEnds = nullptr;    // cut points between its tables' rows
 };
 
 // The anchor attribute (" data-ov-block=…") for a block of `st` written as `elementHtml`;

@@ -1,9 +1,12 @@
 #include "word/docx_page_package.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "containers/xml_text.h"
 #include "containers/xml_tree.h"
@@ -18,6 +21,7 @@ constexpr std::string_view kEmptyDocument = "（空文档）";
 constexpr std::string_view kRelationshipsNs =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 constexpr std::string_view kBullets[9] = {"●", "○", "■", "●", "○", "■", "●", "○", "■"};
+constexpr int kA4Width = 11906, kA4Height = 16838, kInch = 1440;
 
 std::string utcTimestamp() {
   using namespace std::chrono;
@@ -35,7 +39,73 @@ std::string utcTimestamp() {
 
 class NewParts : public BlockWriterParts {
  public:
-  explicit NewParts(zip::Package& zip) : zip_(zip) {}
+  NewParts(zip::Package& zip, const PageSource& source) : zip_(zip), source_(source) {
+    storedRels_.resize(std::min<std::size_t>(source.pictures.size(), 1u << 16));
+  }
+
+  // The page's notes lists: each note gets its id in the package, in page order.
+  void collectNotes(pugi::xml_node root) {
+    for (pugi::xml_node list = root.first_child(); list; list = list.next_sibling()) {
+      const std::string_view name = list.name();
+      if (name != "ol" && name != "ul") continue;
+      for (pugi::xml_node li = list.child("li"); li; li = li.next_sibling("li")) {
+        const std::string_view id = li.attribute("id").value();
+        const bool endnote = id.starts_with("endnote-");
+        const bool comment = id.starts_with("comment-");
+        if (!endnote && !comment && !id.starts_with("footnote-")) break;
+        const std::string href = "#" + std::string(id);
+        if (targets_.contains(href)) continue;
+        NoteTarget target{endnote,
+                          comment   ? comments_++
+                          : endnote ? ++endnotes_
+                                    : ++footnotes_,
+                          comment};
+        targets_.emplace(href, target);
+        notes_.push_back({li, target});
+      }
+    }
+  }
+  struct Note {
+    pugi::xml_node item;
+    NoteTarget target;
+  };
+  const std::vector<Note>& notes() const { return notes_; }
+
+  std::optional<NoteTarget> noteTarget(std::string_view href) override {
+    const auto it = targets_.find(std::string(href));
+    if (it == targets_.end()) return std::nullopt;
+    return it->second;
+  }
+
+  std::optional<StoredPictureRef> storedPicture(int index) override {
+    if (index < 0 || static_cast<std::size_t>(index) >= storedRels_.size()) return std::nullopt;
+    const PageSource::Picture& pic = source_.pictures[static_cast<std::size_t>(index)];
+    if (!pic.file) return std::nullopt;
+    std::string& name = storedRels_[static_cast<std::size_t>(index)];
+    if (name.empty()) {  // one part however often the picture is shown
+      name = "media/picture" + std::to_string(++pictures_) + "." + pic.file->extension;
+      zip_.putBytes("word/" + name, pic.file->bytes);
+      extensions_.emplace(pic.file->extension, pic.file->contentType);
+    }
+    const auto rel = add("image", name, false);
+    if (!rel) return std::nullopt;
+    return StoredPictureRef{*rel, pic.widthTwips, pic.heightTwips};
+  }
+
+  int textWidthTwips() const override {
+    const int width = source_.widthTwips > 0 ? source_.widthTwips : kA4Width;
+    const int margins = (source_.leftTwips > 0 ? source_.leftTwips : kInch) +
+                        (source_.rightTwips > 0 ? source_.rightTwips : kInch);
+    return std::max(width - margins, 720);
+  }
+
+  // The relationships added since the last call (those of the part just written).
+  std::string takeRelationships() { return std::exchange(added_, {}); }
+  // Content types of the stored pictures' extensions.
+  const std::map<std::string, std::string>& extensions() const { return extensions_; }
+  std::string relationship(std::string_view type, std::string_view target) {
+    return add(type, target, false).value_or("");
+  }
 
   std::optional<std::string> linkRelationship(std::string_view url) override {
     return add("hyperlink", url, true);
@@ -74,16 +144,13 @@ class NewParts : public BlockWriterParts {
     return id;
   }
   bool hasStyle(std::string_view id) const override {
-    return id == "Hyperlink" ||
+    return id == "Hyperlink" || id == "FootnoteReference" || id == "EndnoteReference" ||
+           id == "FootnoteText" || id == "EndnoteText" || id == "CommentReference" ||
+           id == "CommentText" ||
            (id.size() == 8 && id.starts_with("Heading") && id[7] >= '1' && id[7] <= '6');
   }
   int nextDrawingId() override { return ++drawingId_; }
 
-  std::string relationships() const {
-    std::string rels = parts::documentRelationships();
-    rels.insert(rels.rfind("</Relationships>"), added_);
-    return rels;
-  }
   std::string numbering() const {
     return std::string(parts::kDeclaration) + "<w:numbering" +
            std::string(parts::bodyNamespaces()) + ">" + numbering_ + nums_ + "</w:numbering>";
@@ -99,8 +166,14 @@ class NewParts : public BlockWriterParts {
   }
 
   zip::Package& zip_;
+  const PageSource& source_;
   std::string added_, numbering_, nums_;
   int relationships_ = 0, pictures_ = 0, lists_ = 0, drawingId_ = 0;
+  std::map<std::string, NoteTarget> targets_;
+  std::vector<Note> notes_;
+  int footnotes_ = 0, endnotes_ = 0, comments_ = 0;
+  std::vector<std::string> storedRels_;  // media part of each stored picture once written
+  std::map<std::string, std::string> extensions_;
 };
 
 std::string styles() {
@@ -128,29 +201,155 @@ std::string styles() {
            std::to_string(kSizes[level - 1]) + "\"/></w:rPr></w:style>";
   }
   out +=
+      "<w:style w:type=\"paragraph\" w:styleId=\"CommentText\"><w:name w:val=\"annotation "
+      "text\"/><w:basedOn w:val=\"Normal\"/><w:rPr><w:sz w:val=\"20\"/><w:szCs w:val=\"20\"/>"
+      "</w:rPr></w:style><w:style w:type=\"character\" w:styleId=\"CommentReference\"><w:name "
+      "w:val=\"annotation reference\"/><w:basedOn w:val=\"DefaultParagraphFont\"/><w:rPr>"
+      "<w:sz w:val=\"16\"/><w:szCs w:val=\"16\"/></w:rPr></w:style>";
+  for (const std::string kind : {"Footnote", "Endnote"}) {
+    const std::string lower = kind == "Footnote" ? "footnote" : "endnote";
+    out += "<w:style w:type=\"paragraph\" w:styleId=\"" + kind + "Text\"><w:name w:val=\"" + lower +
+           " text\"/><w:basedOn w:val=\"Normal\"/><w:pPr><w:spacing w:after=\"0\"/></w:pPr>"
+           "<w:rPr><w:sz w:val=\"18\"/><w:szCs w:val=\"18\"/></w:rPr></w:style>"
+           "<w:style w:type=\"character\" w:styleId=\"" +
+           kind + "Reference\"><w:name w:val=\"" + lower +
+           " reference\"/><w:basedOn w:val=\"DefaultParagraphFont\"/>"
+           "<w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr></w:style>";
+  }
+  out +=
       "<w:style w:type=\"character\" w:styleId=\"Hyperlink\"><w:name w:val=\"Hyperlink\"/>"
       "<w:basedOn w:val=\"DefaultParagraphFont\"/><w:uiPriority w:val=\"99\"/><w:unhideWhenUsed/>"
       "<w:rPr><w:color w:val=\"0563C1\"/><w:u w:val=\"single\"/></w:rPr></w:style>";
   return out + "</w:styles>";
 }
 
+// The notes part: separators, then each note, its first paragraph led by its mark.
+std::string notesPart(std::string base, bool endnote, bool comments, NewParts& newParts) {
+  const std::string kind = comments ? "comment" : endnote ? "endnote" : "footnote";
+  const std::string style = comments ? "Comment" : endnote ? "Endnote" : "Footnote";
+  const std::string mark =
+      comments ? "<w:r><w:rPr><w:rStyle w:val=\"CommentReference\"/></w:rPr><w:annotationRef/>"
+                 "</w:r>"
+               : "<w:r><w:rPr><w:rStyle w:val=\"" + style + "Reference\"/></w:rPr><w:" + kind +
+                     "Ref/></w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r>";
+  const std::string textStyle = "<w:pStyle w:val=\"" + style + "Text\"/>";
+  std::string notes;
+  for (const NewParts::Note& note : newParts.notes()) {
+    if (note.target.comment != comments || (!comments && note.target.endnote != endnote)) continue;
+    std::string content = writePageBlock(note.item, newParts);
+    if (!content.starts_with("<w:p>")) content = "<w:p></w:p>" + content;
+    // Each paragraph takes the notes' text style; the first also the mark.
+    std::string styled;
+    std::size_t at = 0;
+    bool first = true;
+    for (std::size_t p = content.find("<w:p>"); p != std::string::npos;
+         p = content.find("<w:p>", at)) {
+      styled.append(content, at, p + 5 - at);
+      at = p + 5;
+      if (content.compare(at, 7, "<w:pPr>") == 0) {
+        styled += "<w:pPr>" + textStyle;
+        at += 7;
+        const std::size_t close = content.find("</w:pPr>", at);
+        styled.append(content, at, close + 8 - at);
+        at = close + 8;
+      } else {
+        styled += "<w:pPr>" + textStyle + "</w:pPr>";
+      }
+      if (first) styled += mark;
+      first = false;
+    }
+    styled.append(content, at);
+    notes += "<w:" + kind + " w:id=\"" + std::to_string(note.target.id) + "\"" +
+             (comments ? " w:author=\"\" w:initials=\"\"" : "") + ">" + styled + "</w:" + kind +
+             ">";
+  }
+  base.insert(base.rfind("</w:" + kind + "s>"), notes);
+  return base;
+}
+
+// A header or footer part from its page fragment.
+std::string headerFooterPart(std::string_view html, bool footer, NewParts& newParts) {
+  PageContent fragment;
+  parsePageFragment(html, fragment);
+  std::string content = writePageBlocks(fragment.root(), newParts);
+  if (!content.ends_with("</w:p>") && !content.ends_with("<w:p/>")) content += "<w:p/>";
+  const std::string root = footer ? "w:ftr" : "w:hdr";
+  return std::string(parts::kDeclaration) + "<" + root + std::string(parts::documentNamespaces()) +
+         " mc:Ignorable=\"w14 w15 wp14\">" + content + "</" + root + ">";
+}
+
+std::string withRelationships(std::string rels, const std::string& added) {
+  rels.insert(rels.rfind("</Relationships>"), added);
+  return rels;
+}
+
 }  // namespace
 
-std::vector<std::uint8_t> writePagePackage(const PageContent& page) {
+std::vector<std::uint8_t> writePagePackage(const PageContent& page, const PageSource& source) {
   zip::Package zip;
-  NewParts newParts(zip);
+  NewParts newParts(zip, source);
+  std::string sectionParts;  // header and footer references
+  std::string contentTypes = parts::contentTypes();
+  auto addContentType = [&](const std::string& entry) {
+    contentTypes.insert(contentTypes.rfind("</Types>"), entry);
+  };
+  for (const auto& [html, footer] : {std::pair{&source.header, false}, {&source.footer, true}}) {
+    if (html->empty()) continue;
+    const std::string name = footer ? "footer1" : "header1";
+    const std::string part = headerFooterPart(*html, footer, newParts);
+    zip.put("word/" + name + ".xml", part);
+    zip.put("word/_rels/" + name + ".xml.rels",
+            withRelationships(parts::emptyRelationships(), newParts.takeRelationships()));
+    addContentType("<Override PartName=\"/word/" + name +
+                   ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
+                   "wordprocessingml." +
+                   (footer ? "footer" : "header") + "+xml\"/>");
+  }
+  std::string headerRels;  // the document's relationships to its header and footer
+  for (const auto& [html, footer] : {std::pair{&source.header, false}, {&source.footer, true}}) {
+    if (html->empty()) continue;
+    const std::string kind = footer ? "footer" : "header";
+    const std::string id = newParts.relationship(kind, kind + "1.xml");
+    sectionParts += "<w:" + kind + "Reference w:type=\"default\" r:id=\"" + id + "\"/>";
+  }
+  headerRels = newParts.takeRelationships();
+
+  if (page.root()) newParts.collectNotes(page.root());
   std::string body = page.root() ? writePageBlocks(page.root(), newParts) : std::string();
   if (body.empty()) {
     body = "<w:p><w:r><w:t>" + std::string(kEmptyDocument) + "</w:t></w:r></w:p>";
   }
+  const std::string bodyRels = newParts.takeRelationships();
+  const std::string footnotes = notesPart(parts::footnotes(), false, false, newParts);
+  const std::string footnoteRels = newParts.takeRelationships();
+  const std::string endnotes = notesPart(parts::endnotes(), true, false, newParts);
+  const std::string endnoteRels = newParts.takeRelationships();
+  const std::string comments = notesPart(parts::comments(), false, true, newParts);
+  const std::string commentRels = newParts.takeRelationships();
+
+  auto twips = [](int value, int fallback) {
+    return std::to_string(value > 0 && value <= 31680 ? value : fallback);
+  };
+  const bool sized = source.widthTwips > 0 && source.heightTwips > 0;
+  const std::string width = sized ? twips(source.widthTwips, kA4Width) : std::to_string(kA4Width);
+  const std::string height =
+      sized ? twips(source.heightTwips, kA4Height) : std::to_string(kA4Height);
   const std::string document =
       std::string(parts::kDeclaration) + "<w:document" + std::string(parts::documentNamespaces()) +
-      " mc:Ignorable=\"w14 w15 wp14\"><w:body>" + body +
-      "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
-      "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\""
-      " w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/><w:docGrid w:linePitch=\"360\"/>"
+      " mc:Ignorable=\"w14 w15 wp14\"><w:body>" + body + "<w:sectPr>" + sectionParts +
+      "<w:pgSz w:w=\"" + width + "\" w:h=\"" + height + "\"" +
+      (sized && source.widthTwips > source.heightTwips ? " w:orient=\"landscape\"" : "") +
+      "/><w:pgMar w:top=\"" + twips(source.topTwips, kInch) + "\" w:right=\"" +
+      twips(source.rightTwips, kInch) + "\" w:bottom=\"" + twips(source.bottomTwips, kInch) +
+      "\" w:left=\"" + twips(source.leftTwips, kInch) + "\" w:header=\"" +
+      twips(source.headerTwips, 708) + "\" w:footer=\"" + twips(source.footerTwips, 708) +
+      "\" w:gutter=\"0\"/><w:docGrid w:linePitch=\"360\"/>"
       "</w:sectPr></w:body></w:document>";
-  zip.put("[Content_Types].xml", parts::contentTypes());
+  for (const auto& [extension, type] : newParts.extensions()) {
+    if (extension == "bmp") continue;  // already a default
+    addContentType("<Default Extension=\"" + extension + "\" ContentType=\"" + type + "\"/>");
+  }
+  zip.put("[Content_Types].xml", contentTypes);
   zip.put("_rels/.rels", parts::packageRelationships());
   zip.put("docProps/core.xml", parts::coreProperties(utcTimestamp()));
   zip.put("docProps/app.xml", parts::appProperties());
@@ -158,15 +357,20 @@ std::vector<std::uint8_t> writePagePackage(const PageContent& page) {
   zip.put("word/document.xml", document);
   zip.put("word/styles.xml", styles());
   zip.put("word/numbering.xml", newParts.numbering());
-  zip.put("word/footnotes.xml", parts::footnotes());
-  zip.put("word/endnotes.xml", parts::endnotes());
+  zip.put("word/footnotes.xml", footnotes);
+  zip.put("word/endnotes.xml", endnotes);
   zip.put("word/settings.xml", parts::settings());
-  zip.put("word/comments.xml", parts::comments());
+  zip.put("word/comments.xml", comments);
   zip.put("word/fontTable.xml", parts::fontTable());
-  zip.put("word/_rels/document.xml.rels", newParts.relationships());
-  for (const char* part : {"footnotes", "endnotes", "comments", "fontTable"}) {
-    zip.put("word/_rels/" + std::string(part) + ".xml.rels", parts::emptyRelationships());
-  }
+  zip.put("word/_rels/document.xml.rels",
+          withRelationships(parts::documentRelationships(), headerRels + bodyRels));
+  zip.put("word/_rels/footnotes.xml.rels",
+          withRelationships(parts::emptyRelationships(), footnoteRels));
+  zip.put("word/_rels/endnotes.xml.rels",
+          withRelationships(parts::emptyRelationships(), endnoteRels));
+  zip.put("word/_rels/comments.xml.rels",
+          withRelationships(parts::emptyRelationships(), commentRels));
+  zip.put("word/_rels/fontTable.xml.rels", parts::emptyRelationships());
   return zip.generate(zip::Method::Deflate);
 }
 

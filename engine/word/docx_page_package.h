@@ -1,14 +1,33 @@
 #pragma once
 // A new .docx package holding everything the Word page shows, for a page that did not come
 // from a .docx (a legacy .doc): headings with outline levels, formatting, numbered lists,
-// tables, links and pictures. A4 with one-inch margins.
+// tables, links, pictures and notes, on the source's page with its header and footer.
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "word/doc_stored_picture.h"
 #include "word/page_markup.h"
 
 namespace orvane::word {
 
-std::vector<std::uint8_t> writePagePackage(const PageContent& page);
+// What the original holds beyond the page's content.
+struct PageSource {
+  // Page size and margins in twips; A4 with one-inch margins where 0.
+  int widthTwips = 0, heightTwips = 0;
+  int topTwips = 0, rightTwips = 0, bottomTwips = 0, leftTwips = 0;
+  int headerTwips = 0, footerTwips = 0;  // edge to header and footer; 708 where 0
+  // Header and footer as page fragments (the converter's HTML); empty: none.
+  std::string header, footer;
+  // The originals of the pictures the page shows as notice boxes, by their
+  // `data-ov-picture` number; an empty entry has none.
+  struct Picture {
+    std::optional<StoredPicture> file;
+    int widthTwips = 0, heightTwips = 0;
+  };
+  std::vector<Picture> pictures;
+};
+
+std::vector<std::uint8_t> writePagePackage(const PageContent& page, const PageSource& source = {});
 
 }  // namespace orvane::word

@@ -133,6 +133,12 @@ InlineFormat Converter::runFormat(pugi::xml_node rPr, const std::string* link,
   own.color = run.color != paragraph.color ? run.color : std::nullopt;
   own.backgroundColor =
       run.backgroundColor != paragraph.backgroundColor ? run.backgroundColor : std::nullopt;
+  auto changed = [](std::optional<bool> run, std::optional<bool> block) {
+    return run.value_or(false) != block.value_or(false) ? std::optional<bool>(run.value_or(false))
+                                                        : std::nullopt;
+  };
+  own.caps = changed(run.caps, paragraph.caps);
+  own.smallCaps = changed(run.smallCaps, paragraph.smallCaps);
   auto offBeyond = [](std::optional<bool> run, std::optional<bool> block) {
     return block.value_or(false) && !run.value_or(false) ? std::optional<bool>(false)
                                                          : std::nullopt;

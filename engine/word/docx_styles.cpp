@@ -1,6 +1,8 @@
 #include "word/docx_styles.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
 namespace orvane::word {
@@ -28,6 +30,36 @@ bool toggleOn(pugi::xml_node property) {
 }
 
 namespace {
+
+// A byte given as two hexadecimal digits (themeTint="99"); nullopt for anything else.
+std::optional<int> hexByte(pugi::xml_attribute a) {
+  const std::string_view v = a.value();
+  if (v.size() != 2) return std::nullopt;
+  int value = 0;
+  for (char c : v) {
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+// Where a theme colour name of WordprocessingML stands in the theme's scheme (the
+// document's usual mapping: text is dark, background light).
+int themeSlot(std::string_view name) {
+  static const std::pair<std::string_view, int> kSlots[] = {
+      {"dark1", 0},   {"text1", 0},   {"light1", 1},     {"background1", 1},
+      {"dark2", 2},   {"text2", 2},   {"light2", 3},     {"background2", 3},
+      {"accent1", 4}, {"accent2", 5}, {"accent3", 6},    {"accent4", 7},
+      {"accent5", 8}, {"accent6", 9}, {"hyperlink", 10}, {"followedHyperlink", 11}};
+  for (const auto& [slotName, slot] : kSlots) {
+    if (name == slotName) return slot;
+  }
+  return -1;
+}
 
 void readNumPr(pugi::xml_node pPr, std::optional<std::string>& numId, std::optional<int>& ilvl) {
   const pugi::xml_node numPr = pPr.child("w:numPr");
@@ -60,7 +92,65 @@ std::optional<std::uint32_t> highlightColor(std::string_view name) {
 
 }  // namespace
 
+std::uint32_t tintedColor(std::uint32_t rgb, std::optional<int> tint, std::optional<int> shade) {
+  if (!tint && !shade) return rgb;
+  const double r = ((rgb >> 16) & 0xFF) / 255.0, g = ((rgb >> 8) & 0xFF) / 255.0,
+               b = (rgb & 0xFF) / 255.0;
+  const double high = std::max({r, g, b}), low = std::min({r, g, b});
+  double hue = 0, saturation = 0, lightness = (high + low) / 2;
+  if (high > low) {
+    const double range = high - low;
+    saturation = lightness > 0.5 ? range / (2 - high - low) : range / (high + low);
+    hue = high == r   ? (g - b) / range + (g < b ? 6 : 0)
+          : high == g ? (b - r) / range + 2
+                      : (r - g) / range + 4;
+    hue /= 6;
+  }
+  if (tint) lightness = lightness * (*tint / 255.0) + (1 - *tint / 255.0);
+  if (shade) lightness = lightness * (*shade / 255.0);
+  lightness = std::clamp(lightness, 0.0, 1.0);
+  auto channel = [&](double t) {
+    const double q = lightness < 0.5 ? lightness * (1 + saturation)
+                                     : lightness + saturation - lightness * saturation;
+    const double p = 2 * lightness - q;
+    if (t < 0) t += 1;
+    if (t > 1) t -= 1;
+    double v = t < 1.0 / 6   ? p + (q - p) * 6 * t
+               : t < 0.5     ? q
+               : t < 2.0 / 3 ? p + (q - p) * (2.0 / 3 - t) * 6
+                             : p;
+    return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+  };
+  return channel(hue + 1.0 / 3) << 16 | channel(hue) << 8 | channel(hue - 1.0 / 3);
+}
+
+std::optional<std::uint32_t> DocxStyles::colorOf(pugi::xml_node element, const char* colorAttribute,
+                                                 const char* themeAttribute) const {
+  if (!element) return std::nullopt;
+  const pugi::xml_attribute theme = element.attribute(themeAttribute);
+  if (const int slot = themeSlot(theme.value()); slot >= 0 && themeColors_[slot]) {
+    // w:themeColor goes with w:themeTint, w:themeFill with w:themeFillTint.
+    std::string base = theme.name();
+    if (base.ends_with("Color")) base.resize(base.size() - 5);
+    return tintedColor(*themeColors_[slot], hexByte(element.attribute((base + "Tint").c_str())),
+                       hexByte(element.attribute((base + "Shade").c_str())));
+  }
+  return parseHexColor(element.attribute(colorAttribute).value());
+}
+
 void DocxStyles::readTheme(pugi::xml_node themeRoot) {
+  static constexpr const char* kSchemeNames[] = {
+      "a:dk1",     "a:lt1",     "a:dk2",     "a:lt2",     "a:accent1", "a:accent2",
+      "a:accent3", "a:accent4", "a:accent5", "a:accent6", "a:hlink",   "a:folHlink"};
+  const pugi::xml_node colors = themeRoot.child("a:themeElements").child("a:clrScheme");
+  for (std::size_t i = 0; i < themeColors_.size(); ++i) {
+    const pugi::xml_node slot = colors.child(kSchemeNames[i]);
+    if (const pugi::xml_node srgb = slot.child("a:srgbClr")) {
+      themeColors_[i] = parseHexColor(srgb.attribute("val").value());
+    } else if (const pugi::xml_node system = slot.child("a:sysClr")) {
+      themeColors_[i] = parseHexColor(system.attribute("lastClr").value());
+    }
+  }
   const pugi::xml_node scheme = themeRoot.child("a:themeElements").child("a:fontScheme");
   auto fonts = [&](const char* which, std::string& latin, std::string& eastAsia) {
     const pugi::xml_node f = scheme.child(which);
@@ -83,6 +173,7 @@ void DocxStyles::readStyles(pugi::xml_node stylesRoot) {
     info.basedOn = childVal(s, "w:basedOn").value_or("");
     info.pPr = s.child("w:pPr");
     info.rPr = s.child("w:rPr");
+    info.node = s;
     readNumPr(info.pPr, info.numId, info.ilvl);
     if (auto level = childVal(info.pPr, "w:outlineLvl")) info.outlineLevel = parseInt(*level);
     const std::string id = s.attribute("w:styleId").value();
@@ -109,19 +200,6 @@ const StyleInfo* DocxStyles::find(std::string_view styleId) const {
   return it == styles_.end() ? nullptr : &it->second;
 }
 
-// Calls `visit` with each style of the chain, root first. Bounded: basedOn chains may
-// loop in damaged files.
-template <typename Visit>
-void DocxStyles::forChain(std::string_view styleId, Visit visit) const {
-  const StyleInfo* chain[16];
-  int length = 0;
-  for (const StyleInfo* s = find(styleId); s && length < 16; s = find(s->basedOn)) {
-    chain[length++] = s;
-    if (s->basedOn.empty()) break;
-  }
-  for (int i = length - 1; i >= 0; --i) visit(*chain[i]);
-}
-
 TextFormatting DocxStyles::paragraphStyleFormatting(std::string_view styleId) const {
   if (auto it = paragraphCache_.find(styleId); it != paragraphCache_.end()) return it->second;
   TextFormatting f = defaults_;
@@ -134,7 +212,27 @@ TextFormatting DocxStyles::paragraphStyleFormatting(std::string_view styleId) co
 }
 
 void DocxStyles::applyCharacterStyle(std::string_view styleId, TextFormatting& into) const {
-  forChain(styleId, [&](const StyleInfo& s) { applyRunProperties(s.rPr, into); });
+  // Within the character style's own chain the nearest setting holds; against the
+  // paragraph's formatting its toggles (bold, italic, strike, caps, small caps) switch the
+  // property over, and a toggle set off leaves it as it was.
+  TextFormatting own;
+  forChain(styleId, [&](const StyleInfo& s) { applyRunProperties(s.rPr, own); });
+  auto toggle = [](std::optional<bool> given, std::optional<bool>& value) {
+    if (given.value_or(false)) value = !value.value_or(false);
+  };
+  toggle(own.bold, into.bold);
+  toggle(own.italic, into.italic);
+  toggle(own.strike, into.strike);
+  toggle(own.caps, into.caps);
+  toggle(own.smallCaps, into.smallCaps);
+  auto over = [](const auto& given, auto& value) {
+    if (given) value = given;
+  };
+  over(own.fontFamily, into.fontFamily);
+  over(own.fontSizePt, into.fontSizePt);
+  over(own.color, into.color);
+  over(own.backgroundColor, into.backgroundColor);
+  over(own.underline, into.underline);
 }
 
 void DocxStyles::applyParagraphProperties(pugi::xml_node pPr, TextFormatting& f) const {
@@ -192,17 +290,15 @@ void DocxStyles::applyRunProperties(pugi::xml_node rPr, TextFormatting& f) const
     } else if (name == "w:sz") {
       if (auto half = parseInt(n.attribute("w:val").value())) f.fontSizePt = *half / 2.0;
     } else if (name == "w:color") {
-      const std::string_view v = n.attribute("w:val").value();
-      if (v == "auto") {
-        f.color.reset();
-      } else if (auto rgb = parseHexColor(v)) {
+      if (auto rgb = colorOf(n, "w:val", "w:themeColor")) {
         f.color = rgb;
+      } else if (std::string_view(n.attribute("w:val").value()) == "auto") {
+        f.color.reset();
       }
     } else if (name == "w:highlight") {
       f.backgroundColor = highlightColor(n.attribute("w:val").value());
     } else if (name == "w:shd") {
-      if (auto fill = parseHexColor(n.attribute("w:fill").value());
-          fill && !rPr.child("w:highlight")) {
+      if (auto fill = colorOf(n, "w:fill", "w:themeFill"); fill && !rPr.child("w:highlight")) {
         f.backgroundColor = fill;
       }
     } else if (name == "w:b") {
@@ -213,6 +309,10 @@ void DocxStyles::applyRunProperties(pugi::xml_node rPr, TextFormatting& f) const
       f.underline = toggleOn(n);
     } else if (name == "w:strike" || name == "w:dstrike") {
       f.strike = toggleOn(n);
+    } else if (name == "w:caps") {
+      f.caps = toggleOn(n);
+    } else if (name == "w:smallCaps") {
+      f.smallCaps = toggleOn(n);
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "word/docx_converter.h"
+#include "word/docx_table_borders.h"
 #include "word/html_text.h"
 #include "word/style_vocabulary.h"
 
@@ -133,8 +134,14 @@ void Converter::table(pugi::xml_node tbl, Story& st) {
        col = col.next_sibling("w:gridCol")) {
     columns.push_back(std::clamp(parseInt(attr(col, "w:w")).value_or(0), 0, 31680) / 20.0);
   }
-  // A cell's width from the grid columns it spans, its alignment and its shading.
-  auto cellStyle = [&](pugi::xml_node tcPr, int column, int span) {
+  const TableBorders borders(tbl, styles_);
+  int gridColumns = static_cast<int>(columns.size());
+  for (const auto& row : grid) {
+    for (const Cell& cell : row) gridColumns = std::max(gridColumns, cell.column + cell.span);
+  }
+  // A cell's width from the grid columns it spans, its alignment, shading and borders.
+  auto cellStyle = [&](pugi::xml_node tcPr, std::size_t row, const Cell& cell) {
+    const int column = cell.column, span = cell.span;
     std::string style;
     double width = 0;
     for (int c = column; c < column + span && c >= 0 && c < static_cast<int>(columns.size()); ++c) {
@@ -148,17 +155,25 @@ void Converter::table(pugi::xml_node tbl, Story& st) {
     const std::string_view vAlign = attr(tcPr.child("w:vAlign"), "w:val");
     const char* vertical = vAlign == "center" ? "middle" : vAlign == "bottom" ? "bottom" : nullptr;
     if (vertical) style += std::string(style.empty() ? "" : ";") + "vertical-align:" + vertical;
-    if (auto fill = parseHexColor(attr(tcPr.child("w:shd"), "w:fill"))) {
+    if (auto fill = styles_.colorOf(tcPr.child("w:shd"), "w:fill", "w:themeFill")) {
       char text[32];
       std::snprintf(text, sizeof text, "background-color:#%06x", static_cast<unsigned>(*fill));
       style += std::string(style.empty() ? "" : ";") + text;
     }
+    const std::string edges = borders.cellStyle(
+        tcPr, row == 0, row + static_cast<std::size_t>(cell.rowSpan) >= rows.size(), column == 0,
+        column + span >= gridColumns);
+    if (!edges.empty()) style += std::string(style.empty() ? "" : ";") + edges;
     return style;
   };
 
   std::string& out = st.out;
+  // Between the body rows of a table of the body itself a long table may be cut.
+  std::vector<std::size_t> rowEnds;
+  const bool cutRows = st.rowEnds && tbl.parent() == st.anchorParent;
   auto writeRows = [&](std::size_t from, std::size_t to, const char* cellTag) {
     for (std::size_t r = from; r < to; ++r) {
+      if (cutRows && r > from && std::string_view(cellTag) == "td") rowEnds.push_back(out.size());
       out += "<tr>";
       for (const Cell& cell : grid[r]) {
         if (cell.continuation) continue;
@@ -166,8 +181,7 @@ void Converter::table(pugi::xml_node tbl, Story& st) {
         out += cellTag;
         if (cell.span > 1) out += " colspan=\"" + std::to_string(cell.span) + "\"";
         if (cell.rowSpan > 1) out += " rowspan=\"" + std::to_string(cell.rowSpan) + "\"";
-        if (const std::string style = cellStyle(cell.tc.child("w:tcPr"), cell.column, cell.span);
-            !style.empty()) {
+        if (const std::string style = cellStyle(cell.tc.child("w:tcPr"), r, cell); !style.empty()) {
           out += " style=\"";
           appendEscaped(out, style, true);
           out += '"';
@@ -197,9 +211,13 @@ void Converter::table(pugi::xml_node tbl, Story& st) {
     writeRows(0, rows.size(), "td");
   }
   out += "</table>";
+  std::size_t anchorLength = 0;
   if (st.blockIndex) {
-    out.insert(tableStart + 6, anchorAttribute(st, std::string_view(out).substr(tableStart)));
+    const std::string anchor = anchorAttribute(st, std::string_view(out).substr(tableStart));
+    out.insert(tableStart + 6, anchor);
+    anchorLength = anchor.size();
   }
+  for (const std::size_t end : rowEnds) st.rowEnds->push_back(end + anchorLength);
   st.lastCloseTag = st.lastBlockEnd = std::string::npos;
 }
 

@@ -146,6 +146,7 @@ DocxHtml Converter::run() {
   Story body(result.html, documentRels_);
   body.anchorParent = root.child("w:body");
   body.blockEnds = &result.blockEnds;
+  body.rowEnds = &result.rowEnds;
   blocks(root.child("w:body"), body);
   finishStory(body);
   writeNotes(result.html);

@@ -35,6 +35,9 @@ struct DocxHtml {
   // Offsets in `html` after whole top-level blocks, ascending, the last at its end: where
   // a long document may be cut to go on the page in parts.
   std::vector<std::size_t> blockEnds;
+  // Offsets in `html` between body rows of a top-level table (ascending): a part cut there
+  // ends inside the table, and the next begins with the table's following rows.
+  std::vector<std::size_t> rowEnds;
   std::vector<std::string> messages;
   DocxLayout layout;
 };

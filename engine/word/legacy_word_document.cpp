@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "containers/little_endian.h"
 #include "containers/utf16.h"
@@ -10,6 +12,7 @@
 #include "word/doc_file.h"
 #include "word/doc_paragraph_runs.h"
 #include "word/doc_pictures.h"
+#include "word/doc_stored_picture.h"
 #include "word/doc_styles.h"
 #include "word/html_text.h"
 
@@ -130,10 +133,15 @@ class DocumentReader {
       readNoteReferences(fib.plcfendRef, true);
     }
     readShapeAnchors();
+    if (storiesKnown) {
+      readTextBoxes();
+      readCommentReferences();
+    }
     out_.baseChars = styles_.style(0).chars;
     readPage();
     out_.body = readStory(0, bodyEnd, true);
     if (!storiesKnown) return;
+    readComments();
     const auto footnoteText = plcPositions(file_.table, fib.plcffndTxt, 0);
     const auto endnoteText = plcPositions(file_.table, fib.plcfendTxt, 0);
     // Notes may refer to further notes: the list grows while it is read.
@@ -164,8 +172,8 @@ class DocumentReader {
     };
     out_.header = story(kOddHeader, kFirstHeader);
     out_.footer = story(kOddFooter, kFirstFooter);
-    if (fib.ccpTxbx > 0 || fib.ccpHdrTxbx > 0) out_.messages.push_back("Text boxes not shown");
-    if (fib.ccpAtn > 0) out_.messages.push_back("Comments not shown");
+    if (fib.ccpHdrTxbx > 0) out_.messages.push_back("Text boxes of headers not shown");
+    if (textBoxesShown_ < textBoxOf_.size()) out_.messages.push_back("Text boxes not shown");
   }
 
  private:
@@ -176,11 +184,13 @@ class DocumentReader {
     int link = -1;
     int note = -1;
     int picture = -1;  // already known (drawn objects)
+    bool checked = false;
   };
   struct Field {
     std::u16string instruction;
     bool separated = false;
     int link = -1;
+    std::optional<uint32_t> data;  // the field's data (a form field's FFData) in the Data stream
   };
 
   // Page size and margins from the last section's properties (SEPX).
@@ -194,7 +204,7 @@ class DocumentReader {
     const std::size_t cb = le::u16(stream, fcSepx);
     if (uint64_t{fcSepx} + 2 + cb > stream.size()) return;
     // Word's defaults for what the section leaves out: Letter with its usual margins.
-    DocPage page{12240, 1440, 1800, 1440, 1800};
+    DocPage page{12240, 15840, 1440, 1800, 1440, 1800, 720, 720};
     forEachSprm(stream.subspan(fcSepx + 2, cb), [&](uint16_t code, std::span<const uint8_t> op) {
       if (op.size() < 2) return;
       const int v = static_cast<int16_t>(le::u16(op, 0));
@@ -202,6 +212,15 @@ class DocumentReader {
       switch (code) {
         case 0xB01F:
           page.widthTwips = u;
+          break;
+        case 0xB020:
+          page.heightTwips = u;
+          break;
+        case 0xB017:
+          page.headerTwips = u;
+          break;
+        case 0xB018:
+          page.footerTwips = u;
           break;
         case 0x9023:
           page.topTwips = v < 0 ? -v : v;
@@ -220,6 +239,61 @@ class DocumentReader {
       }
     });
     out_.page = page;
+  }
+
+  // The text boxes of the main text: the range of the text box story each shape shows,
+  // by the shape's identifier (FTXBXS lid). Reusable entries hold no text box.
+  void readTextBoxes() {
+    const FcLcb plc = file_.fib.plcftxbxTxt;
+    const auto cps = plcPositions(file_.table, plc, 22);
+    if (cps.size() < 2) return;
+    const std::size_t data = plc.fc + 4 * cps.size();
+    const uint64_t length = file_.fib.ccpTxbx;
+    for (std::size_t i = 0; i + 2 < cps.size(); ++i) {  // the last entry is never a text box
+      const std::size_t entry = data + 22 * i;
+      if (entry + 22 > file_.table->size()) break;
+      if (le::u16(*file_.table, entry + 8) != 0) continue;  // reusable
+      const uint32_t lid = u32At(*file_.table, entry + 14);
+      const uint64_t a = std::min<uint64_t>(cps[i], length);
+      const uint64_t b = std::min<uint64_t>(cps[i + 1], length);
+      if (a < b) textBoxOf_.try_emplace(lid, a, b);
+    }
+  }
+
+  // Comment references of the main text, with the author's initials (ATRDPre10).
+  void readCommentReferences() {
+    const FcLcb plc = file_.fib.plcfandRef;
+    const auto cps = plcPositions(file_.table, plc, 30);
+    for (std::size_t i = 0; i + 1 < cps.size(); ++i) {
+      if (cps[i] >= file_.fib.ccpText || (i > 0 && cps[i] <= cps[i - 1])) return;
+    }
+    const std::size_t data = plc.fc + 4 * cps.size();
+    for (std::size_t i = 0; i + 1 < cps.size(); ++i) {
+      const std::size_t entry = data + 30 * i;
+      std::u16string initials;
+      if (entry + 20 <= file_.table->size()) {
+        const std::size_t count = std::min<std::size_t>(le::u16(*file_.table, entry), 9);
+        for (std::size_t k = 0; k < count; ++k) {
+          initials += static_cast<char16_t>(le::u16(*file_.table, entry + 2 + 2 * k));
+        }
+      }
+      commentAt_.try_emplace(cps[i], static_cast<int>(i), utf16::toUtf8(initials));
+    }
+  }
+
+  // The text of each comment referred to, from the comment story.
+  void readComments() {
+    const Fib& fib = file_.fib;
+    const auto positions = plcPositions(file_.table, fib.plcfandTxt, 0);
+    for (DocComment& comment : out_.comments) {
+      const std::size_t k =
+          static_cast<std::size_t>(commentIndex_[&comment - out_.comments.data()]);
+      if (k + 1 >= positions.size()) continue;
+      const uint64_t a = std::min<uint64_t>(positions[k], fib.ccpAtn);
+      const uint64_t b = std::min<uint64_t>(positions[k + 1], fib.ccpAtn);
+      if (a < b) comment.content = readStory(fib.commentStart() + a, fib.commentStart() + b, false);
+      trimNoteStart(comment.content);
+    }
   }
 
   // Drawn objects of the main text: the shape identifier at each anchor (FSPA).
@@ -285,13 +359,17 @@ class DocumentReader {
   void character(char16_t c, uint64_t cp, uint64_t fc, std::span<const uint8_t> sprms,
                  DocStory& story, bool body) {
     switch (c) {
-      case 0x13:
-        fields_.push_back({});
+      case 0x13: {
+        Field f;
+        f.data = dataLocation(sprms);
+        fields_.push_back(std::move(f));
         return;
+      }
       case 0x14:
         if (!fields_.empty() && !fields_.back().separated) {
           Field& f = fields_.back();
           f.separated = true;
+          formCheckBox(f, sprms);
           if (auto target = hyperlinkTarget(f.instruction)) {
             out_.links.push_back(*target);
             f.link = static_cast<int>(out_.links.size()) - 1;
@@ -299,18 +377,32 @@ class DocumentReader {
         }
         return;
       case 0x15:
-        if (!fields_.empty()) fields_.pop_back();
+        if (!fields_.empty()) {
+          if (!fields_.back().separated) formCheckBox(fields_.back(), sprms);
+          fields_.pop_back();
+        }
         return;
       default:
         break;
     }
     if (!fields_.empty() && !fields_.back().separated) {
-      if (fields_.back().instruction.size() < kMaxInstruction) fields_.back().instruction += c;
+      Field& f = fields_.back();
+      if (f.instruction.size() < kMaxInstruction) f.instruction += c;
+      if (!f.data) f.data = dataLocation(sprms);  // writers put it on the begin or a mark
       return;
     }
-    if (body) {
+    if (body && !noteAt_.empty()) {
       if (auto it = noteAt_.find(cp); it != noteAt_.end()) {
         add(DocInline::Kind::NoteReference, {}, sprms, noteIndex(it->second));
+        return;
+      }
+    }
+    if (body && c == 0x05) {
+      if (auto it = commentAt_.find(cp); it != commentAt_.end()) {
+        commentIndex_.push_back(it->second.first);
+        out_.comments.push_back({it->second.second, {}});
+        add(DocInline::Kind::CommentReference, {}, sprms,
+            static_cast<int>(out_.comments.size()) - 1);
         return;
       }
     }
@@ -323,6 +415,7 @@ class DocumentReader {
     } else if (c == 0x08 && body) {
       // A drawn object: shown when it is a picture.
       if (auto it = shapeAt_.find(cp); it != shapeAt_.end()) {
+        if (textBoxOf_.contains(it->second)) boxesHere_.push_back(it->second);
         const int index = shapePicture(it->second);
         if (index >= 0)
           pending_.push_back({DocInline::Kind::Picture, {}, sprms, currentLink(), -1, index});
@@ -332,6 +425,44 @@ class DocumentReader {
     } else if (c == 0x09 || c >= 0x20) {
       add(DocInline::Kind::Text, std::u16string_view(&c, 1), sprms);
     }
+  }
+
+  static std::optional<uint32_t> dataLocation(std::span<const uint8_t> sprms) {
+    std::optional<uint32_t> at;
+    forEachSprm(sprms, [&](uint16_t code, std::span<const uint8_t> op) {
+      if (code == 0x6A03 && op.size() >= 4) at = le::u32(op, 0);
+    });
+    return at;
+  }
+
+  // A check box form field, drawn where its instruction ends: checked as its form field
+  // data (FFData, behind a 68-byte header in the Data stream) says.
+  void formCheckBox(const Field& f, std::span<const uint8_t> sprms) {
+    std::size_t at = 0;
+    while (at < f.instruction.size() && f.instruction[at] == u' ') ++at;
+    if (f.instruction.compare(at, 12, u"FORMCHECKBOX") != 0) return;
+    bool checked = false;
+    if (f.data && file_.data) {
+      const std::span<const uint8_t> data = *file_.data;
+      const uint64_t start = uint64_t{*f.data} + 0x44;
+      if (start + 10 <= data.size() && le::u16(data, *f.data + 4) == 0x44) {
+        const uint16_t bits = le::u16(data, start + 4);
+        const int type = bits & 0x3, result = (bits >> 2) & 0x1F;
+        // The default state follows the field's name (a counted UTF-16 string ending in 0).
+        const uint64_t name = start + 10;
+        uint64_t def = name;
+        if (name + 2 <= data.size()) def = name + 2 + 2 * uint64_t{le::u16(data, name)} + 2;
+        if (type == 1) {
+          if (result == 25) {
+            checked = def + 2 <= data.size() && le::u16(data, def) != 0;
+          } else {
+            checked = result == 1;
+          }
+        }
+      }
+    }
+    add(DocInline::Kind::CheckBox, {}, sprms);
+    pending_.back().checked = checked;
   }
 
   int noteIndex(std::pair<bool, int> ref) {
@@ -394,18 +525,11 @@ class DocumentReader {
     for (RawInline& r : pending_) {
       DocInline in;
       in.kind = r.kind;
-      in.props = p.styleChars;
-      // A character style first (sprmCIstd), then the run's own properties.
-      forEachSprm(r.sprms, [&](uint16_t code, std::span<const uint8_t> op) {
-        if (code == 0x4A30 && op.size() >= 2) applyCharacterStyle(in.props, le::u16(op, 0));
-      });
-      const CharProps base = in.props;
-      forEachSprm(r.sprms, [&](uint16_t code, std::span<const uint8_t> op) {
-        applyCharSprm(in.props, base, code, op);
-      });
+      in.props = runProps(run ? run->istd : 0, p.styleChars, r.sprms);
       if (in.props.hidden || in.props.deleted) continue;
       in.link = r.link;
       in.note = r.note;
+      in.checked = r.checked;
       if (r.kind == DocInline::Kind::Picture) {
         if (r.picture >= 0) {
           in.picture = r.picture;
@@ -419,6 +543,51 @@ class DocumentReader {
     }
     pending_.clear();
     story.push_back(std::move(p));
+    if (!boxesHere_.empty()) textBoxesOf(story);
+  }
+
+  // The text boxes anchored in the paragraph just finished, as paragraphs after it (before
+  // it inside a table, where its end may close the cell).
+  void textBoxesOf(DocStory& story) {
+    const std::vector<uint32_t> boxes = std::exchange(boxesHere_, {});
+    const std::vector<Field> fields = std::exchange(fields_, {});
+    const int depth = story.back().depth;
+    DocStory shown;
+    for (uint32_t lid : boxes) {
+      const auto [a, b] = textBoxOf_.at(lid);
+      if (!boxesDone_.insert(lid).second) continue;
+      ++textBoxesShown_;
+      const uint64_t start = file_.fib.textBoxStart();
+      for (DocParagraph& p : readStory(start + a, start + b, false)) {
+        if (depth > 0 || p.depth > 0) {  // a table inside a text box is read as its text
+          p.depth = depth;
+          p.cellEnd = p.rowEnd = false;
+          p.rowDefinition.clear();
+        }
+        shown.push_back(std::move(p));
+      }
+    }
+    fields_ = fields;
+    const auto at = depth > 0 ? story.end() - 1 : story.end();
+    story.insert(at, std::make_move_iterator(shown.begin()), std::make_move_iterator(shown.end()));
+  }
+
+  // A run's properties over its paragraph style's: a character style first (sprmCIstd),
+  // then the run's own. Runs share their property lists (the same bytes of a property
+  // page), so each list is resolved once per paragraph style.
+  const CharProps& runProps(uint16_t istd, const CharProps& styleChars,
+                            std::span<const uint8_t> sprms) {
+    const RunKey key{sprms.data(), sprms.size(), istd};
+    if (auto it = runProps_.find(key); it != runProps_.end()) return it->second;
+    CharProps props = styleChars;
+    forEachSprm(sprms, [&](uint16_t code, std::span<const uint8_t> op) {
+      if (code == 0x4A30 && op.size() >= 2) applyCharacterStyle(props, le::u16(op, 0));
+    });
+    const CharProps base = props;
+    forEachSprm(sprms, [&](uint16_t code, std::span<const uint8_t> op) {
+      applyCharSprm(props, base, code, op);
+    });
+    return runProps_.emplace(key, props).first->second;
   }
 
   // What a character style sets on top of the paragraph's formatting.
@@ -446,9 +615,19 @@ class DocumentReader {
   }
 
   int addPicture(const DocPicture& pic) {
-    DocPictureData d{
-        pic.mime, {pic.bytes.begin(), pic.bytes.end()}, pic.widthTwips, pic.heightTwips};
-    if (d.mime.empty()) out_.messages.push_back("Picture of a kind the page cannot show");
+    DocPictureData d{pic.mime,
+                     {pic.bytes.begin(), pic.bytes.end()},
+                     pic.widthTwips,
+                     pic.heightTwips,
+                     pic.blipType,
+                     pic.blipInstance,
+                     {pic.blip.begin(), pic.blip.end()}};
+    if (d.mime.empty()) {
+      d.storable = storedPicture(d.blipType, d.blipInstance, d.blip).has_value();
+      out_.messages.push_back(d.storable ? "Picture of a kind the page cannot show (kept by a save)"
+                                         : "Picture of a kind the page cannot show, left out "
+                                           "by a save: its original cannot be read");
+    }
     out_.pictures.push_back(std::move(d));
     return static_cast<int>(out_.pictures.size()) - 1;
   }
@@ -475,8 +654,27 @@ class DocumentReader {
   std::map<std::pair<bool, int>, int> noteIndexOf_;
   std::map<uint64_t, int> pictureAt_;  // Data stream offset, or a shape's 1 << 32 | spid
   std::unordered_map<uint64_t, uint32_t> shapeAt_;
+  struct RunKey {
+    const uint8_t* sprms;
+    std::size_t size;
+    uint16_t istd;
+    bool operator==(const RunKey&) const = default;
+  };
+  struct RunKeyHash {
+    std::size_t operator()(const RunKey& k) const {
+      return std::hash<const void*>()(k.sprms) ^ (k.size * 0x9E3779B97F4A7C15ull) ^
+             (std::size_t{k.istd} << 48);
+    }
+  };
+  std::unordered_map<RunKey, CharProps, RunKeyHash> runProps_;
   std::vector<Field> fields_;
   std::vector<RawInline> pending_;
+  std::unordered_map<uint32_t, std::pair<uint64_t, uint64_t>> textBoxOf_;  // lid -> range
+  std::set<uint32_t> boxesDone_;
+  std::vector<uint32_t> boxesHere_;  // text boxes anchored in the paragraph being read
+  std::size_t textBoxesShown_ = 0;
+  std::unordered_map<uint64_t, std::pair<int, std::string>> commentAt_;  // cp -> index, initials
+  std::vector<int> commentIndex_;  // of each comment shown: its index in the comment story
 };
 
 }  // namespace

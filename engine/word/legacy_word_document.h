@@ -14,12 +14,20 @@
 namespace orvane::word {
 
 struct DocInline {
-  enum class Kind { Text, LineBreak, Picture, NoteReference } kind = Kind::Text;
-  std::string text;  // UTF-8, for Text
-  CharProps props;   // resolved: paragraph style, then the run's own properties
-  int link = -1;     // index into LegacyDocument::links
-  int picture = -1;  // index into LegacyDocument::pictures
-  int note = -1;     // index into LegacyDocument::notes
+  enum class Kind {
+    Text,
+    LineBreak,
+    Picture,
+    NoteReference,
+    CheckBox,
+    CommentReference
+  } kind = Kind::Text;
+  std::string text;      // UTF-8, for Text
+  CharProps props;       // resolved: paragraph style, then the run's own properties
+  int link = -1;         // index into LegacyDocument::links
+  int picture = -1;      // index into LegacyDocument::pictures
+  int note = -1;         // index into LegacyDocument::notes, or ::comments for a comment
+  bool checked = false;  // for CheckBox
 };
 
 struct DocParagraph {
@@ -45,24 +53,36 @@ struct DocNote {
   DocStory content;
 };
 
+struct DocComment {
+  std::string initials;  // the author's, as the document gives them
+  DocStory content;
+};
+
 struct DocPictureData {
   std::string mime;  // empty: a kind of picture the page cannot draw
   std::vector<uint8_t> bytes;
   int widthTwips = 0, heightTwips = 0;
+  // For a picture the page cannot draw: its record as stored (see storedPicture), and
+  // whether a save can carry it.
+  uint16_t blipType = 0, blipInstance = 0;
+  std::vector<uint8_t> blip;
+  bool storable = false;
 };
 
 // The page of the last section, in twips; 0 where the document says nothing.
 struct DocPage {
-  int widthTwips = 0;
+  int widthTwips = 0, heightTwips = 0;
   int topTwips = 0, rightTwips = 0, bottomTwips = 0, leftTwips = 0;
+  int headerTwips = 0, footerTwips = 0;  // from the page's edge to the header, the footer
 };
 
 struct LegacyDocument {
   DocStory body, header, footer;
   DocPage page;
-  CharProps baseChars;             // the default paragraph style's character formatting
-  std::vector<DocNote> notes;      // in the order of their first reference
-  std::vector<std::string> links;  // safe link targets
+  CharProps baseChars;               // the default paragraph style's character formatting
+  std::vector<DocNote> notes;        // in the order of their first reference
+  std::vector<DocComment> comments;  // in the order of their references
+  std::vector<std::string> links;    // safe link targets
   std::vector<DocPictureData> pictures;
   std::vector<std::string> fonts;     // font table names by index
   std::vector<std::string> messages;  // what could not be carried over

@@ -41,7 +41,8 @@ bool isNoteReference(pugi::xml_node sup) {
   }
   if (!only || std::string_view(only.name()) != "a") return false;
   const std::string_view href = only.attribute("href").value();
-  return href.starts_with("#footnote-") || href.starts_with("#endnote-");
+  return href.starts_with("#footnote-") || href.starts_with("#endnote-") ||
+         href.starts_with("#comment-");
 }
 
 struct Reader {
@@ -107,7 +108,10 @@ struct Reader {
         f.vertical = 2;
       else if (name == "a") {
         const std::string_view href = n.attribute("href").value();
-        if (href.starts_with("#footnote-ref-") || href.starts_with("#endnote-ref-")) continue;
+        if (href.starts_with("#footnote-ref-") || href.starts_with("#endnote-ref-") ||
+            href.starts_with("#comment-ref-")) {
+          continue;
+        }
         if (auto safe = safeHref(href)) f.link = *safe;
       }
       if (const pugi::xml_attribute style = n.attribute("style"))
@@ -275,6 +279,10 @@ void applyInlineStyle(std::string_view style, CharFormat& f) {
       if (value.find("underline") != std::string::npos) f.underline = true;
       if (value.find("line-through") != std::string::npos) f.strike = true;
       if (value == "none") f.underline = f.strike = false;
+    } else if (name == "text-transform") {
+      f.caps = value == "uppercase";
+    } else if (name == "font-variant") {
+      f.smallCaps = value == "small-caps";
     } else if (name == "vertical-align") {
       if (value == "super")
         f.vertical = 1;

@@ -23,6 +23,8 @@ struct CharFormat {
   bool italic = false;
   bool underline = false;
   bool strike = false;
+  bool caps = false;       // shown in capitals
+  bool smallCaps = false;
   int vertical = 0;        // 1 superscript, 2 subscript
   std::string link;        // the href of a link, empty outside links
   std::string color;       // "RRGGBB" or empty

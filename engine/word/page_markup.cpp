@@ -230,6 +230,12 @@ void tokenizeHtml(std::string_view s, HtmlSink& sink) {
   flushText(s.size());
 }
 
+void parsePageFragment(std::string_view html, PageContent& out) {
+  pugi::xml_node root = out.doc.append_child("div");
+  TreeBuilder builder(root);
+  tokenizeHtml(html, builder);
+}
+
 void parsePageContent(std::string_view edited, PageContent& out) {
   std::size_t first = 0;
   while (first < edited.size() && isSpace(edited[first])) ++first;
@@ -241,9 +247,7 @@ void parsePageContent(std::string_view edited, PageContent& out) {
     } catch (const std::exception&) {
       throw WordError("the edited content is neither XHTML nor the JSON of `word html`");
     }
-    pugi::xml_node root = out.doc.append_child("div");
-    TreeBuilder builder(root);
-    tokenizeHtml(html, builder);
+    parsePageFragment(html, out);
     return;
   }
   const pugi::xml_parse_result parsed =

@@ -34,6 +34,8 @@ struct PageContent {
   pugi::xml_node root() const { return doc.document_element(); }
 };
 void parsePageContent(std::string_view edited, PageContent& out);
+// A fragment as the converter writes it, read leniently into a div root. Never fails.
+void parsePageFragment(std::string_view html, PageContent& out);
 
 // True for the elements that hold no content in HTML.
 bool isVoidElement(std::string_view name);

@@ -74,6 +74,8 @@ TextFormatting formattingBeyond(const TextFormatting& f, const TextFormatting& b
   keep(f.italic, base.italic, d.italic);
   keep(f.underline, base.underline, d.underline);
   keep(f.strike, base.strike, d.strike);
+  keep(f.caps, base.caps, d.caps);
+  keep(f.smallCaps, base.smallCaps, d.smallCaps);
   keep(f.textAlign, base.textAlign, d.textAlign);
   keep(f.marginLeftPt, base.marginLeftPt, d.marginLeftPt);
   keep(f.textIndentPt, base.textIndentPt, d.textIndentPt);
@@ -128,6 +130,8 @@ std::string styleAttribute(const TextFormatting& f) {
       decoration += decoration.empty() ? "line-through" : " line-through";
     add("text-decoration", decoration.empty() ? "none" : decoration);
   }
+  if (f.caps) add("text-transform", *f.caps ? "uppercase" : "none");
+  if (f.smallCaps) add("font-variant", *f.smallCaps ? "small-caps" : "normal");
   return css;
 }
 

@@ -4,9 +4,9 @@
 //
 // Only these properties are ever written: font-family font-size color background-color
 // text-align margin-left text-indent margin-top margin-bottom line-height font-weight
-// font-style text-decoration. Values are numbers with a fixed unit, colours as #rrggbb,
-// keywords from a closed list, and one font family name quoted and escaped; nothing a
-// document says becomes style sheet text of its own.
+// font-style text-decoration text-transform font-variant. Values are numbers with a fixed unit,
+// colours as #rrggbb, keywords from a closed list, and one font family name quoted and escaped;
+// nothing a document says becomes style sheet text of its own.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +26,8 @@ struct TextFormatting {
   std::optional<bool> italic;
   std::optional<bool> underline;
   std::optional<bool> strike;
+  std::optional<bool> caps;       // shown in capitals (text-transform: uppercase)
+  std::optional<bool> smallCaps;  // font-variant: small-caps
   // Paragraph formatting.
   std::optional<TextAlign> textAlign;
   std::optional<double> marginLeftPt;

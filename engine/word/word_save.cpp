@@ -4,6 +4,7 @@
 
 #include "containers/compound_file.h"
 #include "word/block_anchor.h"
+#include "word/doc_to_html.h"
 #include "word/docx_page_package.h"
 #include "word/docx_patch.h"
 #include "word/legacy_word_reader.h"
@@ -28,7 +29,7 @@ std::vector<std::uint8_t> saveWordDocument(std::span<const std::uint8_t> origina
             [](pugi::xml_node n) { return !n.attribute(kKeptAttribute).empty(); })) {
       throw WordError("The edited content stands for blocks of a .docx, not of this .doc file");
     }
-    return writePagePackage(page);
+    return writePagePackage(page, docPageSource(original));
   }
   if (original.size() >= 4 && original[0] == 'P' && original[1] == 'K') {
     return patchDocxPackage(original, page);

@@ -63,7 +63,9 @@ bool stylesAllowListed(const std::string& html) {
       "font-family",     "font-size",   "color",         "background-color",
       "text-align",      "margin-left", "text-indent",   "margin-top",
       "margin-bottom",   "line-height", "font-weight",   "font-style",
-      "text-decoration", "width",       "vertical-align"};
+      "text-decoration", "width",       "vertical-align", "text-transform",
+      "font-variant",    "border-top",  "border-right",   "border-bottom",
+      "border-left"};
   for (auto at = html.find(" style=\""); at != std::string::npos;
        at = html.find(" style=\"", at + 1)) {
     // Only inside a tag: text may say style=" too.

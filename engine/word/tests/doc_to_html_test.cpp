@@ -133,6 +133,25 @@ TEST(DocToHtml, RunParagraphAndListPropertiesFromLibreOffice) {
   EXPECT_EQ(doc.footer[0].inlines.at(0).text, "Report footer");
 }
 
+// Check boxes in their state, a least line height, a comment (its mark and the list), and the
+// text box after the paragraph holding its anchor. LibreOffice's HTML keeps no check box
+// state, so the states are checked here.
+TEST(DocToHtml, CheckBoxesCommentsAndTextBoxes) {
+  const DocxHtml out = convertDocToHtml(fixture("doc/forms.doc"));
+  const std::string& html = out.html;
+  EXPECT_NE(html.find("<p>Done <input type=\"checkbox\" checked>and open <input "
+                      "type=\"checkbox\">boxes.</p>"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<p style=\"line-height:20pt\">Spaced"), std::string::npos);
+  EXPECT_NE(html.find("A remark<sup><a href=\"#comment-1\" id=\"comment-ref-1\">[1]</a></sup>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<ol><li id=\"comment-1\"><p>"), std::string::npos);
+  EXPECT_LT(html.find("Before the box."), html.find("Inside the box."));
+  EXPECT_LT(html.find("Inside the box."), html.find("After the box."));
+  EXPECT_TRUE(out.messages.empty()) << out.messages.front();
+}
+
 TEST(DocToHtml, RepeatedHeaderRowsBecomeTheTableHead) {
   const std::string html = convertDocToHtml(testing::fixture("../word-view/report.doc")).html;
   expectInOrder(html, {"<table><thead><tr><th>", "地区</p></th>", "</tr></thead><tbody><tr><td>",

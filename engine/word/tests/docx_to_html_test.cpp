@@ -186,6 +186,39 @@ TEST(DocxToHtml, BlockEndsCutOnlyBetweenWholeTopLevelBlocks) {
   }
 }
 
+TEST(DocxToHtml, RowEndsCutOnlyBetweenBodyRowsOfTopLevelTables) {
+  auto count = [](std::string_view text, std::string_view what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  HandMade doc;
+  auto row = [&](const char* trPr, const std::string& cell) {
+    return std::string("<w:tr>") + trPr + "<w:tc>" + cell + "</w:tc></w:tr>";
+  };
+  const std::string nested =
+      "<w:tbl>" + row("", para(run("n1"))) + row("", para(run("n2"))) + "</w:tbl>" + para({});
+  doc.body = para(run("before")) + "<w:tbl>" +
+             row("<w:trPr><w:tblHeader/></w:trPr>", para(run("h1"))) +
+             row("<w:trPr><w:tblHeader/></w:trPr>", para(run("h2"))) + row("", para(run("a"))) +
+             row("", nested) + row("", para(run("c"))) + "</w:tbl>" + para(run("after"));
+  for (const DocxHtml& r :
+       {orvane::word::convertDocxToHtml(doc.bytes()),
+        orvane::word::convertDocxToHtml(fixture("docx/tables.docx"))}) {
+    ASSERT_FALSE(r.rowEnds.empty());
+    for (const std::size_t end : r.rowEnds) {
+      const std::string_view before = std::string_view(r.html).substr(0, end);
+      EXPECT_TRUE(before.ends_with("</tr>")) << end;
+      EXPECT_TRUE(std::string_view(r.html).substr(end).starts_with("<tr>")) << end;
+      // Inside one table of the body, past its head rows.
+      EXPECT_EQ(count(before, "<table"), count(before, "</table>") + 1) << end;
+      EXPECT_EQ(count(before, "<thead>"), count(before, "</thead>")) << end;
+    }
+  }
+  // Between a, the row holding the nested table, and c.
+  EXPECT_EQ(orvane::word::convertDocxToHtml(doc.bytes()).rowEnds.size(), 2u);
+}
+
 TEST(DocxToHtml, TablesWithHeaderRowsSpansMergesAndNesting) {
   const DocxHtml r = convertDocxToHtml(fixture("docx/tables.docx"));
   EXPECT_EQ(withoutStyles(r.html),
@@ -849,6 +882,122 @@ TEST(DocxToHtml, RefusesWhatIsNoWordPackage) {
   for (const auto& bytes : refused) {
     EXPECT_THROW(convertDocxToHtml(bytes), ContainerError);
   }
+}
+
+// --- Toggles, capitals, theme colours and cell borders ----------------------------------
+
+constexpr const char* kTheme =
+    "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+    "<a:themeElements><a:clrScheme name=\"Office\"><a:dk1><a:sysClr val=\"windowText\" "
+    "lastClr=\"000000\"/></a:dk1><a:lt1><a:sysClr val=\"window\" lastClr=\"FFFFFF\"/></a:lt1>"
+    "<a:dk2><a:srgbClr val=\"44546A\"/></a:dk2><a:lt2><a:srgbClr val=\"E7E6E6\"/></a:lt2>"
+    "<a:accent1><a:srgbClr val=\"4472C4\"/></a:accent1><a:accent2><a:srgbClr val=\"ED7D31\"/>"
+    "</a:accent2></a:clrScheme></a:themeElements></a:theme>";
+
+TEST(DocxToHtml, TogglesCombineThroughTheStylesAndDirectFormattingIsAbsolute) {
+  HandMade doc;
+  doc.rels["rId2"] = "styles|styles.xml";
+  doc.parts["word/styles.xml"] = styles(
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name "
+      "w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Loud\"><w:name w:val=\"Loud\"/>"
+      "<w:rPr><w:b/><w:caps/></w:rPr></w:style>"
+      // Its base sets bold; the nearest setting of the chain holds (off here).
+      "<w:style w:type=\"character\" w:styleId=\"BaseBold\"><w:name w:val=\"BaseBold\"/>"
+      "<w:rPr><w:b/><w:smallCaps/></w:rPr></w:style>"
+      "<w:style w:type=\"character\" w:styleId=\"NotBold\"><w:name w:val=\"NotBold\"/>"
+      "<w:basedOn w:val=\"BaseBold\"/><w:rPr><w:b w:val=\"0\"/></w:rPr></w:style>"
+      "<w:style w:type=\"character\" w:styleId=\"Bold\"><w:name w:val=\"Bold\"/>"
+      "<w:rPr><w:b/><w:i/><w:caps w:val=\"0\"/></w:rPr></w:style>");
+  const std::string loud = "<w:pStyle w:val=\"Loud\"/>";
+  doc.body =
+      // Bold in the paragraph style and in the character style: they cancel out.
+      para(run("a", "<w:rStyle w:val=\"Bold\"/>"), loud) +
+      // Direct formatting wins whatever the styles say.
+      para(run("b", "<w:rStyle w:val=\"Bold\"/><w:b/>"), loud) +
+      // A toggle set off in a character style leaves the paragraph's on.
+      para(run("c", "<w:rStyle w:val=\"NotBold\"/>"), loud) +
+      // On a plain paragraph the character style switches bold on; small capitals from its
+      // base.
+      para(run("d", "<w:rStyle w:val=\"Bold\"/>") + run("e", "<w:rStyle w:val=\"NotBold\"/>")) +
+      para(run("f", "<w:caps w:val=\"0\"/>"), loud);
+  const DocxHtml r = doc.convert();
+  EXPECT_EQ(r.html,
+            "<p style=\"font-weight:bold;text-transform:uppercase\"><span "
+            "style=\"font-weight:normal\"><em>a</em></span></p>"
+            "<p style=\"font-weight:bold;text-transform:uppercase\"><em>b</em></p>"
+            "<p style=\"font-weight:bold;text-transform:uppercase\"><span "
+            "style=\"font-variant:small-caps\">c</span></p>"
+            "<p><strong><em>d</em></strong><span style=\"font-variant:small-caps\">e</span></p>"
+            "<p style=\"font-weight:bold;text-transform:uppercase\"><span "
+            "style=\"text-transform:none\">f</span></p>");
+}
+
+TEST(DocxToHtml, ThemeColoursWithTintAndShade) {
+  HandMade doc;
+  doc.rels["rId4"] = "theme|theme/theme1.xml";
+  doc.parts["word/theme/theme1.xml"] = kTheme;
+  doc.body =
+      para(run("a", "<w:color w:val=\"FF0000\" w:themeColor=\"accent1\"/>") +
+           run("b", "<w:color w:val=\"2F5496\" w:themeColor=\"accent1\" w:themeShade=\"BF\"/>") +
+           run("c", "<w:color w:val=\"8EAADB\" w:themeColor=\"accent1\" w:themeTint=\"99\"/>") +
+           run("d", "<w:color w:val=\"123456\" w:themeColor=\"accent6\"/>") +
+           run("e", "<w:color w:val=\"auto\" w:themeColor=\"text2\"/>") +
+           run("f", "<w:shd w:val=\"clear\" w:fill=\"auto\" w:themeFill=\"background2\" "
+                    "w:themeFillShade=\"E6\"/>"));
+  // d: a theme colour the scheme lacks falls back to the value beside it.
+  EXPECT_EQ(doc.convert().html,
+            "<p><span style=\"color:#4472c4\">a</span><span style=\"color:#2f5496\">b</span>"
+            "<span style=\"color:#8faadc\">c</span><span style=\"color:#123456\">d</span>"
+            "<span style=\"color:#44546a\">e</span>"
+            "<span style=\"background-color:#d1cfcf\">f</span></p>");
+}
+
+TEST(DocxToHtml, CellBordersFromTheTableStyleTheTableAndTheCell) {
+  HandMade doc;
+  doc.rels["rId2"] = "styles|styles.xml";
+  doc.rels["rId4"] = "theme|theme/theme1.xml";
+  doc.parts["word/theme/theme1.xml"] = kTheme;
+  const std::string single = "w:val=\"single\" w:sz=\"4\" w:color=\"auto\"";
+  doc.parts["word/styles.xml"] = styles(
+      "<w:style w:type=\"table\" w:styleId=\"Grid\"><w:name w:val=\"Grid\"/><w:tblPr>"
+      "<w:tblBorders><w:top " + single + "/><w:left " + single + "/><w:bottom " + single +
+      "/><w:right " + single + "/><w:insideH " + single + "/><w:insideV " + single +
+      "/></w:tblBorders></w:tblPr>"
+      "<w:tblStylePr w:type=\"firstRow\"><w:tcPr><w:tcBorders><w:bottom w:val=\"single\" "
+      "w:sz=\"12\" w:themeColor=\"accent1\"/></w:tcBorders></w:tcPr></w:tblStylePr></w:style>");
+  auto table = [&](const std::string& look) {
+    return "<w:tbl><w:tblPr><w:tblStyle w:val=\"Grid\"/>" + look +
+           "<w:tblBorders><w:insideV w:val=\"nil\"/></w:tblBorders></w:tblPr>"
+           "<w:tblGrid><w:gridCol w:w=\"1440\"/><w:gridCol w:w=\"1440\"/></w:tblGrid>"
+           "<w:tr><w:tc>" + para(run("a")) + "</w:tc><w:tc>" + para(run("b")) + "</w:tc></w:tr>"
+           "<w:tr><w:tc><w:tcPr><w:tcBorders><w:top w:val=\"double\" w:sz=\"6\" "
+           "w:color=\"FF0000\"/><w:end w:val=\"dashed\" w:sz=\"8\" w:color=\"00FF00\"/>"
+           "</w:tcBorders></w:tcPr>" + para(run("c")) + "</w:tc><w:tc>" + para(run("d")) +
+           "</w:tc></w:tr></w:tbl>";
+  };
+  doc.body = table("<w:tblLook w:val=\"04A0\" w:firstRow=\"1\"/>") +
+             table("<w:tblLook w:val=\"0000\"/>") +
+             "<w:tbl><w:tr><w:tc>" + para(run("plain")) + "</w:tc></w:tr></w:tbl>";
+  const std::string html = doc.convert().html;
+  const std::string s = "0.5pt solid #000000";
+  auto cell = [](const std::string& top, const std::string& left, const std::string& bottom,
+                 const std::string& right) {
+    return "width:72pt;border-top:" + top + ";border-left:" + left + ";border-bottom:" + bottom +
+           ";border-right:" + right;
+  };
+  const std::string withHeadRow =
+      "<table><tr><td style=\"" + cell(s, s, "1.5pt solid #4472c4", "none") + "\"><p>a</p></td>" +
+      "<td style=\"" + cell(s, "none", "1.5pt solid #4472c4", s) + "\"><p>b</p></td></tr>" +
+      "<tr><td style=\"" + cell("0.75pt double #ff0000", s, s, "1pt dashed #00ff00") +
+      "\"><p>c</p></td><td style=\"" + cell(s, "none", s, s) + "\"><p>d</p></td></tr></table>";
+  std::string withoutHeadRow = withHeadRow;
+  for (auto at = withoutHeadRow.find("1.5pt solid #4472c4"); at != std::string::npos;
+       at = withoutHeadRow.find("1.5pt solid #4472c4")) {
+    withoutHeadRow.replace(at, 19, s);
+  }
+  // A table the document gives no borders keeps the page's own cell lines.
+  EXPECT_EQ(html, withHeadRow + withoutHeadRow + "<table><tr><td><p>plain</p></td></tr></table>");
 }
 
 }  // namespace

@@ -6,16 +6,18 @@ same features, feature by feature, apart from the edited word.
   save_roundtrip.py CLI ORIGINAL FROM TO WORK [--page PAGE.json] [--pixels] [--more]
 
 With --page the edited content is built from PAGE.json (the page of another file, anchors
-dropped), as for a .doc, whose save writes a new package; without it the original's own
-page is edited and the save patches the package: every entry but the main document part
-must then keep its stored bytes, and with --pixels LibreOffice's PDF pages after the first
-(where the edit is) must be pixel-identical. With --more the page also gains, on its first
-page, a list item after "second", a link around "lists", a coloured word and a changed
-footnote, and LibreOffice must find each of them in the saved file."""
+dropped); without it the original's own page is edited. A .docx is saved by patching its
+package: every entry but the main document part must then keep its stored bytes, and with
+--pixels LibreOffice's PDF pages after the first (where the edit is) must be
+pixel-identical. A .doc is written anew: LibreOffice must find the same page size and
+margins in both. With --more the page also gains, on its first page, a list item after
+"second", a link around "lists", a coloured word and a changed footnote, and LibreOffice
+must find each of them in the saved file."""
 import json, os, re, shutil, subprocess, sys, zipfile
 
 cli, original, old, new, work = sys.argv[1:6]
 page_source = sys.argv[sys.argv.index("--page") + 1] if "--page" in sys.argv else None
+written_anew = page_source is not None or original.endswith(".doc")
 pixels = "--pixels" in sys.argv
 more = "--more" in sys.argv
 # Edits beyond the word (text on the page, its replacement) and what each adds.
@@ -65,15 +67,21 @@ with open(f"{work}/edited.json", "w", encoding="utf-8") as f:
 saved = f"{work}/saved.docx"
 run(cli, "word", "save", original, f"{work}/edited.json", saved)
 
-# LibreOffice's HTML of both, counted feature by feature.
+# LibreOffice's HTML of both, counted feature by feature (it draws text boxes as pictures
+# named DrawObject or Frame: those are not pictures of the document).
 FEATURES = {
     "headings": r"<h[1-6][ >]", "list items": r"<li[ >]", "bold": r"<(b|strong)>",
     "italic": r"<(i|em)>", "underline": r"<u>", "font colour": r'<font color="#', "links": r'<a href="[hm]',
-    "pictures": r"<img ", "tables": r"<table[ >]", "cells": r"<td[ >]", "merges": r'(colspan|rowspan)="',
+    "pictures": r'<img (?![^>]*name="(DrawObject|Frame)\d)',
+    "tables": r"<table[ >]", "cells": r"<td[ >]", "merges": r'(colspan|rowspan)="',
     "footnotes": r'class="sdfootnoteanc"', "endnotes": r'class="sdendnoteanc"',
     "headers": r'title="header"', "footers": r'title="footer"', "bookmarks": r'<a name="(?!_)',
+    "check boxes": r'<input type="checkbox"', "comments": r"<!--",
 }
-NOT_WRITTEN_ANEW = {"footnotes", "endnotes", "headers", "footers", "bookmarks"}
+# A page from another file brings no notes, header or footer of the original's; no page
+# shows bookmarks.
+NOT_FROM_OTHER_PAGE = {"footnotes", "endnotes", "headers", "footers", "bookmarks"}
+NOT_WRITTEN_ANEW = {"bookmarks"}
 
 
 def features(path, name):
@@ -85,12 +93,12 @@ def features(path, name):
 before, before_html = features(original, "original")
 after, after_html = features(saved, "saved")
 for key in FEATURES:
-    if page_source and key in NOT_WRITTEN_ANEW:
+    if (page_source and key in NOT_FROM_OTHER_PAGE) or (written_anew and key in NOT_WRITTEN_ANEW):
         continue
     expected = before[key] + (MORE_ADDS.get(key, 0) if more else 0)
     if after[key] != expected:
         fail(f"{key}: {before[key]} in the original, {after[key]} saved, {expected} expected")
-if any(v == 0 for k, v in before.items() if k in ("headings", "tables")):
+if before["headings"] == 0 or before["tables"] + before["check boxes"] == 0:
     fail(f"the original shows too little to judge: {before}")
 plain = lambda s: re.sub(r"<[^>]*>|\s+", " ", s)
 if new not in plain(after_html) or old in plain(after_html):
@@ -120,7 +128,18 @@ def page_size(path):
         return re.findall(r"<w:pgSz [^>]*>", z.read("word/document.xml").decode())
 
 
-if not page_source:
+def page_setup(text):
+    found = re.search(r"@page\s*{([^}]*)}", text)
+    return dict(re.findall(r"([a-z-]+):\s*([^;]+?)\s*(?:;|$)", found.group(1))) if found else {}
+
+
+if written_anew:
+    a, b = page_setup(before_html), page_setup(after_html)
+    # LibreOffice leaves out of its export a margin it takes for its default.
+    for key in sorted(set(a) | set(b)):
+        if key in a and key in b and a[key] != b[key] or key == "size" and a.get(key) != b.get(key):
+            fail(f"page {key}: {a.get(key)} in the original, {b.get(key)} saved")
+else:
     a, b = stored(original), stored(saved)
     # The link adds a relationship, the changed footnote rewrites its part.
     written = {"word/document.xml"} | (
@@ -131,7 +150,7 @@ if not page_source:
     if page_size(original) != page_size(saved):
         fail(f"page size {page_size(original)} became {page_size(saved)}")
 
-if pixels and not page_source:
+if pixels and not written_anew:
     pages = {}
     for name, path in (("original", original), ("saved", saved)):
         pdf = soffice(path, "pdf", name + "-pdf")

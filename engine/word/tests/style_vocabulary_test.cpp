@@ -25,11 +25,14 @@ TEST(StyleVocabulary, WritesEachPropertyInItsCheckedForm) {
   f.italic = false;
   f.underline = true;
   f.strike = true;
+  f.caps = true;
+  f.smallCaps = false;
   EXPECT_EQ(styleAttribute(f),
             "font-family:'Liberation Serif';font-size:10.5pt;color:#1f3864;"
             "background-color:#ffff00;text-align:justify;margin-left:36pt;text-indent:-18pt;"
             "margin-top:6pt;margin-bottom:0pt;line-height:1.15;font-weight:bold;"
-            "font-style:normal;text-decoration:underline line-through");
+            "font-style:normal;text-decoration:underline line-through;text-transform:uppercase;"
+            "font-variant:normal");
   EXPECT_EQ(styleAttribute({}), "");
 }
 

@@ -523,6 +523,66 @@ TEST(WordSavePage, ADocPageIsWrittenWithWhatItShows) {
   EXPECT_NE(d.find("</w:tbl><w:p/><w:tbl>"), std::string::npos);
 }
 
+// A .doc's page keeps its notes and comments as such, its metafile picture (shown as the notice
+// box) from the original's bytes, and the original's page, header and footer.
+TEST(WordSavePage, ADocKeepsItsNotesCommentsPicturesPageAndHeader) {
+  Saved saved;
+  const std::string notice = "<div class=\"ov-docx-picture-notice\" contenteditable=\"false\"";
+  save(pageOf("<p>A<sup><a href=\"#footnote-1\" id=\"footnote-ref-1\">[1]</a></sup> and"
+              "<sup><a href=\"#footnote-9\">[9]</a></sup></p>"
+              "<p>x " +
+              notice + " data-ov-picture=\"0\">box</div> y</p>" + notice +
+              " data-ov-picture=\"0\">box</div>" + notice + ">box</div>" + notice +
+              " data-ov-picture=\"99\">box</div>"
+              "<ol><li id=\"footnote-1\"><p>Note text <a href=\"#footnote-ref-1\">↑</a></p>"
+              "</li></ol><p>C<sup><a href=\"#comment-1\" id=\"comment-ref-1\">[1]</a></sup></p>"
+              "<ol><li id=\"comment-1\"><p>Remark <a href=\"#comment-ref-1\">↑</a></p></li>"
+              "</ol>"),
+       saved, word::testing::fixture("../word-save/drawing.doc"));
+  const std::string& d = saved.document;
+  EXPECT_EQ(count(d, "<w:footnoteReference w:id=\"1\"/>"), 1u);
+  // A reference to no note on the page stays the mark it shows.
+  EXPECT_NE(d.find("<w:vertAlign w:val=\"superscript\"/></w:rPr><w:t xml:space=\"preserve\">[9]"),
+            std::string::npos);
+  EXPECT_EQ(d.find("Note text"), std::string::npos);
+  const std::string notes = saved.package.readText("word/footnotes.xml");
+  EXPECT_NE(notes.find("<w:footnote w:id=\"1\"><w:p><w:pPr><w:pStyle w:val=\"FootnoteText\"/>"
+                       "</w:pPr><w:r><w:rPr><w:rStyle w:val=\"FootnoteReference\"/></w:rPr>"
+                       "<w:footnoteRef/>"),
+            std::string::npos);
+  EXPECT_NE(notes.find("Note text"), std::string::npos);
+  EXPECT_EQ(notes.find("↑"), std::string::npos);
+  // The comment the same way, into the comments part.
+  EXPECT_EQ(count(d, "<w:commentReference w:id=\"0\"/>"), 1u);
+  EXPECT_EQ(d.find("Remark"), std::string::npos);
+  const std::string comments = saved.package.readText("word/comments.xml");
+  EXPECT_NE(comments.find("<w:annotationRef/></w:r><w:r><w:t xml:space=\"preserve\">Remark"),
+            std::string::npos)
+      << comments;
+  // One media part for the picture shown twice; the boxes without a known original go.
+  std::vector<std::string> media;
+  for (const std::string& path : saved.package.paths()) {
+    if (path.starts_with("word/media/")) media.push_back(path);
+  }
+  EXPECT_EQ(media, (std::vector<std::string>{"word/media/", "word/media/picture1.wmf"}));
+  EXPECT_EQ(count(d, "<w:drawing>"), 2u);
+  EXPECT_NE(saved.package.readText("[Content_Types].xml")
+                .find("<Default Extension=\"wmf\" ContentType=\"image/x-wmf\"/>"),
+            std::string::npos);
+  // 2 by 1 inch, as the original shows it.
+  EXPECT_NE(d.find("<wp:extent cx=\"1828800\" cy=\"914400\"/>"), std::string::npos);
+  // A5 landscape with the original's margins; its header and footer.
+  EXPECT_NE(d.find("<w:pgSz w:w=\"11906\" w:h=\"8391\" w:orient=\"landscape\"/>"),
+            std::string::npos)
+      << d.substr(d.find("<w:sectPr>"));
+  EXPECT_NE(d.find("<w:pgMar w:top=\"1133\" w:right=\"1134\" w:bottom=\"1133\" w:left=\"1417\""),
+            std::string::npos)
+      << d.substr(d.find("<w:sectPr>"));
+  EXPECT_NE(saved.package.readText("word/header1.xml").find("Drawing header"), std::string::npos);
+  EXPECT_NE(saved.package.readText("word/footer1.xml").find("Drawing footer"), std::string::npos);
+  EXPECT_NE(d.find("<w:headerReference w:type=\"default\""), std::string::npos);
+}
+
 TEST(WordSaveRefuses, MalformedContentAnotherDocumentsPageAndEncryptedFiles) {
   const std::pair<const char*, std::string> contents[] = {
       {"not well-formed", "<div><p>open</div>"},

@@ -94,6 +94,11 @@ describe("Word view in the native host", () => {
 
   test("a .docx is edited, saved as .docx and opens again with the edit", async () => {
     await open("report.docx", readFileSync(join(FIXTURES, "report.docx")), "季度报告");
+    // The converter ran in its worker, served from the app:// scheme like the page.
+    assert.equal(
+      await session.execute("return document.documentElement.dataset.wordConverter"),
+      "worker",
+    );
     const saved = await editAndSave("宿主编辑");
     assert.equal(saved.name, "report.docx");
     assert.match(saved.text, /季度报告/);

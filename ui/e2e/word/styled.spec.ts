@@ -9,7 +9,12 @@ test("a styled .docx shows as the document is: formatting, list labels, page wid
   page,
 }) => {
   await page.setViewportSize({ width: 1200, height: 900 });
+  // The conversion runs in the converter's worker, off the page's thread.
+  const workers: string[] = [];
+  page.on("worker", (worker) => workers.push(worker.url()));
   await openWordFile(page, "styled.docx", STYLED);
+  expect(workers.filter((url) => /wordConvert\.worker/.test(url))).toHaveLength(1);
+  await expect(page.locator("html")).toHaveAttribute("data-word-converter", "worker");
   const body = editor(page);
   await expect(note(page)).toHaveCount(0);
 

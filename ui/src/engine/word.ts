@@ -9,6 +9,8 @@ import {
   type EngineBytes,
   type EngineModule,
 } from "./bridge";
+import { convertInEngine } from "./wordConvert";
+import { convertOffThread } from "./wordConverter";
 
 /** One block of a legacy document: a paragraph, or a table whose rows have equal lengths. */
 export type WordBlock = { type: "p"; text: string } | { type: "table"; rows: string[][] };
@@ -46,6 +48,12 @@ export interface DocxHtml {
    * which can each be parsed on their own; absent where the engine gave no cut points.
    */
   pieces?: string[];
+  /**
+   * Beside `pieces`: true for a piece that begins with further body rows of the table the
+   * piece before it ended in (a long table is cut between rows), so that it parses whole
+   * only after "<table><tbody>".
+   */
+  continuesTable?: boolean[];
   messages: string[];
   /** Absent where no layout is known. */
   layout?: DocxLayout;
@@ -107,34 +115,61 @@ export async function readLegacyWord(bytes: Uint8Array): Promise<WordBlock[]> {
   return JSON.parse(new TextDecoder().decode(json)) as WordBlock[];
 }
 
-/** Converts a .docx package into the page's HTML fragment. Rejects with the converter's message. */
+/**
+ * Converts a .docx package (or a .doc) into the page's HTML fragment. The conversion runs
+ * in the converter's worker where the browser gives one, so that a long document does not
+ * hold up the page; elsewhere (or when the worker cannot start) on the page's own engine.
+ * Rejects with the converter's message.
+ */
 export async function convertDocxToHtml(bytes: Uint8Array): Promise<DocxHtml> {
-  const module = await engine();
-  const result = unwrap(withEngineBytes(module, bytes, (b) => module.wordToHtml(b)));
+  const offThread = await convertOffThread(bytes);
+  const result = offThread ?? convertInEngine(await engine(), bytes);
+  // Where the last conversion ran, for whoever checks the page (its tests).
+  if (typeof document !== "undefined") {
+    document.documentElement.dataset.wordConverter = offThread ? "worker" : "page";
+  }
   const layout = result.layout
     ? { ...EMPTY_LAYOUT, ...(JSON.parse(result.layout) as Partial<DocxLayout>) }
     : EMPTY_LAYOUT;
-  const pieces = cutAtBlocks(result.bytes, result.blockEnds ?? []);
-  return { html: pieces.join(""), pieces, messages: result.messages ?? [], layout };
+  const { pieces, continuesTable } = cutAtBlocks(result.bytes, result.blockEnds, result.rowEnds);
+  return { html: pieces.join(""), pieces, continuesTable, messages: result.messages, layout };
 }
 
 /** About how much of the fragment's UTF-8 one piece holds (one long block may hold more). */
 export const PIECE_BYTES = 48 * 1024;
 
-/** The fragment decoded piece by piece, each piece ending after a whole top-level block. */
-function cutAtBlocks(bytes: Uint8Array, blockEnds: number[]): string[] {
+/**
+ * The fragment decoded piece by piece, each piece ending after a whole top-level block or
+ * between two body rows of a long table (then the next piece continues that table).
+ */
+export function cutAtBlocks(
+  bytes: Uint8Array,
+  blockEnds: number[],
+  rowEnds: number[] = [],
+): { pieces: string[]; continuesTable: boolean[] } {
+  const cuts = [
+    ...blockEnds.map((at) => ({ at, inTable: false })),
+    ...rowEnds.map((at) => ({ at, inTable: true })),
+  ].sort((a, b) => a.at - b.at);
   const decoder = new TextDecoder();
   const pieces: string[] = [];
+  const continuesTable: boolean[] = [];
   let start = 0;
-  for (const end of blockEnds) {
-    if (end <= start || end > bytes.length) continue;
-    if (end - start >= PIECE_BYTES) {
-      pieces.push(decoder.decode(bytes.subarray(start, end)));
-      start = end;
+  let continuing = false;
+  for (const { at, inTable } of cuts) {
+    if (at <= start || at > bytes.length) continue;
+    if (at - start >= PIECE_BYTES) {
+      pieces.push(decoder.decode(bytes.subarray(start, at)));
+      continuesTable.push(continuing);
+      start = at;
+      continuing = inTable;
     }
   }
-  if (start < bytes.length) pieces.push(decoder.decode(bytes.subarray(start)));
-  return pieces;
+  if (start < bytes.length) {
+    pieces.push(decoder.decode(bytes.subarray(start)));
+    continuesTable.push(continuing);
+  }
+  return { pieces, continuesTable };
 }
 
 /** The .docx package of the body items. */

@@ -50,10 +50,18 @@ interface Feed {
   content: DocumentFragment;
   rowsFrom: Element | null;
   rowsTo: Element | null;
+  /** Where the rows of the table last put on their way go (null after any other node). */
+  lastRows: Element | null;
   /** Checks nodes on their way to the page (content that was parsed but not yet checked). */
   check?: (holder: DocumentFragment) => void;
   /** The next piece of the document, parsed when the content before it has gone on. */
-  nextPiece?: () => DocumentFragment | null;
+  nextPiece?: () => Piece | null;
+}
+
+/** A parsed piece; one that continues a table starts with a table holding only its rows. */
+interface Piece {
+  content: DocumentFragment;
+  continuesTable: boolean;
 }
 
 /** `node` in a fragment of its own, checked when the feed asks for it. */
@@ -68,7 +76,14 @@ function hasMore(feed: Feed): boolean {
   if (feed.rowsFrom?.firstElementChild || feed.content.hasChildNodes()) return true;
   const piece = feed.nextPiece?.();
   if (!piece) return false;
-  feed.content = piece;
+  feed.content = piece.content;
+  // Rows that continue the table the last piece ended in go on into that table.
+  const rows = piece.content.firstElementChild;
+  if (piece.continuesTable && rows instanceof HTMLTableElement && feed.lastRows) {
+    rows.remove();
+    feed.rowsFrom = rows.tBodies[0] ?? rows;
+    feed.rowsTo = feed.lastRows;
+  }
   return true;
 }
 
@@ -115,16 +130,21 @@ function takePart(
       continue;
     }
     feed.rowsFrom = feed.rowsTo = null;
-    if (!feed.content.firstChild && !hasMore(feed)) break;
+    if (!feed.content.firstChild) {
+      if (!hasMore(feed)) break;
+      continue;
+    }
     const node = feed.content.firstChild;
-    if (!node) break;
     nodes++;
     if (node instanceof HTMLTableElement && node.rows.length > ROWS_AT_ONCE) {
       node.remove();
       part.append(checked(feed, tableShell(node, feed)));
+      feed.lastRows = feed.rowsTo;
       continue;
     }
     characters += node.textContent?.length ?? 0;
+    feed.lastRows =
+      node instanceof HTMLTableElement ? (node.tBodies[node.tBodies.length - 1] ?? node) : null;
     part.append(checked(feed, node));
   }
   return part;
@@ -156,9 +176,9 @@ async function showInParts(
   stillWanted: () => boolean,
   shown: () => void,
   check?: (holder: DocumentFragment) => void,
-  nextPiece?: () => DocumentFragment | null,
+  nextPiece?: () => Piece | null,
 ): Promise<boolean> {
-  const feed: Feed = { content, rowsFrom: null, rowsTo: null, check, nextPiece };
+  const feed: Feed = { content, rowsFrom: null, rowsTo: null, lastRows: null, check, nextPiece };
   page.replaceChildren(takePart(feed, FIRST_PART));
   shown();
   while (hasMore(feed)) {
@@ -251,22 +271,24 @@ export async function loadWordPage(
   // A .doc becomes the same fragment a .docx does; only its failure note differs.
   const convert = isCompoundFile(buffer) ? convertLegacy : convertDocxToHtml;
   try {
-    const { html, pieces, messages, layout } = await convert(buffer);
+    const { html, pieces, continuesTable, messages, layout } = await convert(buffer);
     if (!stillWanted()) return "";
     // Parsed a piece at a time and checked a part at a time, on its way to the page, so
     // that no single task of the page has to handle a long document whole.
     const waiting = pieces?.length ? [...pieces] : [html];
-    const nextPiece = () => {
+    let index = 0;
+    const nextPiece = (): Piece | null => {
       const piece = waiting.shift();
       if (piece === undefined) return null;
-      const content = parseFragment(doc, piece);
+      const continues = continuesTable?.[index++] ?? false;
+      const content = parseFragment(doc, continues ? `<table><tbody>${piece}` : piece);
       watchPictures(content);
-      return content;
+      return { content, continuesTable: continues };
     };
     if (layout) showLayout(frame, layout);
     const all = await showInParts(
       page,
-      nextPiece()!,
+      nextPiece()!.content,
       stillWanted,
       shown,
       cleanFragment,

@@ -8,10 +8,17 @@ const NOTICE_STYLE =
   "padding:12px;border:1px dashed #d9a300;border-radius:6px;color:#8a6d1a;font-size:13px;" +
   "margin:8px 0;background:rgba(217,163,0,0.06)";
 
-/** A new notice box for the page's document. */
-export function createPictureNotice(doc: Document): HTMLElement {
+/**
+ * The number by which the save finds a picture's original bytes (a .doc's metafile): the
+ * converter puts it on the picture, and its notice box keeps it.
+ */
+export const PICTURE_NUMBER = "data-ov-picture";
+
+/** A new notice box for the page's document, standing for picture `picture` when given. */
+export function createPictureNotice(doc: Document, picture?: string | null): HTMLElement {
   const box = doc.createElement("div");
   box.className = NOTICE_CLASS;
+  if (picture && /^\d{1,6}$/.test(picture)) box.setAttribute(PICTURE_NUMBER, picture);
   box.setAttribute("style", NOTICE_STYLE);
   box.setAttribute("contenteditable", "false");
   box.textContent = PICTURE_NOTICE_TEXT;
@@ -45,7 +52,9 @@ export function watchPictures(root: ParentNode): void {
     img.addEventListener(
       "error",
       () => {
-        if (img.isConnected) img.replaceWith(createPictureNotice(img.ownerDocument));
+        if (img.isConnected) {
+          img.replaceWith(createPictureNotice(img.ownerDocument, img.getAttribute(PICTURE_NUMBER)));
+        }
       },
       { once: true },
     );

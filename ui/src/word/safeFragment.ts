@@ -4,7 +4,7 @@
 // pictures only data URIs of the image types the page shows (any other picture becomes
 // the notice box at once). Parsing happens in an inert template, so nothing loads or runs
 // before the check.
-import { createPictureNotice } from "./pictureNotice";
+import { createPictureNotice, PICTURE_NUMBER } from "./pictureNotice";
 import { safeStyle, stylePropertiesFor } from "./safeStyle";
 
 const ALLOWED_TAGS = new Set([
@@ -20,7 +20,7 @@ const DROPPED_TAGS = new Set([
 
 const ALLOWED_ATTRIBUTES: Record<string, readonly string[]> = {
   a: ["href", "id", "target"],
-  img: ["src", "alt"],
+  img: ["src", "alt", "width", "height", PICTURE_NUMBER],
   input: ["type", "checked"],
   th: ["colspan", "rowspan"],
   td: ["colspan", "rowspan"],
@@ -45,6 +45,8 @@ function keepAttribute(tag: string, name: string, value: string): boolean {
   if (name === "colspan" || name === "rowspan") return /^\d{1,4}$/.test(value);
   if (name === "value") return /^-?\d{1,10}$/.test(value);
   if (name === "data-ov-label") return value.length <= 200;
+  if (name === "width" || name === "height") return /^\d{1,5}$/.test(value);
+  if (name === PICTURE_NUMBER) return /^\d{1,6}$/.test(value);
   return true;
 }
 
@@ -74,7 +76,7 @@ function clean(root: DocumentFragment): void {
     }
     if (tag === "input" && el.getAttribute("type") !== "checkbox") el.remove();
     else if (tag === "img" && !el.hasAttribute("src")) {
-      el.replaceWith(createPictureNotice(el.ownerDocument));
+      el.replaceWith(createPictureNotice(el.ownerDocument, el.getAttribute(PICTURE_NUMBER)));
     } else if (tag === "a" && el.hasAttribute("target")) {
       el.setAttribute("rel", "noopener noreferrer");
     }

@@ -24,13 +24,22 @@ const TEXT_PROPERTIES: Record<string, RegExp> = {
   "font-weight": /^(normal|bold|[1-9]00)$/,
   "font-style": /^(normal|italic)$/,
   "text-decoration": /^(none|underline|line-through|underline line-through)$/,
+  "text-transform": /^(none|uppercase)$/,
+  "font-variant": /^(normal|small-caps)$/,
 };
 
-// Table cells may also carry their width, alignment and shading.
+// One border side: none, or a width in points, a line style and a colour.
+const BORDER = /^(none|\d{1,2}(\.\d{1,3})?pt (solid|double|dotted|dashed) #[0-9a-f]{6})$/i;
+
+// Table cells may also carry their width, alignment, shading and borders.
 const CELL_PROPERTIES: Record<string, RegExp> = {
   ...TEXT_PROPERTIES,
   width: POSITIVE_LENGTH,
   "vertical-align": /^(top|middle|bottom)$/,
+  "border-top": BORDER,
+  "border-right": BORDER,
+  "border-bottom": BORDER,
+  "border-left": BORDER,
 };
 
 /** Which properties an element may carry; none for elements not listed. */

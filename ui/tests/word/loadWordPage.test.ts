@@ -132,4 +132,30 @@ describe("loadWordPage: a long table goes on the page in row parts", () => {
     expect(cells).toEqual(Array.from({ length: 2000 }, (_, i) => `r${i}`));
     expect(page.querySelectorAll("table")).toHaveLength(1);
   }, 60_000); // thousands of rows through many frames: slow on a busy machine
+
+  it("joins a table cut between its rows into one, whether it went on whole or in row parts", async () => {
+    const rows = (from: number, to: number) =>
+      Array.from({ length: to - from }, (_, i) => `<tr><td>r${from + i}</td></tr>`).join("");
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => (setTimeout(() => cb(0), 0), 1));
+    for (const firstRows of [5, 300]) {
+      // As the engine cuts it: the first piece ends inside the table, the next ones go on
+      // with its rows, the last one also closes it and holds what follows.
+      const pieces = [
+        `<p>before</p><table><thead><tr><th>h</th></tr></thead><tbody>${rows(0, firstRows)}`,
+        rows(firstRows, 400),
+        `${rows(400, 450)}</tbody></table><table><tbody><tr><td onclick="x()">next</td></tr></tbody></table><p>after</p>`,
+      ];
+      engine.convertDocxToHtml.mockResolvedValue({
+        html: pieces.join(""),
+        pieces,
+        continuesTable: [false, true, true],
+        messages: [],
+      });
+      await loadWordPage(ZIP, page, () => true);
+      expect(page.querySelectorAll("table")).toHaveLength(2);
+      const cells = Array.from(page.querySelectorAll("table:first-of-type tbody td"), (td) => td.textContent);
+      expect(cells).toEqual(Array.from({ length: 450 }, (_, i) => `r${i}`));
+      expect(page.innerHTML).toMatch(/<\/tr><\/tbody><\/table><table><tbody><tr><td>next<\/td><\/tr><\/tbody><\/table><p>after<\/p>$/);
+    }
+  }, 60_000);
 });

@@ -77,6 +77,14 @@ describe("safeFragment keeps only the mapping's elements and attributes", () => 
       ["p", "margin-top:-5pt;margin-left:1e9px;font-size:12pt !important", ""],
       ["p", "COLOR:#ABCDEF", "color:#ABCDEF"],
       ["td", "width:120pt;vertical-align:middle;background-color:#d9d9d9;float:left", "width:120pt;vertical-align:middle;background-color:#d9d9d9"],
+      ["span", "text-transform:uppercase;font-variant:small-caps", "text-transform:uppercase;font-variant:small-caps"],
+      ["span", "text-transform:capitalize;font-variant:all-petite-caps;border-top:none", ""],
+      [
+        "td",
+        "border-top:0.5pt solid #000000;border-right:none;border-bottom:1.5pt double #4472c4;border-left:0.75pt dashed #ff0000",
+        "border-top:0.5pt solid #000000;border-right:none;border-bottom:1.5pt double #4472c4;border-left:0.75pt dashed #ff0000",
+      ],
+      ["td", "border-top:1pt solid url(x);border-left:999pt solid #000000;border:1pt solid #000000;border-image:url(x)", ""],
       ["a", "color:#000000", ""],
       ["table", "width:10pt", ""],
     ];
@@ -100,5 +108,19 @@ describe("safeFragment keeps only the mapping's elements and attributes", () => 
       '<img src="data:image/svg+xml;base64,PHN2Zz4=">',
     ]);
     expect(html.match(/该图片格式暂不支持预览/g)).toHaveLength(3);
+  });
+
+  it("keeps a picture's size and number, and the number on its notice box", () => {
+    const html = cleaned(
+      "<img src='data:image/png;base64,AAAA' width='48' height='24' data-ov-picture='2'>" +
+        "<img src='data:,' width='9px' data-ov-picture='7'><img src='data:,' data-ov-picture='x'>",
+    );
+    expect(html).toContain(
+      '<img src="data:image/png;base64,AAAA" width="48" height="24" data-ov-picture="2">',
+    );
+    const boxes = html.match(/<div [^>]*>/g) ?? [];
+    expect(boxes).toHaveLength(2);
+    expect(boxes[0]).toContain('data-ov-picture="7"');
+    expect(boxes[1]).not.toContain("data-ov-picture");
   });
 });
