@@ -1,5 +1,5 @@
-// The page of a .docx: size and margins of the last section, its default and first-page
-// headers and footers, and the document's base formatting.
+// The page of a .docx: size and margins of the last section, its default, first-page and
+// even-page headers and footers, and the document's base formatting.
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -33,17 +33,30 @@ void Converter::readLayout(pugi::xml_node body, DocxLayout& layout) {
   layout.marginBottomPt = pagePoints(margins, "w:bottom");
   layout.marginLeftPt = pagePoints(margins, "w:left");
   const bool titlePage = toggleOn(sectPr.child("w:titlePg"));
+  // Even pages have headers of their own only where the settings say so.
+  bool evenPages = false;
+  if (auto settings = loadRelated(documentRels_, "settings")) {
+    evenPages = toggleOn(settings->root().child("w:evenAndOddHeaders"));
+  }
   for (pugi::xml_node ref = sectPr.first_child(); ref; ref = ref.next_sibling()) {
     const std::string_view name = ref.name();
     const bool header = name == "w:headerReference";
     if (!header && name != "w:footerReference") continue;
     const std::string_view type = attr(ref, "w:type");
-    const bool first = type == "first";
-    if (!(type == "default" || type.empty() || (first && titlePage))) continue;
+    const bool first = type == "first", even = type == "even";
     const std::string_view id = attr(ref, "r:id");
+    if (!(type == "default" || type.empty() || (first && titlePage) || (even && evenPages))) {
+      // The document itself does not use it: nothing is missing from the page.
+      shownHeaderFooters_.emplace(id);
+      continue;
+    }
     std::string html = headerFooter(id);
-    std::string& target = header ? (first ? layout.firstHeader : layout.header)
-                                 : (first ? layout.firstFooter : layout.footer);
+    std::string& target = header ? (first ? layout.firstHeader
+                                    : even ? layout.evenHeader
+                                           : layout.header)
+                                 : (first ? layout.firstFooter
+                                    : even ? layout.evenFooter
+                                           : layout.footer);
     target = std::move(html);
   }
 }
@@ -87,7 +100,9 @@ std::string docxLayoutJson(const DocxLayout& layout) {
       {"header", layout.header},
       {"footer", layout.footer},
       {"firstHeader", layout.firstHeader},
-      {"firstFooter", layout.firstFooter}};
+      {"firstFooter", layout.firstFooter},
+      {"evenHeader", layout.evenHeader},
+      {"evenFooter", layout.evenFooter}};
   return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

@@ -59,7 +59,7 @@ void Converter::reportUnconvertedParts(const RelMap& rels) {
         hasText = hasText || hasVisibleText(t.child_value());
       });
       if (hasText) {
-        note(headerOrFooter ? "Headers and footers of other sections and even pages are not shown"
+        note(headerOrFooter ? "Headers and footers of earlier sections are not shown"
                             : "Comments are not converted");
       }
     } catch (const std::exception&) {

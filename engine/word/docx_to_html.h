@@ -26,8 +26,8 @@ struct DocxLayout {
   std::string baseStyle;
   // Header and footer fragments of the last section (same elements as the body): the
   // default ones, and those of the first page when the document gives the first page
-  // its own.
-  std::string header, footer, firstHeader, firstFooter;
+  // its own, and those of even pages when the document gives even pages their own.
+  std::string header, footer, firstHeader, firstFooter, evenHeader, evenFooter;
 };
 
 struct DocxHtml {

@@ -1,9 +1,9 @@
 // LibreOffice reads each Word fixture (.doc or .docx) and exports it as HTML;
-// `orvane-engine word html` converts the same file. The headings, bold, italic and
-// underlined texts, links, note references, list items, pictures, header and footer both
-// find must agree. For a .doc so must the check boxes, comments, exact and least line
-// heights, and the text boxes' texts, which LibreOffice draws as pictures in its HTML and
-// keeps as text in its OpenDocument export.
+// `orvane-engine word html` converts the same file. The headings, bold, italic, underlined
+// and coloured words, links, note references, list items, pictures, check boxes, comments,
+// exact and least line heights, header and footer both find must agree; so must the text
+// boxes' texts, which LibreOffice draws as pictures in its HTML and keeps as text in its
+// OpenDocument export.
 // Usage: node doc_oracle.mjs CLI WORKDIR FILE.doc|FILE.docx...
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, rmSync } from "node:fs";
@@ -121,33 +121,28 @@ for (const file of files) {
     (m) => !/^\s*<h[1-6]/.test(m[1]) && !headingTexts.has(text(m[1])),
   );
   expectSame(name, "list items", all(html, /<li\s[^>]*data-ov-label/g).length, theirItems.length);
-  if (extname(file) === ".doc") {
-    // LibreOffice draws text boxes as pictures of their own ("DrawObject1", "Frame1").
-    const drawn = all(body, /<img\s[^>]*name="(DrawObject|Frame)\d/g).length;
-    expectSame(name, "pictures", all(html, /<img\s/g).length, all(body, /<img\s/g).length - drawn);
-    expectSame(name, "check boxes",
-      all(html, /<input type="checkbox"/g).length, all(body, /<input type="checkbox"/g).length);
-    // Comments: LibreOffice writes them as HTML comments; ours are the list of comment-N items.
-    const commentTexts = (h) =>
-      all(h, /<li id="comment-\d+">([\s\S]*?)<\/li>/g).map((m) => text(m[1]).replace(/ ?\u2191$/, ""));
-    expectSame(name, "comments", commentTexts(html),
-      all(body, /<!--([\s\S]*?)-->/g).map((m) => decode(m[1]).replace(/\s+/g, " ").trim()));
-    // Exact and least line heights in whole points (LibreOffice gives inches).
-    const heights = (h, unit, factor) =>
-      all(h, new RegExp(`line-height:\\s*([\\d.]+)${unit}`, "g")).map((m) => Math.round(Number(m[1]) * factor)).sort();
-    expectSame(name, "line heights", heights(html, "pt", 1), heights(body, "in", 72));
-    if (drawn) {
-      execFileSync("soffice", [
-        `-env:UserInstallation=file://${work}/profile`, "--headless", "--norestore",
-        "--convert-to", "fodt", "--outdir", work, file,
-      ], { stdio: "ignore", timeout: 240000 });
-      const odf = readFileSync(join(work, `${name}.fodt`), "utf8");
-      const boxes = all(odf, /<draw:text-box[^>]*>([\s\S]*?)<\/draw:text-box>/g).map((m) => text(m[1]));
-      for (const box of boxes) expectSame(name, `text box "${box}" shown`, text(html).includes(box), true);
-    }
-  } else if (!ours.messages.includes("Text boxes not shown")) {
-    // Text boxes are not shown (the conversion says so); LibreOffice draws them as pictures.
-    expectSame(name, "pictures", all(html, /<img\s/g).length, all(body, /<img\s/g).length);
+  // LibreOffice draws text boxes as pictures of their own ("DrawObject1", "Frame1").
+  const drawn = all(body, /<img\s[^>]*name="(DrawObject|Frame)\d/g).length;
+  expectSame(name, "pictures", all(html, /<img\s/g).length, all(body, /<img\s/g).length - drawn);
+  expectSame(name, "check boxes",
+    all(html, /<input type="checkbox"/g).length, all(body, /<input type="checkbox"/g).length);
+  // Comments: LibreOffice writes them as HTML comments; ours are the list of comment-N items.
+  const commentTexts = (h) =>
+    all(h, /<li id="comment-\d+">([\s\S]*?)<\/li>/g).map((m) => text(m[1]).replace(/ ?\u2191$/, ""));
+  expectSame(name, "comments", commentTexts(html),
+    all(body, /<!--([\s\S]*?)-->/g).map((m) => decode(m[1]).replace(/\s+/g, " ").trim()));
+  // Exact and least line heights in whole points (LibreOffice gives inches).
+  const heights = (h, unit, factor) =>
+    all(h, new RegExp(`line-height:\\s*([\\d.]+)${unit}`, "g")).map((m) => Math.round(Number(m[1]) * factor)).sort();
+  expectSame(name, "line heights", heights(html, "pt", 1), heights(body, "in", 72));
+  if (drawn) {
+    execFileSync("soffice", [
+      `-env:UserInstallation=file://${work}/profile`, "--headless", "--norestore",
+      "--convert-to", "fodt", "--outdir", work, file,
+    ], { stdio: "ignore", timeout: 240000 });
+    const odf = readFileSync(join(work, `${name}.fodt`), "utf8");
+    const boxes = all(odf, /<draw:text-box[^>]*>([\s\S]*?)<\/draw:text-box>/g).map((m) => text(m[1]));
+    for (const box of boxes) expectSame(name, `text box "${box}" shown`, text(html).includes(box), true);
   }
   // LibreOffice exports the header and footer of the first page: the first-page one where
   // the document has one (which may be empty), else the default.

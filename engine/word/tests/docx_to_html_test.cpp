@@ -830,10 +830,24 @@ TEST(DocxToHtml, PageSizeMarginsHeadersAndFootersOfTheLastSection) {
   EXPECT_EQ(r.layout.firstHeader, "<p>Cover head</p>");
   EXPECT_EQ(r.layout.footer, "<p>Page footer</p>");
   EXPECT_EQ(r.layout.firstFooter, "");
-  // The even-page footer is not shown, and the note says so.
-  EXPECT_EQ(r.messages, std::vector<std::string>{
-                            "Headers and footers of other sections and even pages are not shown"});
+  // Even pages share the default footer unless the settings say otherwise.
+  EXPECT_EQ(r.layout.evenFooter, "");
+  EXPECT_TRUE(r.messages.empty());
   EXPECT_EQ(docxLayoutJson(r.layout).substr(0, 13), "{\"baseStyle\":");
+  HandMade evenPages = doc;
+  evenPages.rels["rId14"] = "settings|settings.xml";
+  evenPages.parts["word/settings.xml"] = part("w:settings", "<w:evenAndOddHeaders/>");
+  EXPECT_EQ(evenPages.convert().layout.evenFooter, "<p>Even footer</p>");
+
+  // A header of an earlier section is not shown, and the note says so.
+  HandMade sections = doc;
+  sections.rels["rId15"] = "header|header3.xml";
+  sections.parts["word/header3.xml"] = part("w:hdr", para(run("Old head")));
+  sections.body = para(run("One"), "<w:sectPr><w:headerReference w:type=\"default\" "
+                                   "r:id=\"rId15\"/></w:sectPr>") +
+                  doc.body;
+  EXPECT_EQ(sections.convert().messages,
+            std::vector<std::string>{"Headers and footers of earlier sections are not shown"});
 
   // Without a first-page setting the first-page header stays out; a header part that
   // is missing or damaged costs a note, not the document.

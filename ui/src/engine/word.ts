@@ -28,6 +28,9 @@ export interface DocxLayout {
   footer: string;
   firstHeader: string;
   firstFooter: string;
+  /** Those of even pages, where the document gives even pages their own. */
+  evenHeader: string;
+  evenFooter: string;
 }
 
 export const EMPTY_LAYOUT: DocxLayout = {
@@ -38,6 +41,8 @@ export const EMPTY_LAYOUT: DocxLayout = {
   footer: "",
   firstHeader: "",
   firstFooter: "",
+  evenHeader: "",
+  evenFooter: "",
 };
 
 /** The converter's page fragment, what it could not carry over, and the page around it. */

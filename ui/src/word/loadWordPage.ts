@@ -239,9 +239,11 @@ function showLayout(frame: PageFrame | undefined, layout: DocxLayout): void {
   fillMargin(frame.header, [
     ["首页页眉（只读）", layout.firstHeader],
     ["页眉（只读）", layout.header],
+    ["偶数页页眉（只读）", layout.evenHeader],
   ]);
   fillMargin(frame.footer, [
     ["页脚（只读）", layout.footer],
+    ["偶数页页脚（只读）", layout.evenFooter],
     ["首页页脚（只读）", layout.firstFooter],
   ]);
 }

@@ -12,6 +12,8 @@ const engine = vi.hoisted(() => ({
     footer: "",
     firstHeader: "",
     firstFooter: "",
+    evenHeader: "",
+    evenFooter: "",
   },
 }));
 vi.mock("../../src/engine/word", () => engine);
@@ -71,11 +73,12 @@ describe("loadWordPage: the page around the body", () => {
       layout: layout({
         header: "<p onclick='x()'>Report <strong>2026</strong></p>",
         firstHeader: "<p>Cover</p>",
+        evenHeader: "<p>Even</p>",
         footer: "<p>Page footer</p>",
       }),
     });
     expect(await loadWordPage(ZIP, page, () => true, undefined, frame())).toBe("");
-    expect(header.textContent).toBe("首页页眉（只读）Cover页眉（只读）Report 2026");
+    expect(header.textContent).toBe("首页页眉（只读）Cover页眉（只读）Report 2026偶数页页眉（只读）Even");
     expect(header.innerHTML).toContain("<p>Report <strong>2026</strong></p>");
     expect(footer.textContent).toBe("页脚（只读）Page footer");
     expect(page.innerHTML).toBe("<p>body</p>");
