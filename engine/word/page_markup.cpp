@@ -107,16 +107,24 @@ struct TreeBuilder : HtmlSink {
   }
 };
 
-// Strips prefixes so that "html:p" and "p" read alike.
+// Strips prefixes and lowers the case so that "html:p", "P" and "p" read alike.
 void dropPrefixes(pugi::xml_node node) {
   std::vector<pugi::xml_node> todo{node};
   while (!todo.empty()) {
     pugi::xml_node n = todo.back();
     todo.pop_back();
     const std::string_view name = n.name();
-    if (const auto colon = name.find(':'); colon != std::string_view::npos) {
-      n.set_name(std::string(name.substr(colon + 1)).c_str());
+    const auto colon = name.find(':');
+    std::string local(colon == std::string_view::npos ? name : name.substr(colon + 1));
+    // HTML element names are case-insensitive; serialisers differ in the case they write.
+    bool upper = false;
+    for (char& c : local) {
+      if (c >= 'A' && c <= 'Z') {
+        c = static_cast<char>(c - 'A' + 'a');
+        upper = true;
+      }
     }
+    if (upper || colon != std::string_view::npos) n.set_name(local.c_str());
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
       if (c.type() == pugi::node_element) todo.push_back(c);
     }

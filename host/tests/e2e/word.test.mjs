@@ -16,6 +16,31 @@ const mammoth = createRequire(new URL("../../../ui/package.json", import.meta.ur
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Each ZIP entry's stored (compressed) bytes by name, read from the central directory.
+function storedEntries(bytes) {
+  const entries = new Map();
+  const end = bytes.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
+  let at = bytes.readUInt32LE(end + 16);
+  for (let n = bytes.readUInt16LE(end + 10); n > 0; n--) {
+    const size = bytes.readUInt32LE(at + 20);
+    const nameLength = bytes.readUInt16LE(at + 28);
+    const skip = nameLength + bytes.readUInt16LE(at + 30) + bytes.readUInt16LE(at + 32);
+    const local = bytes.readUInt32LE(at + 42);
+    const name = bytes.toString("utf8", at + 46, at + 46 + nameLength);
+    const data = local + 30 + bytes.readUInt16LE(local + 26) + bytes.readUInt16LE(local + 28);
+    entries.set(name, bytes.subarray(data, data + size));
+    at += 46 + skip;
+  }
+  return entries;
+}
+
+// What mammoth finds of the document's formatting.
+async function formatting(bytes) {
+  const { value } = await mammoth.convertToHtml({ buffer: bytes });
+  const count = (re) => (value.match(re) ?? []).length;
+  return { bold: count(/<strong>/g), items: count(/<li>/g), links: count(/<a href="http/g) };
+}
+
 describe("Word view in the native host", () => {
   let host;
   let user;
@@ -79,6 +104,15 @@ describe("Word view in the native host", () => {
     assert.match(saved.text, /季度报告/);
     assert.match(saved.text, /宿主编辑/);
     assert.doesNotMatch(saved.text, /该图片格式暂不支持预览/);
+    // The save kept the document: every part but the body keeps its stored bytes, and the
+    // body its formatting.
+    const original = readFileSync(join(FIXTURES, "report.docx"));
+    const before = storedEntries(original);
+    const after = storedEntries(saved.bytes);
+    for (const [name, data] of before) {
+      if (name !== "word/document.xml") assert.deepEqual(after.get(name), data, name);
+    }
+    assert.deepEqual(await formatting(saved.bytes), await formatting(original));
 
     await open("report.docx", saved.bytes, "宿主编辑");
   });

@@ -8,6 +8,7 @@ import { useAlive } from "../shell/useAlive";
 import { TOOLBAR_STYLE, VIEW_STYLE } from "../shell/viewFrame";
 import { docxFileName } from "./docxFileName";
 import { FAILURE_PREFIX, loadWordPage, type PageFrame } from "./loadWordPage";
+import { PageChanges, pageForSave } from "./pageForSave";
 
 const PAGE_CLASS = "ov-docx-editor";
 const MARGIN_CLASS = "ov-docx-margin";
@@ -96,6 +97,8 @@ export function WordEditView({ file }: DocumentViewProps) {
   // Work still running when the view goes away must change nothing.
   const alive = useAlive();
   const savingNow = useRef(false);
+  // Blocks changed since the page loaded (a .docx only: its save keeps the others).
+  const changes = useRef<PageChanges | null>(null);
 
   useEffect(() => {
     let current = true;
@@ -115,12 +118,16 @@ export function WordEditView({ file }: DocumentViewProps) {
     };
     loadWordPage(file.buffer, page.current!, stillWanted, shown, frame).then((loadNote) => {
       if (!current) return;
+      const docx = file.buffer[0] === 0x50 && file.buffer[1] === 0x4b;
+      if (docx && !loadNote.startsWith(FAILURE_PREFIX)) changes.current = new PageChanges(page.current!);
       setNote(loadNote);
       setLoading(false);
       setComplete(true);
     });
     return () => {
       current = false;
+      changes.current?.stop();
+      changes.current = null;
     };
   }, [file]);
 
@@ -134,7 +141,7 @@ export function WordEditView({ file }: DocumentViewProps) {
     try {
       // The page as it stands now; edits made while the package is written wait for the next
       // save. The engine keeps what the edit did not reach from the original file.
-      const xhtml = new XMLSerializer().serializeToString(page.current);
+      const xhtml = pageForSave(page.current, changes.current);
       const bytes = await saveWordDocument(file.buffer, xhtml);
       if (alive.current) saveFile(docxFileName(file.name), bytes);
     } catch {

@@ -207,7 +207,7 @@ describe("WordEditView: loading", () => {
 });
 
 describe("WordEditView: saving", () => {
-  it("hands the engine the original and the page's XHTML, shows 保存中…, delivers under the .docx name", async () => {
+  it("hands the engine the original and the page's XHTML (untouched blocks as stubs), shows 保存中…, delivers under the .docx name", async () => {
     engine.convertDocxToHtml.mockResolvedValue({
       html: '<h2 data-ov-block="0:1f">题</h2><p data-ov-block="1:2e">正文</p>',
       messages: [],
@@ -226,9 +226,11 @@ describe("WordEditView: saving", () => {
     expect(original).toBe(ZIP);
     const saved = new DOMParser().parseFromString(xhtml, "application/xhtml+xml");
     expect(saved.documentElement.namespaceURI).toBe("http://www.w3.org/1999/xhtml");
-    expect(saved.documentElement.innerHTML).toBe(
-      '<h2 data-ov-block="0:1f">题</h2><p data-ov-block="1:2e">正文，改过</p>',
-    );
+    const [heading, paragraph] = Array.from(saved.documentElement.children);
+    expect(heading.outerHTML).toBe('<h2 data-ov-block="0:1f" data-ov-kept=""></h2>');
+    expect(paragraph.localName.toLowerCase()).toBe("p");
+    expect(paragraph.getAttribute("data-ov-block")).toBe("1:2e");
+    expect(paragraph.textContent).toBe("正文，改过");
 
     const bytes = new Uint8Array([1, 2]);
     await act(async () => finish(bytes));

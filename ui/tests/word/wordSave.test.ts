@@ -8,6 +8,7 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { loadEngine } from "../../src/engine/bridge";
 import { saveWordDocument } from "../../src/engine/word";
 import { loadWordPage } from "../../src/word/loadWordPage";
+import { PageChanges, pageForSave } from "../../src/word/pageForSave";
 
 const fixtures = resolve(__dirname, "../../../fixtures/word-save");
 
@@ -88,6 +89,45 @@ describe("the page saved through the engine, read by mammoth", () => {
     expect(html).toContain("Quarterly report");
     expect(counts.tables).toBeGreaterThan(0);
     expect(html).toMatch(/<td><p>cell a<\/p><\/td>/);
+  }, 60_000);
+
+  it("a watched page sends untouched blocks as stubs and saves the same file as the whole page", async () => {
+    const { original, page } = await openPage("features.docx");
+    const changes = new PageChanges(page);
+    retype(page, "The WORD to change", "The term to change");
+    // A new item after the last of a list, and a link around a word of a paragraph.
+    const second = Array.from(page.querySelectorAll("li")).find((li) => li.textContent === "second")!;
+    const third = document.createElement("li");
+    third.textContent = "third";
+    second.after(third);
+    const text = retype(page, "Between the lists.", "Between the lists.");
+    const word = text.splitText(text.data.indexOf("lists"));
+    word.splitText(5);
+    const link = document.createElement("a");
+    link.href = "https://example.org/x";
+    word.replaceWith(link);
+    link.append(word);
+
+    const whole = new XMLSerializer().serializeToString(page);
+    const stubbed = pageForSave(page, changes);
+    changes.stop();
+    // The picture's data and the untouched blocks' text stay on the page.
+    expect(stubbed).not.toContain("data:image");
+    expect(stubbed).not.toContain("Quarterly report");
+    expect(stubbed.match(/data-ov-kept/g)?.length).toBeGreaterThan(10);
+    const saved = await saveWordDocument(original, stubbed);
+    expect(saved).toEqual(await saveWordDocument(original, whole));
+
+    const before = await features(original);
+    const after = await features(saved);
+    expect(after.counts).toEqual({
+      ...before.counts,
+      "list items": before.counts["list items"] + 1,
+      links: before.counts.links + 1,
+    });
+    expect(after.html).toMatch(/second<\/li><li>third<\/li><\/ol>/);
+    expect(after.html).toContain('Between the <a href="https://example.org/x">lists</a>.');
+    expect(after.html).toContain("The term to change");
   }, 60_000);
 
   it("the engine's refusal arrives as an error", async () => {
