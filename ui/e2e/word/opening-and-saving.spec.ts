@@ -58,7 +58,7 @@ test(".docx: one editable page, EMF notice box, edits saved into the document an
 test(".doc: read with its formatting, saved as .docx and reopened", async ({ page }) => {
   await openWordFile(page, "report.doc", fixture("report.doc"));
   // Its EMF picture is the one thing the page cannot show.
-  await expect(note(page)).toHaveText("部分内容未能在页面显示：Picture of a kind the page cannot show");
+  await expect(note(page)).toHaveText("部分内容未能在页面显示：Picture of a kind the page cannot show (kept by a save)");
   const body = editor(page);
   await expect(body.locator("h1")).toHaveText("季度报告");
   await expect(body.locator("strong")).toHaveText("12%");
