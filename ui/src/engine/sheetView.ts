@@ -49,6 +49,8 @@ export interface SheetLayout {
   frozen: [number, number] | null;
   /** [row, col, formula text without "="]. */
   formulas: [number, number, string][];
+  /** Array formulas over several cells: [first row, first col, last row, last col]. */
+  arrays?: [number, number, number, number][];
 }
 
 export interface WorkbookLayout {
