@@ -92,6 +92,13 @@ json sheetJson(const Sheet& sheet) {
   } else {
     j["frozen"] = nullptr;
   }
+  // Array formulas over more than one cell: none of their cells but the first can change.
+  json arrays = json::array();
+  for (const Formula& f : sheet.formulas) {
+    if (f.kind == FormulaKind::Array && f.ref && f.ref->area() > 1)
+      arrays.push_back({f.ref->firstRow, f.ref->firstCol, f.ref->lastRow, f.ref->lastCol});
+  }
+  j["arrays"] = std::move(arrays);
   return j;
 }
 

@@ -57,6 +57,8 @@ export interface SheetLayout {
   frozen: [number, number] | null;
   /** The sheet's formulas; their texts are decoded when asked for. */
   formulas?: FormulaList;
+  /** Array formulas over several cells: [first row, first col, last row, last col]. */
+  arrays?: [number, number, number, number][];
 }
 
 /** Formulas of a sheet: the workbook's own 0-based row and column of each, and its text. */

@@ -16,11 +16,14 @@ import { TOOLBAR_STYLE, VIEW_STYLE } from "../shell/viewFrame";
 import { editedValue, storedText } from "./cellEdits";
 import { FormulaLine } from "./FormulaLine";
 import { SheetGridArea, type GridCell } from "./SheetGridArea";
+import { arrayPartRefusal } from "./arrayFormulas";
 import { cellRef, sheetGridOf, type SheetGrid } from "./sheetModel";
 
 const LOADING_STYLE: JSX.CSSProperties = { fontSize: 12, color: "var(--muted-fg)" };
 
 const NOTES_STYLE: JSX.CSSProperties = { fontSize: 12, color: "var(--warning)" };
+
+const MESSAGE_STYLE: JSX.CSSProperties = { fontSize: 12, color: "var(--destructive)" };
 
 const SHEET_BAR_STYLE: JSX.CSSProperties = {
   display: "flex",
@@ -110,6 +113,8 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
   const [revision, setRevision] = useState(0);
   const [loading, setLoading] = useState(true);
   const [saving, setSaving] = useState(false);
+  // Why the last edit or save was refused.
+  const [message, setMessage] = useState<string | null>(null);
   // Work still running when the view goes away must change nothing.
   const alive = useAlive();
 
@@ -126,6 +131,7 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
       setCurrentSheet(0);
       setSelected({ row: 0, col: 0 });
       setEdits([]);
+      setMessage(null);
       setLoading(false);
     });
     return () => {
@@ -152,6 +158,12 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
 
   const commit = (cell: GridCell, text: string) => {
     if (!grid || text === editText(cell)) return;
+    const refusal = arrayPartRefusal(grid.layout, grid.firstRow + cell.row, grid.firstCol + cell.col);
+    setMessage(refusal);
+    if (refusal) {
+      setRevision((r) => r + 1);
+      return;
+    }
     const key = cell.row * grid.width + cell.col;
     const typed = editedValue(text);
     // The grid's own record of the cell changes in place; the revision redraws it.
@@ -176,8 +188,9 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
       await nextTask();
       const bytes = saveWorkbookEdits(file.buffer, edits);
       if (alive.current) saveFile(savedWorkbookName(file.name), bytes);
-    } catch {
-      // A refused workbook delivers nothing and shows nothing.
+    } catch (error) {
+      // A refused save delivers nothing and says why (a table header left empty, …).
+      if (alive.current) setMessage(`保存失败：${messageOf(error)}`);
     } finally {
       if (alive.current) setSaving(false);
     }
@@ -196,6 +209,11 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
           <Save size={16} /> {saving ? "保存中…" : "保存 / 另存为 xlsx"}
         </button>
         {loading && <span style={LOADING_STYLE}>解析中…</span>}
+        {message && (
+          <span role="alert" style={MESSAGE_STYLE}>
+            {message}
+          </span>
+        )}
         {!loading && book && book.notes.length > 0 && (
           <span style={NOTES_STYLE}>另存为 xlsx 时：{book.notes.join("；")}</span>
         )}

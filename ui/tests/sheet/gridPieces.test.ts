@@ -3,6 +3,7 @@ import { NO_RECORD } from "../../src/engine/sheet";
 import { formulaListOf, type SheetLayout } from "../../src/engine/sheetView";
 import { shorterGeneral } from "../../src/sheet/cellFit";
 import { diagonalImage, patternImage } from "../../src/sheet/fillPatterns";
+import { arrayPartRefusal } from "../../src/sheet/arrayFormulas";
 import { borderCss, cellCss } from "../../src/sheet/cellCss";
 import { editedValue, storedText } from "../../src/sheet/cellEdits";
 import {
@@ -47,6 +48,23 @@ describe("typed text as the saved workbook reads it", () => {
     expect(storedText(0.1 + 0.2, undefined)).toBe("0.30000000000000004");
     expect(storedText(true, undefined)).toBe("TRUE");
     expect(storedText(null, undefined)).toBe("");
+  });
+});
+
+describe("array formulas", () => {
+  it("only the first cell of an array over several cells can be edited", () => {
+    const l = layout({ arrays: [[1, 4, 3, 4]] }); // E2:E4
+    expect(arrayPartRefusal(l, 2, 4)).toBe(
+      "无法更改数组的某一部分：E3 属于数组公式 E2:E4，请在 E2 修改整个数组",
+    );
+    expect(arrayPartRefusal(l, 3, 4)).toContain("E4");
+    for (const [row, col] of [
+      [1, 4], // its first cell
+      [4, 4], // below it
+      [2, 3], // beside it
+    ])
+      expect(arrayPartRefusal(l, row, col)).toBeNull();
+    expect(arrayPartRefusal(layout({}), 2, 4)).toBeNull();
   });
 });
 
