@@ -6,6 +6,7 @@ import {
   saveWorkbookEdits,
   savedWorkbookName,
   type CellEdit,
+  type WorkbookSheet,
 } from "../engine/sheet";
 import type { CellFormatter, CellStyleView } from "../engine/sheetView";
 import { saveFile } from "../shell/save";
@@ -49,7 +50,9 @@ function messageOf(error: unknown): string {
 }
 
 interface Book {
-  grids: SheetGrid[];
+  sheets: WorkbookSheet[];
+  /** Each sheet's grid, made when the sheet is first shown. */
+  grids: (SheetGrid | undefined)[];
   styles: CellStyleView[];
   date1904: boolean;
   formatter: CellFormatter | null;
@@ -63,7 +66,8 @@ async function readBook(bytes: Uint8Array): Promise<Book> {
   try {
     const book = await readFormattedWorkbook(bytes);
     return {
-      grids: book.sheets.map(sheetGridOf),
+      sheets: book.sheets,
+      grids: [],
       styles: book.layout.styles,
       date1904: book.layout.date1904,
       formatter: book.formatter,
@@ -71,14 +75,15 @@ async function readBook(bytes: Uint8Array): Promise<Book> {
       notes: book.saveNotes,
     };
   } catch (error) {
-    const failure = sheetGridOf({
+    const failure: WorkbookSheet = {
       name: "Sheet1",
       firstRow: 0,
       firstCol: 0,
       rows: [[READ_FAILURE_PREFIX + messageOf(error)]],
-    });
+    };
     return {
-      grids: [failure],
+      sheets: [failure],
+      grids: [],
       styles: [],
       date1904: false,
       formatter: null,
@@ -86,6 +91,12 @@ async function readBook(bytes: Uint8Array): Promise<Book> {
       notes: [],
     };
   }
+}
+
+function gridOf(book: Book, index: number): SheetGrid | undefined {
+  const sheet = book.sheets[index];
+  if (!sheet) return undefined;
+  return (book.grids[index] ??= sheetGridOf(sheet));
 }
 
 /**
@@ -116,7 +127,7 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
       await nextTask();
       if (!current) return;
       setBook(read);
-      setTypedFormulas(read.grids.map(() => new Map()));
+      setTypedFormulas(read.sheets.map(() => new Map()));
       setCurrentSheet(0);
       setSelected({ row: 0, col: 0 });
       setEdits([]);
@@ -128,7 +139,7 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
     };
   }, [file]);
 
-  const grid = book?.grids[currentSheet];
+  const grid = book ? gridOf(book, currentSheet) : undefined;
 
   const editText = useCallback(
     (cell: GridCell) => {
@@ -185,7 +196,7 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
     }
   };
 
-  const grids = book?.grids ?? [];
+  const sheets = book?.sheets ?? [];
   return (
     <div style={VIEW_STYLE}>
       <div style={TOOLBAR_STYLE}>
@@ -207,9 +218,9 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
           <span style={NOTES_STYLE}>另存为 xlsx 时：{book.notes.join("；")}</span>
         )}
       </div>
-      {grids.length > 1 && (
+      {sheets.length > 1 && (
         <div style={SHEET_BAR_STYLE}>
-          {grids.map((sheet, index) => (
+          {sheets.map((sheet, index) => (
             <button
               key={index}
               class={index === currentSheet ? "btn primary" : "btn"}
