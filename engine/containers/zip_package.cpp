@@ -319,6 +319,14 @@ bool Package::contains(std::string_view path) const {
   return impl_->index.count(std::string(path)) > 0;
 }
 
+std::optional<Package::StoredForm> Package::storedForm(std::string_view path) const {
+  auto it = impl_->index.find(std::string(path));
+  if (it == impl_->index.end()) return std::nullopt;
+  const Entry& e = impl_->entries[it->second];
+  if (!e.raw()) return std::nullopt;
+  return StoredForm{e.method, e.compressedSize, e.size};
+}
+
 std::vector<uint8_t> Package::readBytes(std::string_view path) const {
   return impl_->content(impl_->find(path));
 }

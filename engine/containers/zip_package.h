@@ -3,6 +3,7 @@
 // regenerate.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,14 @@ class Package {
   std::vector<uint8_t> readBytes(std::string_view path) const;
   std::string readText(std::string_view path) const;    // UTF-8 as stored
   std::string readBase64(std::string_view path) const;  // RFC 4648 with padding
+
+  // How an entry is stored as loaded or copied: its method and sizes. Nothing for an
+  // absent entry or one written since loading.
+  struct StoredForm {
+    uint16_t method = 0;
+    uint64_t compressedSize = 0, size = 0;
+  };
+  std::optional<StoredForm> storedForm(std::string_view path) const;
 
   // Adds or replaces an entry; an existing entry keeps its place, a new one is
   // appended after the folder entries of its parents that the package lacks

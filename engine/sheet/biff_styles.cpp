@@ -138,6 +138,12 @@ CellStyle readXf(std::span<const uint8_t> d, bool biff8, const std::vector<Font>
     s.border.right = side((lines >> 4) & 0x0F, (lines >> 23) & 0x7F, palette);
     s.border.top = side((lines >> 8) & 0x0F, more & 0x7F, palette);
     s.border.bottom = side((lines >> 12) & 0x0F, (more >> 7) & 0x7F, palette);
+    // grbitDiag: 1 the diagonal down from the top-left corner, 2 the one up, 3 both.
+    s.border.diagonal = side((more >> 21) & 0x0F, (more >> 14) & 0x7F, palette);
+    if (s.border.diagonal.style != BorderStyle::None) {
+      s.border.diagonalDown = (lines >> 30) & 1;
+      s.border.diagonalUp = (lines >> 31) & 1;
+    }
     s.fill = fill((more >> 26) & 0x3F, colors & 0x7F, (colors >> 7) & 0x7F, palette);
   } else {
     const uint32_t a = u32(&d[8]), b = u32(&d[12]);

@@ -7,6 +7,7 @@
 
 #include "containers/compound_file.h"
 #include "sheet/biff_notes.h"
+#include "sheet/edit_guards.h"
 #include "sheet/read_workbook.h"
 #include "sheet/workbook.h"
 #include "sheet/xlsx_patcher.h"
@@ -41,6 +42,10 @@ void applyEdits(Workbook& wb, const std::vector<CellEdit>& edits) {
     const TypedValue v = interpretEdit(e);
     const auto row = at->row;
     const auto col = static_cast<uint16_t>(at->col);
+    std::vector<Range> arrays;
+    for (const Formula& f : sheet->formulas)
+      if (f.kind == FormulaKind::Array && f.ref && f.ref->area() > 1) arrays.push_back(*f.ref);
+    refuseArrayPart(arrays, row, col);
     std::erase_if(sheet->formulas, [&](const Formula& f) { return f.row == row && f.col == col; });
     const auto index = cellAt(*sheet, row, col);
     Cell cell;

@@ -38,13 +38,15 @@ json styleJson(const Workbook& wb, const CellStyle& s) {
   if (f.color != kAutoColor) j["color"] = cssColor(f.color);
   j["size"] = f.size;
   j["font"] = f.name;
-  // Patterns are shown as their foreground colour: the page has no hatching.
+  // A solid fill is its foreground colour; a pattern is drawn in its foreground colour
+  // over its background (white when automatic).
   if (s.fill.pattern == FillPattern::Solid && s.fill.foreground != kAutoColor) {
     j["fill"] = cssColor(s.fill.foreground);
-  } else if (s.fill.pattern != FillPattern::None && s.fill.pattern != FillPattern::Solid &&
-             s.fill.foreground != kAutoColor) {
-    j["fill"] = cssColor(s.fill.foreground);
-    j["pattern"] = true;
+  } else if (s.fill.pattern != FillPattern::None && s.fill.pattern != FillPattern::Solid) {
+    j["pattern"] = nameOf(style_names::kPatterns, size_t(s.fill.pattern));
+    j["patternColor"] =
+        s.fill.foreground == kAutoColor ? "#000000" : cssColor(s.fill.foreground);
+    if (s.fill.background != kAutoColor) j["fill"] = cssColor(s.fill.background);
   }
   auto side = [&](const char* key, const BorderSide& b) {
     if (b.style == BorderStyle::None) return;
@@ -55,6 +57,8 @@ json styleJson(const Workbook& wb, const CellStyle& s) {
   side("right", s.border.right);
   side("top", s.border.top);
   side("bottom", s.border.bottom);
+  if (s.border.diagonalUp) side("diagonalUp", s.border.diagonal);
+  if (s.border.diagonalDown) side("diagonalDown", s.border.diagonal);
   if (s.horizontal != HorizontalAlign::General)
     j["h"] = nameOf(style_names::kHorizontal, size_t(s.horizontal));
   if (s.vertical != VerticalAlign::Bottom)
@@ -62,6 +66,7 @@ json styleJson(const Workbook& wb, const CellStyle& s) {
   if (s.wrap) j["wrap"] = true;
   if (s.indent) j["indent"] = s.indent;
   if (s.rotation) j["rotation"] = s.rotation;
+  if (s.shrinkToFit) j["shrink"] = true;
   return j;
 }
 
@@ -72,10 +77,13 @@ json sheetJson(const Sheet& sheet) {
     merges.push_back({r.firstRow, r.firstCol, r.lastRow, r.lastCol});
   j["merges"] = std::move(merges);
   json cols = json::array();
-  for (const ColumnInfo& c : sheet.columns) cols.push_back({c.first, c.last, c.width, c.hidden});
+  for (const ColumnInfo& c : sheet.columns)
+    cols.push_back({c.first, c.last, c.width, c.hidden, c.style});
   j["cols"] = std::move(cols);
   json rows = json::array();
-  for (const RowInfo& r : sheet.rows) rows.push_back({r.row, r.height, r.hidden});
+  // A row's style (written only with customFormat) covers its cells that have no record.
+  for (const RowInfo& r : sheet.rows)
+    rows.push_back({r.row, r.height, r.hidden, r.style ? int(*r.style) : -1});
   j["rows"] = std::move(rows);
   j["defaultColWidth"] = sheet.defaultColumnWidth;
   j["defaultRowHeight"] = sheet.defaultRowHeight;
@@ -84,12 +92,13 @@ json sheetJson(const Sheet& sheet) {
   } else {
     j["frozen"] = nullptr;
   }
-  json formulas = json::array();
+  // Array formulas over more than one cell: none of their cells but the first can change.
+  json arrays = json::array();
   for (const Formula& f : sheet.formulas) {
-    if (f.kind == FormulaKind::DataTable) continue;
-    formulas.push_back({f.row, f.col, f.text});
+    if (f.kind == FormulaKind::Array && f.ref && f.ref->area() > 1)
+      arrays.push_back({f.ref->firstRow, f.ref->firstCol, f.ref->lastRow, f.ref->lastCol});
   }
-  j["formulas"] = std::move(formulas);
+  j["arrays"] = std::move(arrays);
   return j;
 }
 
@@ -108,25 +117,45 @@ json sheetViewJson(const Workbook& wb) {
   return doc;
 }
 
+namespace {
+
+template <typename T>
+void put(std::vector<uint8_t>& out, size_t at, T value) {
+  std::memcpy(out.data() + at, &value, sizeof value);
+}
+
+}  // namespace
+
 std::vector<uint8_t> encodeSheetView(const Workbook& wb) {
   const json doc = sheetViewJson(wb);
   // Without any styled cell the style indexes are left out (cellCount 0): every cell has
   // style 0, and a large plain sheet spares the page megabytes of zeros.
   size_t cellCount = 0;
   bool styled = false;
+  size_t formulaCount = 0;
+  size_t formulaBytes = 0;
   for (const Sheet& s : wb.sheets) {
     cellCount += s.cells.size();
     styled = styled || !s.cellStyles.empty();
+    for (const Formula& f : s.formulas) {
+      if (f.kind == FormulaKind::DataTable) continue;
+      ++formulaCount;
+      formulaBytes += f.text.size();
+    }
   }
   if (!styled) cellCount = 0;
   // Texts from damaged files may hold invalid UTF-8; they are replaced, not refused.
   const std::string text = doc.dump(-1, ' ', false, json::error_handler_t::replace);
 
-  const size_t stylesAt = 8;
-  const size_t jsonAt = (stylesAt + cellCount * 2 + 3) & ~size_t(3);
-  std::vector<uint8_t> out(jsonAt + text.size(), 0);
-  const uint32_t header[2] = {uint32_t(cellCount), uint32_t(text.size())};
-  std::memcpy(out.data(), header, sizeof header);
+  const size_t stylesAt = kViewHeaderBytes;
+  const size_t formulasAt = (stylesAt + cellCount * 2 + 3) & ~size_t(3);
+  const size_t jsonAt = formulasAt + formulaCount * 16;
+  const size_t formulaTextAt = jsonAt + text.size();
+  std::vector<uint8_t> out(formulaTextAt + formulaBytes, 0);
+  put<uint32_t>(out, 0, uint32_t(cellCount));
+  put<uint32_t>(out, 4, uint32_t(text.size()));
+  put<uint32_t>(out, 8, uint32_t(formulaCount));
+  put<uint32_t>(out, 12, uint32_t(formulaBytes));
   size_t at = stylesAt;
   for (const Sheet& s : wb.sheets) {
     if (!styled) break;
@@ -134,12 +163,22 @@ std::vector<uint8_t> encodeSheetView(const Workbook& wb) {
       at += s.cells.size() * 2;  // already zero
       continue;
     }
-    for (size_t i = 0; i < s.cells.size(); ++i, at += 2) {
-      const uint16_t style = s.styleOf(i);
-      std::memcpy(out.data() + at, &style, 2);
-    }
+    for (size_t i = 0; i < s.cells.size(); ++i, at += 2) put<uint16_t>(out, at, s.styleOf(i));
   }
   std::memcpy(out.data() + jsonAt, text.data(), text.size());
+  // Formulas as records beside their texts: the page decodes only the ones it shows.
+  size_t record = formulasAt;
+  size_t textEnd = 0;
+  for (size_t i = 0; i < wb.sheets.size(); ++i) {
+    for (const Formula& f : wb.sheets[i].formulas) {
+      if (f.kind == FormulaKind::DataTable) continue;
+      std::memcpy(out.data() + formulaTextAt + textEnd, f.text.data(), f.text.size());
+      textEnd += f.text.size();
+      const uint32_t words[4] = {uint32_t(i), f.row, f.col, uint32_t(textEnd)};
+      std::memcpy(out.data() + record, words, sizeof words);
+      record += sizeof words;
+    }
+  }
   return out;
 }
 

@@ -149,6 +149,11 @@ struct BorderSide {
 
 struct Border {
   BorderSide left, right, top, bottom;
+  // One line style for both diagonals; each is drawn only when its flag is set ("down" runs
+  // from the top-left corner to the bottom-right one).
+  BorderSide diagonal;
+  bool diagonalUp = false;
+  bool diagonalDown = false;
   bool operator==(const Border&) const = default;
 };
 

@@ -1,10 +1,12 @@
 #include "sheet/xlsx_patcher.h"
 
 #include <algorithm>
-#include <cctype>
 #include <unordered_map>
 
 #include "containers/zip_package.h"
+#include "sheet/deflate_level.h"
+#include "sheet/edit_guards.h"
+#include "sheet/package_parts.h"
 #include "sheet/workbook.h"
 #include "sheet/xlsx_writer.h"
 #include "sheet/xml_scanner.h"
@@ -19,96 +21,10 @@ constexpr std::string_view kRelNs =
 constexpr std::string_view kSharedStringsType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
 
-std::string lowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string directoryOf(std::string_view part) {
-  auto slash = part.rfind('/');
-  return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
-}
-
-std::string relsPathOf(std::string_view part) {
-  const std::string dir = directoryOf(part);
-  return dir + "_rels/" + std::string(part.substr(dir.size())) + ".rels";
-}
-
-// A relationship target as a package path; "." and ".." folded, never above the root.
-std::string resolve(std::string_view baseDir, std::string_view target) {
-  std::string joined = target.starts_with('/') ? std::string(target.substr(1))
-                                               : std::string(baseDir) + std::string(target);
-  std::vector<std::string> segments;
-  size_t start = 0;
-  while (start <= joined.size()) {
-    size_t slash = joined.find('/', start);
-    if (slash == std::string::npos) slash = joined.size();
-    std::string seg = joined.substr(start, slash - start);
-    if (seg == "..") {
-      if (!segments.empty()) segments.pop_back();
-    } else if (!seg.empty() && seg != ".") {
-      segments.push_back(std::move(seg));
-    }
-    start = slash + 1;
-  }
-  std::string out;
-  for (const auto& seg : segments) out += (out.empty() ? "" : "/") + seg;
-  return out;
-}
-
 std::string decoded(std::string_view raw) {
   std::string out;
   appendDecodedXml(out, raw, false);
   return out;
-}
-
-struct Relationship {
-  std::string id, type, target;  // type: the last segment of its URI; target resolved
-  size_t begin = 0, end = 0;     // the element in the relationships part
-};
-
-// Part names are case-insensitive in a package.
-class Parts {
- public:
-  explicit Parts(const zip::Package& package) : package_(package) {
-    for (const auto& path : package.paths()) lower_.emplace(lowerAscii(path), path);
-  }
-  std::optional<std::string> find(std::string_view path) const {
-    if (package_.contains(path)) return std::string(path);
-    auto it = lower_.find(lowerAscii(path));
-    if (it == lower_.end()) return std::nullopt;
-    return it->second;
-  }
-
- private:
-  const zip::Package& package_;
-  std::unordered_map<std::string, std::string> lower_;
-};
-
-std::vector<Relationship> relationshipsIn(std::string_view xml, std::string_view baseDir) {
-  std::vector<Relationship> rels;
-  TagCursor cursor(xml);
-  for (RawTag tag; cursor.next(tag);) {
-    if (tag.closing || tag.local() != "Relationship") continue;
-    auto id = tagAttribute(xml, tag, "Id"), type = tagAttribute(xml, tag, "Type"),
-         target = tagAttribute(xml, tag, "Target");
-    if (!id || !type || !target) continue;
-    Relationship r;
-    r.id = decoded(*id);
-    std::string t = decoded(*type);
-    r.type = t.substr(t.rfind('/') == std::string::npos ? 0 : t.rfind('/') + 1);
-    if (tagAttribute(xml, tag, "TargetMode") == "External") continue;
-    r.target = resolve(baseDir, decoded(*target));
-    r.begin = tag.begin;
-    r.end = tag.end;
-    if (!tag.selfClosing) {
-      const size_t close = xml.find('>', xml.find("</", tag.end));
-      if (close != std::string_view::npos) r.end = close + 1;
-    }
-    rels.push_back(std::move(r));
-  }
-  return rels;
 }
 
 std::string without(std::string_view xml, size_t begin, size_t end) {
@@ -208,6 +124,31 @@ std::string unusedRelationshipId(const std::vector<Relationship>& rels) {
   }
 }
 
+// Whether a part's text holds a structured reference to the table ("Table1[Column]").
+bool mentionsTable(std::string_view xml, std::string_view tableName) {
+  if (tableName.empty()) return false;
+  const std::string needle = std::string(tableName) + "[";
+  return xml.find(needle) != std::string_view::npos;
+}
+
+// The tables on a sheet whose header cells are edited get the new column names. A table
+// that formulas name is left alone and the edit refused: its references would break.
+template <typename NamedInFormulas>
+void renameTableHeaders(zip::Package& package, const PartLookup& parts, const std::string& sheet,
+                        WorksheetPatch& patch, NamedInFormulas namedInFormulas) {
+  for (const auto& [id, rel] : readRelationships(package, parts, sheet)) {
+    if (rel.type != "table") continue;
+    const auto path = parts.find(rel.target);
+    if (!path) continue;
+    auto renamed = renameEditedHeaders(package.readText(*path), patch);
+    if (!renamed) continue;
+    if (namedInFormulas(renamed->displayName))
+      throw SheetError("Table \"" + renamed->displayName +
+                       "\" is named in formulas: renaming its columns would break them");
+    package.put(*path, renamed->xml);
+  }
+}
+
 }  // namespace
 
 uint32_t countSharedStrings(std::string_view xml) {
@@ -269,15 +210,10 @@ std::string appendSharedStrings(std::string_view xml, uint32_t existing,
 
 std::vector<uint8_t> patchXlsx(std::vector<uint8_t> bytes, const std::vector<CellEdit>& edits) {
   zip::Package package = zip::Package::load(std::move(bytes));
-  const Parts parts(package);
+  const PartLookup parts(package);
 
   // The workbook part, its relationships and its sheets.
-  std::optional<std::string> workbookPath;
-  if (auto rootRels = parts.find("_rels/.rels")) {
-    for (const auto& r : relationshipsIn(package.readText(*rootRels), ""))
-      if (r.type == "officeDocument") workbookPath = parts.find(r.target);
-  }
-  if (!workbookPath) workbookPath = parts.find("xl/workbook.xml");
+  const auto workbookPath = officeDocumentPart(package, parts);
   if (!workbookPath) throw SheetError("Not a workbook: the package has no workbook part");
   const std::string workbookDir = directoryOf(*workbookPath);
   std::string workbookXml = package.readText(*workbookPath);
@@ -330,11 +266,34 @@ std::vector<uint8_t> patchXlsx(std::vector<uint8_t> bytes, const std::vector<Cel
   }
   SharedStrings strings(package, sharedPath);
   bool formulaRemoved = false, formulaAdded = false;
+  // Written parts are deflated about as tightly as the largest edited sheet was.
+  int level = 1;
+  size_t largest = 0;
   for (size_t i = 0; i < sheets.size(); ++i) {
     if (patches[i].cells.empty()) continue;
+    const std::string original = package.readText(sheets[i].path);
+    const auto arrays = arrayFormulaRanges(original);
+    for (const auto& [at, value] : patches[i].cells) refuseArrayPart(arrays, at.first, at.second);
+    renameTableHeaders(package, parts, sheets[i].path, patches[i], [&](std::string_view name) {
+      return std::any_of(sheets.begin(), sheets.end(),
+                         [&](const SheetPart& s) {
+                           return mentionsTable(s.path == sheets[i].path
+                                                    ? original
+                                                    : package.readText(s.path),
+                                                name);
+                         }) ||
+             mentionsTable(workbookXml, name);
+    });
     WorksheetPatchResult result;
-    package.put(sheets[i].path,
-                patchWorksheet(package.readText(sheets[i].path), patches[i], strings, result));
+    const auto stored = package.storedForm(sheets[i].path);
+    std::string xml = patchWorksheet(original, patches[i], strings, result);
+    if (xml.size() >= largest) {
+      largest = xml.size();
+      level = stored && stored->method == 8
+                  ? deflateLevelMatching(xml, stored->compressedSize, stored->size)
+                  : 1;
+    }
+    package.put(sheets[i].path, xml);
     formulaRemoved |= result.formulaRemoved;
     formulaAdded |= result.formulaAdded;
   }
@@ -385,9 +344,7 @@ std::vector<uint8_t> patchXlsx(std::vector<uint8_t> bytes, const std::vector<Cel
   if (formulaAdded) package.put(*workbookPath, withFullCalcOnLoad(workbookXml));
   if (relsChanged) package.put(workbookRelsPath.value_or(relsPathOf(*workbookPath)), workbookRels);
   if (typesChanged) package.put(*typesPath, types);
-  // The fastest deflate level: deflating the edited sheets is most of a save's time, and
-  // at this level the parts still come out no larger than most producers write them.
-  return package.generateKeepingLoaded(zip::Method::Deflate, 1);
+  return package.generateKeepingLoaded(zip::Method::Deflate, level);
 }
 
 }  // namespace orvane::sheet

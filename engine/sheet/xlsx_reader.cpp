@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sheet/formula_move.h"
+#include "sheet/package_parts.h"
 #include "sheet/xlsx_styles.h"
 #include "sheet/xml_scanner.h"
 #include "text/text_codec.h"
@@ -17,106 +18,6 @@ namespace orvane::sheet {
 namespace {
 
 using Token = XmlScanner::Token;
-
-struct Relationship {
-  std::string type;    // the last segment of the type URI: "worksheet", "sharedStrings", …
-  std::string target;  // package path, resolved against the source part
-};
-
-std::string lowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-// Part names are case-insensitive in a package; producers differ in how they spell them.
-class PartLookup {
- public:
-  explicit PartLookup(const zip::Package& package) : package_(package) {
-    for (const auto& path : package.paths()) lower_.emplace(lowerAscii(path), path);
-  }
-  std::optional<std::string> find(std::string_view path) const {
-    if (package_.contains(path)) return std::string(path);
-    auto it = lower_.find(lowerAscii(path));
-    if (it == lower_.end()) return std::nullopt;
-    return it->second;
-  }
-
- private:
-  const zip::Package& package_;
-  std::map<std::string, std::string> lower_;
-};
-
-std::string directoryOf(std::string_view part) {
-  auto slash = part.rfind('/');
-  return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
-}
-
-// Resolves a relationship target against the folder of its source part ("" = root);
-// "." and ".." segments are folded, and ".." never climbs above the root.
-std::string resolveTarget(std::string_view baseDir, std::string_view target) {
-  std::string joined = target.starts_with('/') ? std::string(target.substr(1))
-                                               : std::string(baseDir) + std::string(target);
-  std::vector<std::string> segments;
-  size_t start = 0;
-  while (start <= joined.size()) {
-    auto slash = joined.find('/', start);
-    if (slash == std::string::npos) slash = joined.size();
-    std::string seg = joined.substr(start, slash - start);
-    if (seg == "..") {
-      if (!segments.empty()) segments.pop_back();
-    } else if (!seg.empty() && seg != ".") {
-      segments.push_back(seg);
-    }
-    start = slash + 1;
-  }
-  std::string out;
-  for (const auto& seg : segments) {
-    if (!out.empty()) out += '/';
-    out += seg;
-  }
-  return out;
-}
-
-bool isExternal(std::string_view target, const std::optional<std::string>& mode) {
-  if (mode && *mode == "External") return true;
-  auto colon = target.find(':');
-  auto slash = target.find('/');
-  return colon != std::string_view::npos && (slash == std::string_view::npos || colon < slash);
-}
-
-// Relationships of `part` by id; a part without a relationships part has none.
-std::map<std::string, Relationship> readRelationships(const zip::Package& package,
-                                                      const PartLookup& parts,
-                                                      std::string_view part) {
-  std::string dir = directoryOf(part);
-  std::string relsPath = dir + "_rels/" + std::string(part.substr(dir.size())) + ".rels";
-  std::map<std::string, Relationship> rels;
-  auto found = parts.find(relsPath);
-  if (!found) return rels;
-  std::string xml = package.readText(*found);
-  XmlScanner scan(xml);
-  for (Token t; (t = scan.next()) != Token::Eof;) {
-    if (t != Token::Start || scan.name() != "Relationship") continue;
-    auto id = scan.attribute("Id");
-    auto type = scan.attribute("Type");
-    auto target = scan.attribute("Target");
-    if (!id || !type || !target) continue;
-    if (isExternal(*target, scan.attribute("TargetMode"))) continue;
-    auto slash = type->rfind('/');
-    rels.emplace(*id, Relationship{type->substr(slash == std::string::npos ? 0 : slash + 1),
-                                   resolveTarget(dir, *target)});
-  }
-  return rels;
-}
-
-std::optional<std::string> officeDocumentPart(const zip::Package& package,
-                                              const PartLookup& parts) {
-  for (const auto& [id, rel] : readRelationships(package, parts, "")) {
-    if (rel.type == "officeDocument") return parts.find(rel.target);
-  }
-  return parts.find("xl/workbook.xml");  // packages written without package relationships
-}
 
 uint32_t parseIndex(std::string_view text, bool& ok) {
   uint64_t n = 0;

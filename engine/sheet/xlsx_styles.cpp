@@ -216,6 +216,10 @@ void parseStyles(std::string_view xml, const ThemeColors& theme, Workbook& wb) {
         // A new border may move the earlier ones: no side pointer outlives it.
         border = borders.size() < kMaxEntries ? &borders.emplace_back() : nullptr;
         side = nullptr;
+        if (border) {
+          border->diagonalUp = flagValue(scan, "diagonalUp", false);
+          border->diagonalDown = flagValue(scan, "diagonalDown", false);
+        }
         continue;
       } else if (!border) {
         continue;
@@ -227,6 +231,8 @@ void parseStyles(std::string_view xml, const ThemeColors& theme, Workbook& wb) {
         side = &border->top;
       } else if (n == "bottom") {
         side = &border->bottom;
+      } else if (n == "diagonal") {
+        side = &border->diagonal;
       } else if (n == "color" && side) {
         side->color = colors.resolve(scan);
         continue;

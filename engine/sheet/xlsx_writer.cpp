@@ -1,6 +1,7 @@
 #include "sheet/xlsx_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <set>
 #include <string>
@@ -166,6 +167,13 @@ class SharedStrings {
   uint64_t count_ = 0;
 };
 
+// Decimal digits without a temporary string: this runs once or twice per cell.
+void appendUnsigned(std::string& out, uint64_t n) {
+  char digits[20];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, size_t(end - digits));
+}
+
 std::string worksheetXml(const Workbook& wb, const Sheet& sheet, SharedStrings& shared) {
   const std::vector<uint32_t> order = orderedCells(sheet.cells);
   const auto& cells = sheet.cells;
@@ -285,8 +293,11 @@ std::string worksheetXml(const Workbook& wb, const Sheet& sheet, SharedStrings& 
     out += rowNumber;
     out += '"';
     if (const uint16_t style = sheet.styleOf(order[k]);
-        style != 0 && style < std::max<size_t>(wb.styles.size(), 1))
-      out += " s=\"" + std::to_string(style) + "\"";
+        style != 0 && style < std::max<size_t>(wb.styles.size(), 1)) {
+      out += " s=\"";
+      appendUnsigned(out, style);
+      out += '"';
+    }
     while (nextFormula < formulas.size() &&
            (formulas[nextFormula]->row < c.row ||
             (formulas[nextFormula]->row == c.row && formulas[nextFormula]->col < c.col)))
@@ -311,7 +322,9 @@ std::string worksheetXml(const Workbook& wb, const Sheet& sheet, SharedStrings& 
     switch (c.kind) {
       case CellKind::Number:
         if (std::isfinite(c.number)) {
-          out += ">" + f + "<v>";
+          out += '>';
+          out += f;
+          out += "<v>";
           orvane::text::appendNumberText(out, c.number);
           out += "</v></c>";
           continue;
@@ -348,7 +361,7 @@ std::string worksheetXml(const Workbook& wb, const Sheet& sheet, SharedStrings& 
         continue;
       }
       out += " t=\"s\"><v>";
-      out += std::to_string(shared.indexOf(text));
+      appendUnsigned(out, shared.indexOf(text));
       out += "</v></c>";
     }
   }
@@ -459,7 +472,9 @@ std::vector<uint8_t> writeXlsx(const Workbook& wb) {
   }
   package.put("xl/styles.xml", styles);
   package.put("xl/sharedStrings.xml", shared.xml());
-  return package.generate(zip::Method::Deflate);
+  // The fastest level: deflating the sheets is most of the time a save as .xlsx takes, and
+  // the package still comes out well under the size of the .xls it came from.
+  return package.generateKeepingLoaded(zip::Method::Deflate, 1);
 }
 
 }  // namespace orvane::sheet

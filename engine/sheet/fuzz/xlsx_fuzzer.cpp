@@ -2,7 +2,8 @@
 // to the part parsers directly (worksheet, shared strings, styles, theme), where mutations of
 // the XML reach further than mutations of deflated bytes would. Short inputs are also tried
 // as number format codes and as formulas to move, the two texts a workbook hands to code of
-// its own.
+// its own. The same text is also taken as a table part with its header edited, and
+// searched for array formulas.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "sheet/colors.h"
+#include "sheet/deflate_level.h"
+#include "sheet/edit_guards.h"
 #include "sheet/formula_move.h"
 #include "sheet/number_format.h"
 #include "sheet/read_workbook.h"
@@ -83,5 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)patchWorksheet(xml, patch, sink, result);
   } catch (const std::exception&) {
   }
+  for (const Range& r : arrayFormulaRanges(xml)) {
+    if (r.firstRow > r.lastRow || r.firstCol > r.lastCol) __builtin_trap();
+  }
+  try {
+    (void)renameEditedHeaders(xml, patch);
+  } catch (const std::exception&) {
+  }
+  if (size <= 4096) (void)deflateLevelMatching(xml, size / 3 + 1, size + 1);
   return 0;
 }

@@ -1,13 +1,16 @@
 // Styles, layout and formulas read from LibreOffice-written workbooks and from hand-made
-// parts for what LibreOffice does not write (frozen panes, shared formulas, theme colours).
+// parts for what LibreOffice does not write (frozen panes, shared formulas, theme colours,
+// pattern fills, whole-row and whole-column styles).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "sheet/colors.h"
 #include "sheet/formula_move.h"
 #include "sheet/read_workbook.h"
+#include "sheet/sheet_view.h"
 #include "sheet/xlsx_reader.h"
 #include "sheet/xlsx_styles.h"
 
@@ -89,6 +92,92 @@ TEST_P(FormattedWorkbook, StylesMergesAndSizes) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FormattedWorkbook,
                          testing::Values("formatted.xlsx", "formatted.xls"));
+
+// LibreOffice's workbook of what the grid draws beyond colours and lines (drawing.*).
+class DrawnWorkbook : public testing::TestWithParam<const char*> {};
+
+TEST_P(DrawnWorkbook, RotationDiagonalsAndShrinking) {
+  const Workbook wb = readWorkbook(fixture(GetParam()));
+  const Sheet& sheet = wb.sheets.at(0);
+  EXPECT_EQ(styleAt(wb, sheet, "A1").rotation, 90);
+  EXPECT_EQ(styleAt(wb, sheet, "B1").rotation, 45);
+  EXPECT_EQ(styleAt(wb, sheet, "C1").rotation, 120);  // turned 30 degrees down
+  EXPECT_EQ(styleAt(wb, sheet, "D1").rotation, 255);  // stacked
+  const Border& diagonal = styleAt(wb, sheet, "E1").border;
+  EXPECT_TRUE(diagonal.diagonalUp);
+  EXPECT_TRUE(diagonal.diagonalDown);
+  EXPECT_EQ(diagonal.diagonal.style, BorderStyle::Thin);
+  EXPECT_EQ(diagonal.diagonal.color, 0xFFFF0000u);
+  EXPECT_FALSE(styleAt(wb, sheet, "A1").border.diagonalUp);
+  EXPECT_TRUE(styleAt(wb, sheet, "A2").shrinkToFit);
+  EXPECT_EQ(styleAt(wb, sheet, "C3").horizontal, HorizontalAlign::Center);
+  EXPECT_EQ(styleAt(wb, sheet, "D4").horizontal, HorizontalAlign::Right);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DrawnWorkbook, testing::Values("drawing.xlsx", "drawing.xls"));
+
+TEST(SheetView, PatternsDiagonalsAndWholeRowAndColumnStyles) {
+  Workbook wb;
+  parseStyles(
+      R"(<styleSheet><fills><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill>
+<fill><patternFill patternType="darkUp"><fgColor rgb="FFFF0000"/><bgColor rgb="FF00FF00"/></patternFill></fill></fills>
+<borders><border/><border diagonalDown="1"><diagonal style="medium"><color rgb="FF0000FF"/></diagonal></border></borders>
+<cellXfs><xf/><xf fillId="1"/><xf fillId="2" borderId="1"><alignment shrinkToFit="1" textRotation="255"/></xf></cellXfs></styleSheet>)",
+      {}, wb);
+  Sheet sheet;
+  parseWorksheet(
+      R"(<worksheet><cols><col min="2" max="3" width="9" style="1"/></cols><sheetData>
+<row r="1" s="2" customFormat="1"><c r="A1"><v>1</v></c></row><row r="2" s="1"><c r="C2"><v>2</v></c></row></sheetData></worksheet>)",
+      0, wb, sheet);
+  wb.sheets.push_back(sheet);
+  const auto view = sheetViewJson(wb);
+  const auto& styles = view["styles"];
+  EXPECT_EQ(styles[1]["pattern"], "gray125");
+  EXPECT_EQ(styles[1]["patternColor"], "#000000");  // automatic: black over white
+  EXPECT_FALSE(styles[1].contains("fill"));
+  EXPECT_EQ(styles[2]["pattern"], "darkUp");
+  EXPECT_EQ(styles[2]["patternColor"], "#FF0000");
+  EXPECT_EQ(styles[2]["fill"], "#00FF00");
+  EXPECT_EQ(styles[2]["diagonalDown"], nlohmann::json::array({"medium", "#0000FF"}));
+  EXPECT_FALSE(styles[2].contains("diagonalUp"));
+  EXPECT_EQ(styles[2]["shrink"], true);
+  EXPECT_EQ(styles[2]["rotation"], 255);
+  // A row's style counts only with customFormat; a column range carries its style.
+  const auto& rows = view["sheets"][0]["rows"];
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], 0);
+  EXPECT_EQ(rows[0][3], 2);
+  EXPECT_EQ(view["sheets"][0]["cols"][0][4], 1);
+}
+
+TEST(SheetView, FormulasTravelBesideTheJson) {
+  Workbook wb = readWorkbook(fixture("formatted.xlsx"));
+  const auto bytes = encodeSheetView(wb);
+  uint32_t header[4];
+  std::memcpy(header, bytes.data(), sizeof header);
+  const auto [cellCount, jsonBytes, formulaCount, textBytes] = header;
+  size_t expected = 0;
+  for (const auto& s : wb.sheets) expected += s.formulas.size();
+  ASSERT_EQ(formulaCount, expected);
+  const size_t recordsAt = (kViewHeaderBytes + cellCount * 2 + 3) & ~size_t(3);
+  const size_t jsonAt = recordsAt + formulaCount * 16;
+  const size_t textAt = jsonAt + jsonBytes;
+  ASSERT_EQ(bytes.size(), textAt + textBytes);
+  EXPECT_FALSE(nlohmann::json::parse(bytes.begin() + jsonAt, bytes.begin() + textAt)["sheets"][0]
+                   .contains("formulas"));
+  std::map<std::string, std::string> texts;
+  uint32_t start = 0;
+  for (size_t i = 0; i < formulaCount; ++i) {
+    uint32_t r[4];
+    std::memcpy(r, bytes.data() + recordsAt + i * 16, sizeof r);
+    if (r[0] == 0)
+      texts[cellName(r[1], r[2])] =
+          std::string(reinterpret_cast<const char*>(bytes.data() + textAt + start), r[3] - start);
+    start = r[3];
+  }
+  EXPECT_EQ(texts["C6"], "SUM(C3:C5)");
+  EXPECT_EQ(texts["A7"], "A3&\"合计\"");
+}
 
 TEST(Formulas, ReadAsStoredWithTheirCachedValues) {
   const Workbook wb = readWorkbook(fixture("formatted.xlsx"));

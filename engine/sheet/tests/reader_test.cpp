@@ -303,6 +303,34 @@ TEST(Biff, RefusesOlderVersionsAndSheetsThatPointIntoEachOther) {
   EXPECT_NE(biffMessage(stream).find("overlap"), std::string::npos);
 }
 
+TEST(Biff, FrozenPaneFromWindowAndPaneRecords) {
+  const std::vector<uint8_t> globals{0x00, 0x06, 0x05, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<uint8_t> sheetBof{0x00, 0x06, 0x10, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const uint8_t sheetAt = 20 + 13 + 4;  // after BOF, BOUNDSHEET and EOF
+  auto stream = [&](uint16_t windowFlags) {
+    std::vector<uint8_t> window2(18, 0), number(14, 0);
+    window2[0] = uint8_t(windowFlags);
+    number[0] = 5;  // A6
+    // Split after column A and row 2; the scrolling part starts at B3.
+    const std::vector<uint8_t> pane{1, 0, 2, 0, 2, 0, 1, 0, 0, 0};
+    return biff({{0x0809, globals},
+                 {0x0085, {sheetAt, 0, 0, 0, 0, 0, 1, 0, 'S'}},
+                 {0x000A, {}},
+                 {0x0809, sheetBof},
+                 {0x0203, number},
+                 {0x023E, window2},
+                 {0x0041, pane},
+                 {0x000A, {}}});
+  };
+  const Workbook frozen = readBiffStream(stream(0x08 | 0x100));
+  ASSERT_TRUE(frozen.sheets.at(0).frozen);
+  EXPECT_EQ(frozen.sheets[0].frozen->rows, 2u);
+  EXPECT_EQ(frozen.sheets[0].frozen->cols, 1u);
+  EXPECT_EQ(frozen.sheets[0].frozen->topLeft, (CellRef{2, 1}));
+  // Without the frozen flag the same PANE is a movable split.
+  EXPECT_FALSE(readBiffStream(stream(0x100)).sheets.at(0).frozen);
+}
+
 TEST(Failures, PasswordProtectionIsReportedExactly) {
   EXPECT_EQ(messageOf(fixture("protected/encrypted-package.xlsx")), "File is password-protected");
   EXPECT_EQ(messageOf(fixture("protected/filepass.xls")), "File is password-protected");

@@ -18,6 +18,11 @@ const cases = [
   { file: "layout.xls", sheet: "版式", ref: "D4", value: "8", notes: ["图片未保留"] },
   { file: "layout.xlsx", sheet: "版式", ref: "D4", value: "8", notes: [] },
   { file: "libreoffice-1904.xls", dir: "../sheet/xls", sheet: null, ref: "C9", value: "12.5%", notes: [] },
+  // A table's header: the column is renamed with it, and the table stays where it was.
+  { file: "tables.xlsx", sheet: "表", ref: "B1", value: "Count", notes: [], entries: ["xl/tables/table1.xml"] },
+  // The first cell of an array formula over E2:E4: the array goes, its other cells keep
+  // their values.
+  { file: "tables.xlsx", stem: "tables_array", sheet: "表", ref: "E2", value: "1", notes: [], formulasGone: ["E3", "E4"] },
 ];
 
 const failures = [];
@@ -91,6 +96,7 @@ function layoutOf(fods) {
     widths: sizes(fods, /style:column-width="([\d.]+)in"/g),
     heights: sizes(fods, /style:row-height="([\d.]+)in"/g),
     names: all(/<table:named-range [^>]*>/g),
+    tables: all(/<table:database-range [^>]*>/g),
     nullDate: all(/<table:null-date[^>]*>/g),
     panes: all(/config:name="(Horizontal|Vertical)Split(Mode|Position)" config:type="[a-z]+">\d+/g),
     bold: all(/fo:font-weight="bold"/g).length,
@@ -102,7 +108,7 @@ function layoutOf(fods) {
 const originals = [], saved = [];
 for (const c of cases) {
   const source = join(fixtures, c.dir ?? ".", c.file);
-  const stem = c.file.replace(/\./g, "_");
+  const stem = c.stem ?? c.file.replace(/\./g, "_");
   const original = join(work, `${stem}-original.${c.file.split(".").pop()}`);
   writeFileSync(original, readFileSync(source));
   const sheet = c.sheet ?? XLSX.read(readFileSync(source)).SheetNames[0];
@@ -127,7 +133,7 @@ for (const c of cases) {
     const after = storedEntries(readFileSync(out));
     const rewritten = new Set(["[Content_Types].xml", "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/sharedStrings.xml"]);
     for (const [name, entry] of before) {
-      if (rewritten.has(name) || name.startsWith("xl/worksheets/sheet")) continue;
+      if (rewritten.has(name) || c.entries?.includes(name) || name.startsWith("xl/worksheets/sheet")) continue;
       const kept = after.get(name);
       check(kept && kept.method === entry.method && Buffer.compare(kept.data, entry.data) === 0,
             `${c.file}: entry ${name} changed`);
@@ -177,6 +183,11 @@ for (const c of cases) {
         for (let col = 0; col < Math.max(a[r]?.length ?? 0, b[r]?.length ?? 0); col++) {
           const before = a[r]?.[col] ?? "", after = b[r]?.[col] ?? "";
           if (editedSheet && r === rowIndex(c.ref) && col === colIndex(c.ref)) continue;
+          const gone = c.formulasGone?.some((ref) => r === rowIndex(ref) && col === colIndex(ref));
+          if (editedSheet && kind === "formulas" && gone) {
+            check(!after.startsWith("="), `${c.file}: ${JSON.stringify(after)} is still a formula`);
+            continue;
+          }
           // LibreOffice shows a boolean formula result of an .xls as 1 or 0 where the
           // saved copy's typed result shows TRUE or FALSE.
           const asBoolean = { 1: "TRUE", 0: "FALSE" };

@@ -2,15 +2,21 @@
 // the refusals.
 #include <gtest/gtest.h>
 
+#include <libdeflate.h>
+
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
 #include "containers/little_endian.h"
 #include "containers/zip_package.h"
 #include "sheet/cell_edits.h"
+#include "sheet/deflate_level.h"
 #include "sheet/read_workbook.h"
 #include "sheet/save_workbook.h"
 #include "sheet/xlsx_patcher.h"
+#include "sheet/xml_scanner.h"
 
 namespace orvane::sheet {
 namespace {
@@ -250,6 +256,146 @@ TEST(XlsxPatch, EditsOutsideTheWorkbookAreRefused) {
   // No edits: the package comes back with every part as it was.
   const auto same = saveWorkbookWithEdits(original, {});
   EXPECT_EQ(storedEntries(same), storedEntries(original));
+}
+
+std::vector<uint8_t> fixture(const std::string& name) {
+  std::ifstream in(std::string(ORVANE_FIXTURES_DIR) + "/sheet-save/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string errorOf(const std::vector<uint8_t>& original, const std::vector<CellEdit>& edits) {
+  try {
+    saveWorkbookWithEdits(original, edits);
+  } catch (const SheetError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// LibreOffice's tables.xlsx: table "Items" on A1:C4 (Name, Qty, Price) and an array
+// formula over E2:E4.
+TEST(XlsxPatch, AHeaderEditRenamesItsTableColumnOrIsRefused) {
+  const auto original = fixture("tables.xlsx");
+  ASSERT_FALSE(original.empty());
+  struct {
+    CellEdit edit;
+    const char* columns;  // the table's columns after saving; "" when refused
+    const char* error;
+  } cases[] = {
+      {edit("表", "B1", std::string("Count")), "Name Count Price", ""},
+      {edit("表", "B1", 12.0), "Name 12 Price", ""},
+      {edit("表", "C1", std::string("a & <b>")), "Name Qty a & <b>", ""},
+      {edit("表", "B2", 9.0), "Name Qty Price", ""},  // a data cell
+      {edit("表", "B1", std::string("NAME")), "", "already has a column named \"NAME\""},
+      {edit("表", "B1", std::string("")), "", "a table column needs a name"},
+      {edit("表", "B1", std::string("=1+1")), "", "holds text, not a formula"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edit.ref + " " + c.columns);
+    if (*c.error) {
+      EXPECT_NE(errorOf(original, {c.edit}).find(c.error), std::string::npos)
+          << errorOf(original, {c.edit});
+      continue;
+    }
+    const auto saved = saveWorkbookWithEdits(original, {c.edit});
+    const Workbook wb = readWorkbook(saved);
+    auto pkg = zip::Package::load(saved);
+    const std::string table = pkg.readText("xl/tables/table1.xml");
+    std::string columns;
+    for (size_t at = table.find("<tableColumn "); at != std::string::npos;
+         at = table.find("<tableColumn ", at + 1)) {
+      const size_t name = table.find("name=\"", at) + 6;
+      std::string raw = table.substr(name, table.find('"', name) - name), text;
+      appendDecodedXml(text, raw, false);
+      columns += (columns.empty() ? "" : " ") + text;
+    }
+    EXPECT_EQ(columns, c.columns);
+    // Each header cell holds its column's name as text.
+    std::string headers;
+    for (const Cell& cell : wb.sheets[0].cells)
+      if (cell.row == 0 && cell.col < 3)
+        headers += (headers.empty() ? "" : " ") +
+                   (cell.kind == CellKind::Text ? std::string(wb.text(cell)) : "?");
+    EXPECT_EQ(headers, c.columns);
+  }
+  // A data edit leaves the table part as it was stored.
+  const auto saved = saveWorkbookWithEdits(original, {edit("表", "B2", 9.0)});
+  EXPECT_EQ(storedEntries(saved).at("xl/tables/table1.xml"),
+            storedEntries(original).at("xl/tables/table1.xml"));
+}
+
+TEST(XlsxPatch, AHeaderOfATableNamedInFormulasIsNotRenamed) {
+  auto pkg = zip::Package::load(fixture("tables.xlsx"));
+  std::string sheet = pkg.readText("xl/worksheets/sheet1.xml");
+  // D1, after the headers of the first row: =SUM(Items[Qty]).
+  sheet.insert(sheet.find("</row>"), "<c r=\"D1\"><f>SUM(Items[Qty])</f><v>10</v></c>");
+  pkg.put("xl/worksheets/sheet1.xml", sheet);
+  const auto original = pkg.generate(zip::Method::Deflate);
+  EXPECT_NE(errorOf(original, {edit("表", "B1", std::string("Count"))}).find("named in formulas"),
+            std::string::npos);
+  EXPECT_EQ(errorOf(original, {edit("表", "B2", 1.0)}), "");
+}
+
+TEST(SavePatch, APartOfAnArrayFormulaIsRefused) {
+  for (const char* file : {"tables.xlsx", "tables.xls"}) {
+    SCOPED_TRACE(file);
+    const auto original = fixture(file);
+    ASSERT_FALSE(original.empty());
+    for (const char* ref : {"E3", "E4"}) {
+      EXPECT_NE(errorOf(original, {edit("表", ref, 1.0)}).find("part of the array formula in E2:E4"),
+                std::string::npos)
+          << ref;
+    }
+    // The first cell takes the value; the array goes and its other cells keep their values.
+    const Workbook wb = readWorkbook(saveWorkbookWithEdits(original, {edit("表", "E2", 1.0)}));
+    std::map<std::string, double> values;
+    for (const Cell& c : wb.sheets[0].cells)
+      if (c.col == 4) values[cellName(c.row, c.col)] = c.number;
+    EXPECT_EQ(values, (std::map<std::string, double>{{"E2", 1}, {"E3", 12}, {"E4", 11.25}}));
+    for (const Formula& f : wb.sheets[0].formulas) EXPECT_NE(f.col, 4) << f.text;
+  }
+}
+
+// Sheet-like XML: rows of numbers and short texts, as repetitive as real sheets are.
+std::string sheetLikeXml(size_t rows) {
+  std::string xml = "<worksheet><sheetData>";
+  uint32_t seed = 7;
+  for (size_t r = 1; r <= rows; ++r) {
+    xml += "<row r=\"" + std::to_string(r) + "\">";
+    for (char col = 'A'; col <= 'H'; ++col) {
+      seed = seed * 1103515245 + 12345;
+      xml += std::string("<c r=\"") + col + std::to_string(r) + "\" s=\"" +
+             std::to_string(seed % 3) + "\"><v>" + std::to_string((seed >> 8) % 100000) +
+             "</v></c>";
+    }
+    xml += "</row>";
+  }
+  return xml + "</sheetData></worksheet>";
+}
+
+size_t deflatedSize(std::string_view text, int level) {
+  libdeflate_compressor* c = libdeflate_alloc_compressor(level);
+  std::vector<uint8_t> out(libdeflate_deflate_compress_bound(c, text.size()));
+  const size_t n = libdeflate_deflate_compress(c, text.data(), text.size(), out.data(), out.size());
+  libdeflate_free_compressor(c);
+  return n;
+}
+
+TEST(DeflateLevel, ARewrittenPartComesOutAboutAsLargeAsItsOriginal) {
+  const std::string xml = sheetLikeXml(30000);  // about 3.5 MB
+  for (int producer : {1, 3, 6}) {
+    SCOPED_TRACE(producer);
+    const size_t original = deflatedSize(xml, producer);
+    const int level = deflateLevelMatching(xml, original, xml.size());
+    const double ratio = double(deflatedSize(xml, level)) / double(original);
+    EXPECT_LE(ratio, 1.02);
+    // Never much harder than the producer worked: that would cost time for nothing.
+    EXPECT_LE(level, producer + 1);
+  }
+  // Nothing to match: a stored or empty original.
+  EXPECT_EQ(deflateLevelMatching(xml, xml.size(), xml.size()), 1);
+  EXPECT_EQ(deflateLevelMatching(xml, 0, 0), 1);
+  EXPECT_EQ(deflateLevelMatching("", 10, 100), 1);
 }
 
 }  // namespace

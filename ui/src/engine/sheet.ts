@@ -28,7 +28,10 @@ export interface WorkbookSheet {
   firstCol: number;
   /** Rows of the used range, all of the same length; missing cells are "". */
   rows: CellValue[][];
-  /** Style index of each cell of `rows` (row by row), when any cell has a style. */
+  /**
+   * Style index of each cell of `rows` (row by row), when any cell has a style or the sheet
+   * has styled rows or columns; NO_RECORD marks a cell the workbook holds no record of.
+   */
   styleIds?: Uint16Array | null;
   /** Error texts ("#DIV/0!") by the cell's place in `rows`: row × width + column. */
   errors?: Map<number, string>;
@@ -81,6 +84,8 @@ const KIND_BOOLEAN = 2;
 const KIND_ERROR = 3;
 const KIND_BLANK = 4;
 const ERROR_NULL = 0x00;
+/** In `styleIds`: the workbook holds no record of this cell (its row's or column's style applies). */
+export const NO_RECORD = 0xffff;
 const ERROR_TEXTS: Record<number, string> = {
   0x00: "#NULL!",
   0x07: "#DIV/0!",
@@ -128,7 +133,11 @@ function layoutOf(sheetCount: number, stringCount: number, cellCount: number): L
   };
 }
 
-function decodeWorkbook(buffer: Uint8Array, cellStyles?: Uint16Array): WorkbookSheet[] {
+function decodeWorkbook(
+  buffer: Uint8Array,
+  cellStyles?: Uint16Array,
+  lineStyled?: boolean[],
+): WorkbookSheet[] {
   // The bridge hands over a fresh array at offset 0, so the typed views below are aligned.
   const bytes = buffer.byteOffset % 8 === 0 ? buffer : buffer.slice();
   const header = new Uint32Array(bytes.buffer, bytes.byteOffset, 4);
@@ -151,29 +160,31 @@ function decodeWorkbook(buffer: Uint8Array, cellStyles?: Uint16Array): WorkbookS
   const stringAt = (i: number): string =>
     (strings[i] ??= decoder.decode(text.subarray(offsets[i], offsets[i + 1])));
 
-  const sheets: WorkbookSheet[] = [];
-  for (let s = 0; s < l.sheetCount; s++) {
+  // A sheet's cells become rows of values when the sheet is first looked at: a workbook of
+  // several sheets shows one at a time.
+  const decodeSheet = (s: number) => {
     const w = s * SHEET_WORDS;
-    const [name, firstRow, firstCol, lastRow, lastCol, firstCell, cellCount] = sheetWords.subarray(
+    const [, firstRow, firstCol, lastRow, lastCol, firstCell, cellCount] = sheetWords.subarray(
       w,
       w + SHEET_WORDS,
     );
-    if (firstRow < 0) {
-      sheets.push({ name: stringAt(name), firstRow: -1, firstCol: -1, rows: [] });
-      continue;
-    }
     const width = lastCol - firstCol + 1;
     const grid: CellValue[][] = new Array(lastRow - firstRow + 1);
     for (let r = 0; r < grid.length; r++) grid[r] = new Array<CellValue>(width).fill("");
-    let styleIds: Uint16Array | null = null;
+    // Where rows or columns carry styles, cells without a record are told apart.
+    let styleIds: Uint16Array | null = lineStyled?.[s]
+      ? new Uint16Array(grid.length * width).fill(NO_RECORD)
+      : null;
     const errors = new Map<number, string>();
     for (let c = firstCell; c < firstCell + cellCount; c++) {
       const row = grid[rows[c] - firstRow];
       const col = cols[c] - firstCol;
       if (row === undefined || col < 0 || col >= width) continue;
-      if (cellStyles !== undefined && cellStyles[c] !== 0) {
+      const style = cellStyles?.[c] ?? 0;
+      if (style !== 0 || styleIds) {
         styleIds ??= new Uint16Array(grid.length * width);
-        styleIds[(rows[c] - firstRow) * width + col] = cellStyles[c];
+        // A style index of NO_RECORD from a damaged file is kept apart from the marker.
+        styleIds[(rows[c] - firstRow) * width + col] = style === NO_RECORD ? 0 : style;
       }
       switch (kinds[c]) {
         case KIND_NUMBER:
@@ -196,7 +207,28 @@ function decodeWorkbook(buffer: Uint8Array, cellStyles?: Uint16Array): WorkbookS
           }
       }
     }
-    sheets.push({ name: stringAt(name), firstRow, firstCol, rows: grid, styleIds, errors });
+    return { rows: grid, styleIds, errors };
+  };
+
+  const sheets: WorkbookSheet[] = [];
+  for (let s = 0; s < l.sheetCount; s++) {
+    const w = s * SHEET_WORDS;
+    const name = stringAt(sheetWords[w]);
+    const firstRow = sheetWords[w + 1];
+    const firstCol = sheetWords[w + 2];
+    if (firstRow < 0) {
+      sheets.push({ name, firstRow: -1, firstCol: -1, rows: [] });
+      continue;
+    }
+    let decoded: ReturnType<typeof decodeSheet> | undefined;
+    const cells = () => (decoded ??= decodeSheet(s));
+    const sheet = { name, firstRow, firstCol } as WorkbookSheet;
+    Object.defineProperties(sheet, {
+      rows: { get: () => cells().rows, enumerable: true },
+      styleIds: { get: () => cells().styleIds, enumerable: true },
+      errors: { get: () => cells().errors, enumerable: true },
+    });
+    sheets.push(sheet);
   }
   return sheets;
 }
@@ -296,6 +328,9 @@ export async function readFormattedWorkbook(bytes: Uint8Array): Promise<Formatte
   const sheets = decodeWorkbook(
     result.bytes,
     view.cellStyles.length > 0 ? view.cellStyles : undefined,
+    view.layout.sheets.map(
+      (l) => l.rows.some((r) => (r[3] ?? -1) >= 0) || l.cols.some((c) => (c[4] ?? 0) > 0),
+    ),
   );
   sheets.forEach((sheet, i) => (sheet.layout = view.layout.sheets[i]));
   return {

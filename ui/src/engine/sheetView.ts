@@ -1,5 +1,5 @@
 // How a workbook is formatted, as the engine reads it beside the values: each cell's style
-// index and one JSON text with the styles, each sheet's layout and its formulas (the layout
+// index, the formulas, and one JSON text with the styles and each sheet's layout (the layout
 // is described in engine/sheet/sheet_view.h). Formatted texts come from the engine's number
 // formats, one call per cell shown.
 import type { EngineModule } from "./bridge";
@@ -19,36 +19,65 @@ export interface CellStyleView {
   /** Font size in points. */
   size: number;
   font: string;
+  /** Background colour: of a solid fill, or behind a pattern. */
   fill?: string;
-  /** The fill is a hatching pattern, shown as its foreground colour. */
-  pattern?: boolean;
+  /** A hatching pattern (SpreadsheetML's name: "gray125", "darkUp", …) drawn in patternColor. */
+  pattern?: string;
+  patternColor?: string;
   left?: BorderSide;
   right?: BorderSide;
   top?: BorderSide;
   bottom?: BorderSide;
+  /** Diagonal lines: from the bottom-left corner up, and from the top-left corner down. */
+  diagonalUp?: BorderSide;
+  diagonalDown?: BorderSide;
   h?: "left" | "center" | "right" | "fill" | "justify" | "centerContinuous" | "distributed";
   v?: "top" | "center" | "justify" | "distributed";
   wrap?: boolean;
   indent?: number;
+  /** Degrees: 1–90 turned up (anticlockwise), 91–180 turned down by (value − 90); 255 stacked. */
   rotation?: number;
+  /** The text shrinks to fit its cell. */
+  shrink?: boolean;
 }
 
 /** A sheet's layout; rows and columns are the workbook's own, 0-based. */
 export interface SheetLayout {
   /** [firstRow, firstCol, lastRow, lastCol], inclusive. */
   merges: [number, number, number, number][];
-  /** [first, last, width in characters, hidden]. */
-  cols: [number, number, number, boolean][];
-  /** [row, height in points, hidden]. */
-  rows: [number, number, boolean][];
+  /** [first, last, width in characters, hidden, style of their cells without a record]. */
+  cols: [number, number, number, boolean, number?][];
+  /** [row, height in points, hidden, style of its cells without a record (-1: none)]. */
+  rows: [number, number, boolean, number?][];
   /** Characters; 0 when the file says nothing. */
   defaultColWidth: number;
   /** Points; 0 when the file says nothing. */
   defaultRowHeight: number;
   /** Rows above and columns left of a frozen split. */
   frozen: [number, number] | null;
-  /** [row, col, formula text without "="]. */
-  formulas: [number, number, string][];
+  /** The sheet's formulas; their texts are decoded when asked for. */
+  formulas?: FormulaList;
+  /** Array formulas over several cells: [first row, first col, last row, last col]. */
+  arrays?: [number, number, number, number][];
+}
+
+/** Formulas of a sheet: the workbook's own 0-based row and column of each, and its text. */
+export interface FormulaList {
+  count: number;
+  row(i: number): number;
+  col(i: number): number;
+  /** The formula without its "=". */
+  text(i: number): string;
+}
+
+/** A list of formulas given as [row, col, text]. */
+export function formulaListOf(items: [number, number, string][]): FormulaList {
+  return {
+    count: items.length,
+    row: (i) => items[i][0],
+    col: (i) => items[i][1],
+    text: (i) => items[i][2],
+  };
 }
 
 export interface WorkbookLayout {
@@ -63,15 +92,36 @@ export interface SheetViewBuffer {
   layout: WorkbookLayout;
 }
 
+const VIEW_HEADER_BYTES = 16;
+
 export function decodeSheetView(buffer: Uint8Array): SheetViewBuffer {
   const bytes = buffer.byteOffset % 4 === 0 ? buffer : buffer.slice();
-  const header = new Uint32Array(bytes.buffer, bytes.byteOffset, 2);
-  const [cellCount, jsonBytes] = [header[0], header[1]];
-  const jsonAt = (8 + cellCount * 2 + 3) & ~3;
-  const cellStyles = new Uint16Array(bytes.buffer, bytes.byteOffset + 8, cellCount);
+  const header = new Uint32Array(bytes.buffer, bytes.byteOffset, 4);
+  const [cellCount, jsonBytes, formulaCount] = header;
+  const cellStyles = new Uint16Array(bytes.buffer, bytes.byteOffset + VIEW_HEADER_BYTES, cellCount);
+  const formulasAt = (VIEW_HEADER_BYTES + cellCount * 2 + 3) & ~3;
+  const records = new Uint32Array(bytes.buffer, bytes.byteOffset + formulasAt, formulaCount * 4);
+  const jsonAt = formulasAt + formulaCount * 16;
   const layout = JSON.parse(
     new TextDecoder().decode(bytes.subarray(jsonAt, jsonAt + jsonBytes)),
   ) as WorkbookLayout;
+  // Records come sheet by sheet; each sheet gets its run of them.
+  const texts = bytes.subarray(jsonAt + jsonBytes);
+  const decoder = new TextDecoder();
+  let first = 0;
+  layout.sheets.forEach((sheet, s) => {
+    let end = first;
+    while (end < formulaCount && records[end * 4] === s) end++;
+    const at = first;
+    const textStart = (i: number) => (at + i === 0 ? 0 : records[(at + i - 1) * 4 + 3]);
+    sheet.formulas = {
+      count: end - first,
+      row: (i) => records[(at + i) * 4 + 1],
+      col: (i) => records[(at + i) * 4 + 2],
+      text: (i) => decoder.decode(texts.subarray(textStart(i), records[(at + i) * 4 + 3])),
+    };
+    first = end;
+  });
   return { cellStyles, layout };
 }
 

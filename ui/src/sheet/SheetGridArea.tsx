@@ -11,13 +11,15 @@ import {
   frozenWithin,
   gridMerges,
   itemsIn,
+  pointsToPx,
   rowHeights,
   type Axis,
   type GridMerge,
 } from "./gridGeometry";
 import { installSheetStyleSheet, SHEET_CLASS } from "./sheetStyleSheet";
+import { fontOf, indentPx, rotatedCss, shorterGeneral } from "./cellFit";
 import { textWidth } from "./textWidth";
-import { columnName, type SheetGrid } from "./sheetModel";
+import { columnName, styleIdAt, type SheetGrid } from "./sheetModel";
 
 /** A cell of the grid: 0-based row and column within the sheet's used range. */
 export interface GridCell {
@@ -41,6 +43,14 @@ interface SheetGridAreaProps {
   /** The text a cell's field starts with when editing begins. */
   editText: (cell: GridCell) => string;
 }
+
+/** How far a cell's text runs on over its empty neighbours, and where it is cut. */
+interface Spill {
+  left: number;
+  right: number;
+  clip: string | null;
+}
+const NO_SPILL: Spill = { left: 0, right: 0, clip: null };
 
 const HEADER_HEIGHT = 20;
 const OVERSCAN = 4;
@@ -168,6 +178,8 @@ export function SheetGridArea(props: SheetGridAreaProps) {
     height: merge ? rows.offsets[r + merge.rows] - rows.offsets[r] : axisSize(rows, r),
   });
 
+  const styleAt = (r: number, c: number) => styles[styleIdAt(grid, r, c)];
+
   const drawCells = (rowList: number[], colList: number[]): ComponentChildren[] => {
     if (rowList.length === 0 || colList.length === 0) return [];
     const r0 = rowList[0];
@@ -198,59 +210,104 @@ export function SheetGridArea(props: SheetGridAreaProps) {
         const box = merge ? cellBox(merge.row, merge.col, merge) : cellBox(r, c);
         const sr = merge ? merge.row : r;
         const sc = merge ? merge.col : c;
-        const spill = merge ? 0 : spillWidth(r, c, box.width, covered);
-        out.push(drawCell(sr, sc, spill > 0 ? { ...box, width: box.width + spill } : box, spill > 0));
+        out.push(drawCell(sr, sc, box, merge ? NO_SPILL : spillOf(r, c, box.width, covered)));
       }
     }
     return out;
   };
 
-  // A text too long for its cell runs on over the empty cells to its right, as in
-  // spreadsheets; the extra width it takes (0 for none).
-  const isPlain = (key: number) => {
-    const style = styles[grid.styleIds?.[key] ?? 0];
-    return !style || (!style.fill && !style.left && !style.right && !style.top && !style.bottom);
+  // A text too long for its cell runs on over empty cells, as in spreadsheets: to the right
+  // when aligned left, to the left when aligned right, and evenly both ways when centred.
+  const emptyAndPlain = (r: number, c: number, covered: Set<number>) => {
+    if (covered.has(r * colCount + c) || displayOf(r, c).kind !== "empty") return false;
+    const style = styleAt(r, c);
+    return !style || (!style.fill && !style.pattern && !style.left && !style.right && !style.top && !style.bottom);
   };
-  const spillWidth = (r: number, c: number, width: number, covered: Set<number>) => {
-    const key = r * colCount + c;
+  const spillOf = (r: number, c: number, width: number, covered: Set<number>): Spill => {
     const d = displayOf(r, c);
-    const style = styles[grid.styleIds?.[key] ?? 0];
-    if (d.kind !== "text" || !d.text || style?.wrap || (style?.h && style.h !== "left")) return 0;
-    const fontPx = style ? (style.size * 4) / 3 : 13.33;
-    if (d.text.length * fontPx * 0.4 < width - 6) return 0;
-    const font = `${style?.bold ? "bold " : ""}${style?.italic ? "italic " : ""}${fontPx}px ${
-      style ? `"${style.font.replace(/["\\]/g, "")}", sans-serif` : "sans-serif"
-    }`;
-    const needed = textWidth(d.text, font);
-    if (needed === null || needed <= width - 6) return 0;
-    let extra = 0;
-    for (let next = c + 1; next < colCount && next <= c + 30 && width + extra < needed + 6; next++) {
-      const k = r * colCount + next;
-      if (displayOf(r, next).kind !== "empty" || covered.has(k) || !isPlain(k)) break;
-      extra += axisSize(cols, next);
-    }
-    return extra;
+    const style = styleAt(r, c);
+    if (d.kind !== "text" || !d.text || style?.wrap || style?.shrink || style?.rotation) return NO_SPILL;
+    const h = style?.h ?? "left";
+    const centred = h === "center" || h === "centerContinuous";
+    if (h !== "left" && h !== "right" && !centred) return NO_SPILL;
+    const fontPx = style ? pointsToPx(style.size) : 13.33;
+    if (d.text.length * fontPx * 0.4 < width - 6) return NO_SPILL;
+    const needed = textWidth(d.text.replace(/[\r\n]+/g, " "), fontOf(style));
+    if (needed === null || needed <= width - 6) return NO_SPILL;
+    const room = (step: number, wanted: number) => {
+      let extra = 0;
+      for (let next = c + step, n = 0; next >= 0 && next < colCount && n < 30 && extra < wanted; next += step, n++) {
+        if (!emptyAndPlain(r, next, covered)) break;
+        extra += axisSize(cols, next);
+      }
+      return extra;
+    };
+    const over = needed + 6 - width;
+    if (h === "left") return { left: 0, right: room(1, over), clip: null };
+    if (h === "right") return { left: room(-1, over), right: 0, clip: null };
+    // Centred on its own cell: the box grows evenly and is cut where one side has no room.
+    const left = room(-1, over / 2);
+    const right = room(1, over / 2);
+    const even = Math.max(left, right);
+    if (even === 0) return NO_SPILL;
+    return { left: even, right: even, clip: `inset(0 ${even - right}px 0 ${even - left}px)` };
   };
 
   const drawCell = (
     r: number,
     c: number,
-    box: { left: number; top: number; width: number; height: number },
-    spills = false,
+    cellBoxIn: { left: number; top: number; width: number; height: number },
+    spill: Spill,
   ) => {
     const key = r * colCount + c;
     const d = displayOf(r, c);
-    const styleId = grid.styleIds?.[key] ?? 0;
+    const styleId = styleIdAt(grid, r, c);
     const style = styles[styleId];
+    const spills = spill.left > 0 || spill.right > 0;
+    const box = spills
+      ? { ...cellBoxIn, left: cellBoxIn.left - spill.left, width: cellBoxIn.width + spill.left + spill.right }
+      : cellBoxIn;
     const css: JSX.CSSProperties = { ...styleCss(styleId, d.kind), ...box };
     if (d.color) css.color = d.color;
     // Over the empty cells it runs on, and above their grid lines.
     if (spills) css.zIndex = 1;
+    if (spill.clip) css.clipPath = spill.clip;
+    let text = style?.wrap ? d.text : d.text.replace(/[\r\n]+/g, " ");
+    const rotation = style?.rotation ?? 0;
+    if (text && !style?.wrap && rotation === 0 && (d.kind === "number" || style?.shrink)) {
+      const fitted = fitText(text, d.kind, style, cellBoxIn.width - 6 - indentPx(style));
+      text = fitted.text;
+      if (fitted.fontPx !== undefined) css.fontSize = `${fitted.fontPx.toFixed(2)}px`;
+    }
     return (
       <div key={key} class={SHEET_CLASS.cell} data-row={r} data-col={c} style={css}>
-        {style?.wrap ? d.text : d.text.replace(/[\r\n]+/g, " ")}
+        {rotation ? <span style={rotatedCss(rotation)}>{text}</span> : text}
       </div>
     );
+  };
+
+  // A number that does not fit its column shows as "###" (General numbers first lose
+  // decimals); a cell set to shrink makes its text smaller instead.
+  const fitText = (
+    text: string,
+    kind: CellDisplay["kind"],
+    style: CellStyleView | undefined,
+    room: number,
+  ): { text: string; fontPx?: number } => {
+    const fontPx = style ? pointsToPx(style.size) : 13.33;
+    // Digits and signs are well under 0.7 em wide: most cells fit without measuring.
+    if (text.length * fontPx * 0.7 <= room) return { text };
+    const font = fontOf(style);
+    const width = textWidth(text, font);
+    if (width === null || width <= room) return { text };
+    if (style?.shrink) return { text, fontPx: Math.max(1, (fontPx * room) / width) };
+    if (kind !== "number") return { text };
+    if (!style?.format && formatter) {
+      const shorter = shorterGeneral(text, (t) => (textWidth(t, font) ?? Infinity) <= room);
+      if (shorter !== null) return { text: shorter };
+    }
+    const hash = textWidth("#", font) ?? fontPx * 0.55;
+    return { text: "#".repeat(Math.max(1, Math.floor(room / hash))) };
   };
 
   const columnHeaders = (colList: number[]) =>

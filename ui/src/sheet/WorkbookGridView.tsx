@@ -6,6 +6,7 @@ import {
   saveWorkbookEdits,
   savedWorkbookName,
   type CellEdit,
+  type WorkbookSheet,
 } from "../engine/sheet";
 import type { CellFormatter, CellStyleView } from "../engine/sheetView";
 import { saveFile } from "../shell/save";
@@ -15,11 +16,14 @@ import { TOOLBAR_STYLE, VIEW_STYLE } from "../shell/viewFrame";
 import { editedValue, storedText } from "./cellEdits";
 import { FormulaLine } from "./FormulaLine";
 import { SheetGridArea, type GridCell } from "./SheetGridArea";
+import { arrayPartRefusal } from "./arrayFormulas";
 import { cellRef, sheetGridOf, type SheetGrid } from "./sheetModel";
 
 const LOADING_STYLE: JSX.CSSProperties = { fontSize: 12, color: "var(--muted-fg)" };
 
 const NOTES_STYLE: JSX.CSSProperties = { fontSize: 12, color: "var(--warning)" };
+
+const MESSAGE_STYLE: JSX.CSSProperties = { fontSize: 12, color: "var(--destructive)" };
 
 const SHEET_BAR_STYLE: JSX.CSSProperties = {
   display: "flex",
@@ -46,7 +50,9 @@ function messageOf(error: unknown): string {
 }
 
 interface Book {
-  grids: SheetGrid[];
+  sheets: WorkbookSheet[];
+  /** Each sheet's grid, made when the sheet is first shown. */
+  grids: (SheetGrid | undefined)[];
   styles: CellStyleView[];
   date1904: boolean;
   formatter: CellFormatter | null;
@@ -60,7 +66,8 @@ async function readBook(bytes: Uint8Array): Promise<Book> {
   try {
     const book = await readFormattedWorkbook(bytes);
     return {
-      grids: book.sheets.map(sheetGridOf),
+      sheets: book.sheets,
+      grids: [],
       styles: book.layout.styles,
       date1904: book.layout.date1904,
       formatter: book.formatter,
@@ -68,14 +75,15 @@ async function readBook(bytes: Uint8Array): Promise<Book> {
       notes: book.saveNotes,
     };
   } catch (error) {
-    const failure = sheetGridOf({
+    const failure: WorkbookSheet = {
       name: "Sheet1",
       firstRow: 0,
       firstCol: 0,
       rows: [[READ_FAILURE_PREFIX + messageOf(error)]],
-    });
+    };
     return {
-      grids: [failure],
+      sheets: [failure],
+      grids: [],
       styles: [],
       date1904: false,
       formatter: null,
@@ -83,6 +91,12 @@ async function readBook(bytes: Uint8Array): Promise<Book> {
       notes: [],
     };
   }
+}
+
+function gridOf(book: Book, index: number): SheetGrid | undefined {
+  const sheet = book.sheets[index];
+  if (!sheet) return undefined;
+  return (book.grids[index] ??= sheetGridOf(sheet));
 }
 
 /**
@@ -99,6 +113,8 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
   const [revision, setRevision] = useState(0);
   const [loading, setLoading] = useState(true);
   const [saving, setSaving] = useState(false);
+  // Why the last edit or save was refused.
+  const [message, setMessage] = useState<string | null>(null);
   // Work still running when the view goes away must change nothing.
   const alive = useAlive();
 
@@ -111,10 +127,11 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
       await nextTask();
       if (!current) return;
       setBook(read);
-      setTypedFormulas(read.grids.map(() => new Map()));
+      setTypedFormulas(read.sheets.map(() => new Map()));
       setCurrentSheet(0);
       setSelected({ row: 0, col: 0 });
       setEdits([]);
+      setMessage(null);
       setLoading(false);
     });
     return () => {
@@ -122,7 +139,7 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
     };
   }, [file]);
 
-  const grid = book?.grids[currentSheet];
+  const grid = book ? gridOf(book, currentSheet) : undefined;
 
   const editText = useCallback(
     (cell: GridCell) => {
@@ -141,6 +158,12 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
 
   const commit = (cell: GridCell, text: string) => {
     if (!grid || text === editText(cell)) return;
+    const refusal = arrayPartRefusal(grid.layout, grid.firstRow + cell.row, grid.firstCol + cell.col);
+    setMessage(refusal);
+    if (refusal) {
+      setRevision((r) => r + 1);
+      return;
+    }
     const key = cell.row * grid.width + cell.col;
     const typed = editedValue(text);
     // The grid's own record of the cell changes in place; the revision redraws it.
@@ -165,14 +188,15 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
       await nextTask();
       const bytes = saveWorkbookEdits(file.buffer, edits);
       if (alive.current) saveFile(savedWorkbookName(file.name), bytes);
-    } catch {
-      // A refused workbook delivers nothing and shows nothing.
+    } catch (error) {
+      // A refused save delivers nothing and says why (a table header left empty, …).
+      if (alive.current) setMessage(`保存失败：${messageOf(error)}`);
     } finally {
       if (alive.current) setSaving(false);
     }
   };
 
-  const grids = book?.grids ?? [];
+  const sheets = book?.sheets ?? [];
   return (
     <div style={VIEW_STYLE}>
       <div style={TOOLBAR_STYLE}>
@@ -185,13 +209,18 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
           <Save size={16} /> {saving ? "保存中…" : "保存 / 另存为 xlsx"}
         </button>
         {loading && <span style={LOADING_STYLE}>解析中…</span>}
+        {message && (
+          <span role="alert" style={MESSAGE_STYLE}>
+            {message}
+          </span>
+        )}
         {!loading && book && book.notes.length > 0 && (
           <span style={NOTES_STYLE}>另存为 xlsx 时：{book.notes.join("；")}</span>
         )}
       </div>
-      {grids.length > 1 && (
+      {sheets.length > 1 && (
         <div style={SHEET_BAR_STYLE}>
-          {grids.map((sheet, index) => (
+          {sheets.map((sheet, index) => (
             <button
               key={index}
               class={index === currentSheet ? "btn primary" : "btn"}

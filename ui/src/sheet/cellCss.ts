@@ -1,5 +1,6 @@
 import type { JSX } from "preact";
 import type { BorderSide, CellStyleView } from "../engine/sheetView";
+import { diagonalImage, patternImage } from "./fillPatterns";
 import { pointsToPx } from "./gridGeometry";
 
 /** CSS border for a workbook's line style. */
@@ -66,7 +67,14 @@ export function cellCss(style: CellStyleView | undefined, kind: ValueKind): JSX.
   if (lines) css.textDecoration = lines;
   if (style.underline === "double") css.textDecorationStyle = "double";
   if (style.color) css.color = style.color;
-  if (style.fill) css.background = style.fill;
+  if (style.fill) css.backgroundColor = style.fill;
+  // Diagonal lines over the pattern, both over the background colour.
+  const images = [
+    style.diagonalUp && diagonalImage(style.diagonalUp, "up"),
+    style.diagonalDown && diagonalImage(style.diagonalDown, "down"),
+    style.pattern && style.patternColor && patternImage(style.pattern, style.patternColor),
+  ].filter((image): image is string => Boolean(image));
+  if (images.length) css.backgroundImage = images.join(", ");
   if (style.left) css.borderLeft = borderCss(style.left);
   if (style.right) css.borderRight = borderCss(style.right);
   if (style.top) css.borderTop = borderCss(style.top);

@@ -1,6 +1,6 @@
 import type { CellStyleView, CellFormatter } from "../engine/sheetView";
 import type { ValueKind } from "./cellCss";
-import type { SheetGrid } from "./sheetModel";
+import { styleIdAt, type SheetGrid } from "./sheetModel";
 
 /** What a cell shows: its text as formatted, the format's colour, and the kind of its value. */
 export interface CellDisplay {
@@ -31,7 +31,7 @@ export function cellDisplay(
   if (error !== undefined) return { text: error, kind: "error" };
   const value = grid.rows[row]?.[col] ?? null;
   if (value === null || value === "") return EMPTY;
-  const format = styles[grid.styleIds?.[key] ?? 0]?.format;
+  const format = styles[styleIdAt(grid, row, col)]?.format;
   if (typeof value === "number") {
     if (!formatter) return { text: String(value), kind: "number" };
     const shown = formatter.number(format ?? "General", value, date1904);

@@ -1,5 +1,5 @@
-import type { CellValue, WorkbookSheet } from "../engine/sheet";
-import type { SheetLayout } from "../engine/sheetView";
+import { NO_RECORD, type CellValue, type WorkbookSheet } from "../engine/sheet";
+import type { FormulaList, SheetLayout } from "../engine/sheetView";
 
 /** "A" for column 0, "AB" for column 27. */
 export function columnName(col: number): string {
@@ -17,7 +17,6 @@ const EMPTY_LAYOUT: SheetLayout = {
   defaultColWidth: 0,
   defaultRowHeight: 0,
   frozen: null,
-  formulas: [],
 };
 
 /**
@@ -33,8 +32,11 @@ export interface SheetGrid {
   width: number;
   styleIds: Uint16Array | null;
   errors: Map<number, string>;
-  formulas: Map<number, string>;
+  formulas: CellFormulas;
   layout: SheetLayout;
+  /** Styles of whole rows and columns by the grid's row and column (-1: none). */
+  rowStyles: Int32Array | null;
+  colStyles: Int32Array | null;
 }
 
 export function sheetGridOf(sheet: WorkbookSheet): SheetGrid {
@@ -44,23 +46,82 @@ export function sheetGridOf(sheet: WorkbookSheet): SheetGrid {
   const firstCol = Math.max(0, sheet.firstCol);
   const width = rows.reduce((w, row) => Math.max(w, row.length), 0);
   const layout = sheet.layout ?? EMPTY_LAYOUT;
-  const formulas = new Map<number, string>();
-  for (const [row, col, text] of layout.formulas) {
-    const r = row - firstRow;
-    const c = col - firstCol;
-    if (r >= 0 && r < rows.length && c >= 0 && c < width) formulas.set(r * width + c, text);
-  }
+  const formulas = new CellFormulas(layout.formulas ?? null, firstRow, firstCol, rows.length, width);
+  const styleIds = empty ? null : (sheet.styleIds ?? null);
   return {
     name: sheet.name,
     firstRow,
     firstCol,
     rows,
     width,
-    styleIds: empty ? null : (sheet.styleIds ?? null),
+    styleIds,
     errors: empty ? new Map() : (sheet.errors ?? new Map()),
     formulas,
     layout,
+    rowStyles: styleIds ? lineStyles(layout.rows.map(([r, , , s]) => [r, r, s ?? -1]), firstRow, rows.length) : null,
+    colStyles: styleIds ? lineStyles(layout.cols.map(([a, b, , , s]) => [a, b, s && s > 0 ? s : -1]), firstCol, width) : null,
   };
+}
+
+/** Styles of `count` rows or columns from `first`, from [first, last, style] spans; -1 for none. */
+function lineStyles(spans: [number, number, number][], first: number, count: number): Int32Array | null {
+  let out: Int32Array | null = null;
+  for (const [a, b, style] of spans) {
+    if (style < 0) continue;
+    for (let i = Math.max(a, first); i <= b && i < first + count; i++) {
+      out ??= new Int32Array(count).fill(-1);
+      out[i - first] = style;
+    }
+  }
+  return out;
+}
+
+/**
+ * The style index of a grid cell: its own, or for a cell the workbook holds no record of,
+ * its row's style, else its column's, else the default.
+ */
+export function styleIdAt(grid: SheetGrid, row: number, col: number): number {
+  const id = grid.styleIds?.[row * grid.width + col] ?? 0;
+  if (id !== NO_RECORD) return id;
+  const rowStyle = grid.rowStyles?.[row] ?? -1;
+  if (rowStyle >= 0) return rowStyle;
+  return Math.max(0, grid.colStyles?.[col] ?? 0);
+}
+
+/**
+ * The formulas of a grid by the cell's key. A sheet may hold tens of thousands: they are
+ * indexed when first asked for, and only the texts asked for are decoded.
+ */
+export class CellFormulas {
+  private index: Map<number, number> | null = null;
+  private readonly removed = new Set<number>();
+
+  constructor(
+    private readonly list: FormulaList | null,
+    private readonly firstRow: number,
+    private readonly firstCol: number,
+    private readonly rowCount: number,
+    private readonly width: number,
+  ) {}
+
+  get(key: number): string | undefined {
+    if (!this.list || this.removed.has(key)) return undefined;
+    if (!this.index) {
+      this.index = new Map();
+      for (let i = 0; i < this.list.count; i++) {
+        const r = this.list.row(i) - this.firstRow;
+        const c = this.list.col(i) - this.firstCol;
+        if (r >= 0 && r < this.rowCount && c >= 0 && c < this.width) this.index.set(r * this.width + c, i);
+      }
+    }
+    const i = this.index.get(key);
+    return i === undefined ? undefined : this.list.text(i);
+  }
+
+  /** The cell no longer holds its formula (it was edited). */
+  delete(key: number): void {
+    this.removed.add(key);
+  }
 }
 
 /** The workbook's address of a cell of the grid: "B7". */

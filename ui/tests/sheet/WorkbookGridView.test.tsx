@@ -7,7 +7,7 @@ import type {
   FormattedWorkbook,
   WorkbookSheet,
 } from "../../src/engine/sheet";
-import type { CellStyleView, SheetLayout } from "../../src/engine/sheetView";
+import { formulaListOf, type CellStyleView, type SheetLayout } from "../../src/engine/sheetView";
 
 const codec = vi.hoisted(() => ({
   readFormattedWorkbook: vi.fn<(bytes: Uint8Array) => Promise<FormattedWorkbook>>(),
@@ -29,7 +29,6 @@ const layout = (more: Partial<SheetLayout> = {}): SheetLayout => ({
   defaultColWidth: 0,
   defaultRowHeight: 0,
   frozen: null,
-  formulas: [],
   ...more,
 });
 
@@ -220,7 +219,7 @@ describe("editing", () => {
         [
           sheet("S", [[0.5, 3, "x", ""]], {
             styleIds: new Uint16Array([1, 0, 0, 0]),
-            layout: layout({ formulas: [[0, 1, "SUM(A1:A2)"]] }),
+            layout: layout({ formulas: formulaListOf([[0, 1, "SUM(A1:A2)"]]) }),
           }),
         ],
         [{ size: 11, font: "Calibri", format: "0%" }],

@@ -1,5 +1,9 @@
 import { describe, expect, it } from "vitest";
-import type { SheetLayout } from "../../src/engine/sheetView";
+import { NO_RECORD } from "../../src/engine/sheet";
+import { formulaListOf, type SheetLayout } from "../../src/engine/sheetView";
+import { shorterGeneral } from "../../src/sheet/cellFit";
+import { diagonalImage, patternImage } from "../../src/sheet/fillPatterns";
+import { arrayPartRefusal } from "../../src/sheet/arrayFormulas";
 import { borderCss, cellCss } from "../../src/sheet/cellCss";
 import { editedValue, storedText } from "../../src/sheet/cellEdits";
 import {
@@ -10,7 +14,7 @@ import {
   itemsIn,
   rowHeights,
 } from "../../src/sheet/gridGeometry";
-import { columnName } from "../../src/sheet/sheetModel";
+import { columnName, sheetGridOf, styleIdAt } from "../../src/sheet/sheetModel";
 
 const layout = (more: Partial<SheetLayout>): SheetLayout => ({
   merges: [],
@@ -19,7 +23,6 @@ const layout = (more: Partial<SheetLayout>): SheetLayout => ({
   defaultColWidth: 0,
   defaultRowHeight: 0,
   frozen: null,
-  formulas: [],
   ...more,
 });
 
@@ -45,6 +48,23 @@ describe("typed text as the saved workbook reads it", () => {
     expect(storedText(0.1 + 0.2, undefined)).toBe("0.30000000000000004");
     expect(storedText(true, undefined)).toBe("TRUE");
     expect(storedText(null, undefined)).toBe("");
+  });
+});
+
+describe("array formulas", () => {
+  it("only the first cell of an array over several cells can be edited", () => {
+    const l = layout({ arrays: [[1, 4, 3, 4]] }); // E2:E4
+    expect(arrayPartRefusal(l, 2, 4)).toBe(
+      "无法更改数组的某一部分：E3 属于数组公式 E2:E4，请在 E2 修改整个数组",
+    );
+    expect(arrayPartRefusal(l, 3, 4)).toContain("E4");
+    for (const [row, col] of [
+      [1, 4], // its first cell
+      [4, 4], // below it
+      [2, 3], // beside it
+    ])
+      expect(arrayPartRefusal(l, row, col)).toBeNull();
+    expect(arrayPartRefusal(layout({}), 2, 4)).toBeNull();
   });
 });
 
@@ -112,7 +132,7 @@ describe("cell CSS", () => {
       textDecoration: "underline",
       textDecorationStyle: "double",
       color: "#C00000",
-      background: "#FFF2CC",
+      backgroundColor: "#FFF2CC",
       borderBottom: "3px double #000000",
       borderLeft: "1px solid #808080",
       whiteSpace: "pre-wrap",
@@ -120,4 +140,79 @@ describe("cell CSS", () => {
     expect(borderCss(["mediumDashed", "#123456"])).toBe("2px dashed #123456");
   });
 
+});
+
+describe("fills, diagonals and fitted numbers", () => {
+  it("a pattern is tiled in its colour over the background, under the diagonals", () => {
+    const css = cellCss(
+      {
+        size: 11,
+        font: "Calibri",
+        fill: "#00FF00",
+        pattern: "darkUp",
+        patternColor: "#FF0000",
+        diagonalDown: ["medium", "#0000FF"],
+      },
+      "text",
+    );
+    expect(css.backgroundColor).toBe("#00FF00");
+    const [diagonal, pattern] = String(css.backgroundImage).split(/, (?=url\()/);
+    expect(diagonal).toMatch(/^linear-gradient\(to top right, .*#0000FF calc\(50% - 1px\)/);
+    expect(decodeURIComponent(pattern)).toContain("fill='#FF0000'");
+  });
+
+  it("patterns and colours the page does not know draw nothing", () => {
+    expect(patternImage("gray125", "#000000")).not.toBeNull();
+    expect(patternImage("sparkles", "#000000")).toBeNull();
+    expect(patternImage("gray125", "red' onload='x")).toBeNull();
+    expect(diagonalImage(["thin", "url(x)"], "up")).toBeNull();
+  });
+
+  it.each<[string, string | null]>([
+    ["3.14159265358979", "3.1416"],
+    ["-2.5", "-3"],
+    ["1.99999", "2"],
+    ["1.23456789012346E+20", "1E+20"],
+    ["123456", null],
+  ])("General %s in a narrow column", (text, shown) =>
+    // Room for six characters.
+    expect(shorterGeneral(text, (t) => t.length <= 6)).toBe(shown),
+  );
+});
+
+describe("styles of whole rows and columns", () => {
+  const sheet = (styleIds: number[], more: Partial<SheetLayout>) =>
+    sheetGridOf({
+      name: "s",
+      firstRow: 1,
+      firstCol: 1,
+      rows: [["", ""], ["", ""]],
+      styleIds: Uint16Array.from(styleIds),
+      layout: layout(more),
+    });
+
+  it("cells without a record take their row's style, else their column's", () => {
+    // B2 has a record of style 0; the rest have none. Row 3 (index 2) is styled, column C too.
+    const grid = sheet([0, NO_RECORD, NO_RECORD, NO_RECORD], {
+      rows: [[2, 15, false, 7]],
+      cols: [[2, 2, 9, false, 4]],
+    });
+    expect([styleIdAt(grid, 0, 0), styleIdAt(grid, 0, 1), styleIdAt(grid, 1, 0), styleIdAt(grid, 1, 1)]).toEqual([0, 4, 7, 7]);
+  });
+});
+
+describe("formulas", () => {
+  it("are looked up by cell and forgotten once the cell is edited", () => {
+    const grid = sheetGridOf({
+      name: "s",
+      firstRow: 4,
+      firstCol: 0,
+      rows: [[1, 2]],
+      layout: layout({ formulas: formulaListOf([[4, 1, "A5*2"], [9, 9, "outside"]]) }),
+    });
+    expect(grid.formulas.get(1)).toBe("A5*2");
+    expect(grid.formulas.get(0)).toBeUndefined();
+    grid.formulas.delete(1);
+    expect(grid.formulas.get(1)).toBeUndefined();
+  });
 });
