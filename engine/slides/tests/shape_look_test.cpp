@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <regex>
+#include <set>
 
 #include "containers/base64.h"
 #include "containers/xml_tree.h"
@@ -258,6 +259,50 @@ TEST(DesignedDeck, BuiltInTableStylesOfEachFamily) {
   // Ids are matched whatever their case; an unknown id gives no style.
   EXPECT_FALSE(builtInTableStyle("{3c2ffa5d-87b4-456a-9821-1d502468cf0f}").empty());
   EXPECT_TRUE(builtInTableStyle("{00000000-0000-0000-0000-000000000000}").empty());
+}
+
+TEST(DesignedDeck, SecondaryValueAxisAndAxisTitles) {
+  const SlideRecord& slide = designDeck().slides.at(5);
+  const ShapeRecord* frame = nullptr;
+  for (const auto& s : slide.shapes)
+    if (s.chart) frame = &s;
+  ASSERT_TRUE(frame);
+  const ChartData& chart = *frame->chart;
+  ASSERT_EQ(chart.series.size(), 2u);
+  EXPECT_FALSE(chart.series[0].secondary);
+  EXPECT_TRUE(chart.series[1].secondary);
+  EXPECT_EQ(chart.series[1].kind, "line");
+  EXPECT_EQ(chart.valueAxisTitle, "Revenue (k)");
+  EXPECT_EQ(chart.categoryAxisTitle, "Quarter");
+  EXPECT_EQ(chart.secondaryAxisTitle, "Margin");
+  // The deleted secondary category axis hides neither the categories nor the gridlines.
+  EXPECT_TRUE(chart.showCategoryAxis);
+  EXPECT_TRUE(chart.gridlines);
+
+  const std::string svg = renderSlide(slide);
+  const auto doc = xml::Document::parse(svg);
+  ASSERT_FALSE(doc.hasParserError());
+  std::set<std::string> startLabels, texts;
+  for (const auto& e : doc.descendants()) {
+    if (e.localName() != "text") continue;
+    texts.insert(e.textContent());
+    if (e.attribute("text-anchor") == "start") startLabels.insert(e.textContent());
+  }
+  EXPECT_TRUE(startLabels.contains("0.25"));  // the secondary scale, labelled on the right
+  EXPECT_TRUE(texts.contains("250"));         // the primary one on the left
+  for (const char* t : {"Q1", "Quarter", "Margin", "Revenue (k)"}) EXPECT_TRUE(texts.contains(t)) << t;
+  // The margin line is drawn on its own scale: its highest point (0.22 of 0.25) near the top.
+  double highest = 1e9;
+  for (const auto& e : doc.descendants()) {
+    if (e.localName() == "path" && e.attribute("stroke") == "#ED7D31") {
+      const std::string d(*e.attribute("d"));
+      std::regex point("[ML]([-0-9.]+) ([-0-9.]+)");
+      for (std::sregex_iterator it(d.begin(), d.end(), point), end; it != end; ++it)
+        highest = std::min(highest, std::stod((*it)[2]));
+    }
+  }
+  const double top = frame->y / 12700, height = frame->cy / 12700;
+  EXPECT_LT(highest, top + height * 0.35);
 }
 
 }  // namespace
