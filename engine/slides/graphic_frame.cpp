@@ -211,6 +211,11 @@ void extractGraphicFrame(DeckContext& context, const Element& element,
   if (!frame) return;
 
   if (const auto tbl = firstByLocalName(element, "tbl")) {
+    if (!target.shapes) {  // the cells' texts alone, in the order readTable takes them
+      for (const Element& tr : outermostByLocalName(*tbl, "tr"))
+        for (const Element& tc : outermostByLocalName(tr, "tc")) target.addTextsIn(tc);
+      return;
+    }
     ShapeRecord shape = frameRecord(*frame, 1400);
     shape.table = readTable(context, *tbl, rels, target);
     if (target.shapes) target.shapes->push_back(std::move(shape));

@@ -353,7 +353,7 @@ const std::vector<ShapeRecord>& decorationLayer(DeckContext& context, const std:
   return context.shapeCache[partName] = std::move(shapes);
 }
 
-SlideRecord assembleSlide(DeckContext& context, const std::string& slidePart) {
+SlideRecord assembleSlide(DeckContext& context, const std::string& slidePart, bool textsOnly) {
   const auto text = readPart(*context.zip, slidePart).value_or("");
   const auto doc = xml::Document::parse(text);
   const auto rels = readRels(*context.zip, slidePart);
@@ -368,20 +368,23 @@ SlideRecord assembleSlide(DeckContext& context, const std::string& slidePart) {
   SlideRecord slide;
   slide.W = context.W;
   slide.H = context.H;
-  std::optional<Background> bg = backgroundFor(context, backgroundSource(context, doc, slidePart));
-  if (!bg && !layout.empty()) bg = resolveBackground(context, layout);
-  if (!bg && !master.empty()) bg = resolveBackground(context, master);
+  std::optional<BackgroundSource> source = backgroundSource(context, doc, slidePart);
+  if (!source && !layout.empty()) source = sharedBackground(context, layout);
+  if (!source && !master.empty()) source = sharedBackground(context, master);
+  // A picture background leaves the colour as it is; only a drawing needs the picture.
+  if (textsOnly && source && source->isImage) source.reset();
+  const std::optional<Background> bg = backgroundFor(context, source);
   if (bg && bg->isImage && !bg->value.empty()) slide.bgImg = bg->value, slide.bgTile = bg->tile;
   if (bg && !bg->isImage) slide.bgColor = bg->value, slide.bgPaint = bg->paint;
 
   // "Hide background graphics" on the slide leaves out the layout's and master's shapes.
   const bool showMaster = !isOff(documentNode(doc), "showMasterSp");
-  if (!layout.empty() && showMaster) {
+  if (!layout.empty() && showMaster && !textsOnly) {
     slide.shapes = decorationLayer(context, layout, 0);
     chargeCopiedPictures(context, slide.shapes);
   }
   if (const auto tree = firstByLocalName(firstByLocalName(documentNode(doc), "cSld"), "spTree")) {
-    WalkTarget target{&slide.shapes, &slide.runs, nullptr, false};
+    WalkTarget target{textsOnly ? nullptr : &slide.shapes, &slide.runs, nullptr, false};
     walkShapeTree(context, *tree, {}, rels.byId, placeholders, target);
   }
   return slide;

@@ -69,8 +69,11 @@ std::optional<Background> resolveBackground(DeckContext& context, const std::str
 const std::vector<ShapeRecord>& decorationLayer(DeckContext& context, const std::string& partName,
                                                 int depth);
 
-// One slide as drawn. Throws SlidesError for groups nested too deeply.
-SlideRecord assembleSlide(DeckContext& context, const std::string& slidePart);
+// One slide as drawn. With `textsOnly`, only its editable texts and background: no shapes,
+// no fitting, no pictures of its own, and the same texts. Throws SlidesError for groups
+// nested too deeply.
+SlideRecord assembleSlide(DeckContext& context, const std::string& slidePart,
+                          bool textsOnly = false);
 
 // The editable text elements of a parsed slide part, in the order of its runs.
 std::vector<Element> selectEditableTexts(DeckContext& context, const xml::Document& slide,

@@ -160,6 +160,11 @@ struct TextSpan {
   std::string font;           // the deck's typeface; empty: the slide fonts alone
   std::string fontEastAsian;  // its typeface for Chinese and Japanese characters
   double baselineShift = 0;   // points; positive raises (superscript)
+  // Where the span starts, points from the text frame's left edge (after a tab, or in a
+  // justified line); else it follows the span before it.
+  std::optional<double> x;
+
+  bool operator==(const TextSpan&) const = default;
 };
 
 // One drawn line of a text body: a bullet, or the text of a line of a paragraph.
@@ -176,6 +181,9 @@ struct TextLine {
 struct TextBlock {
   std::vector<TextLine> lines;
   int rotation = 0;  // 0, 90 (top to bottom) or 270 (bottom to top)
+  // East Asian vertical text (rotation 90): Chinese and Japanese characters stand upright
+  // down each column, other text turns with the column.
+  bool upright = false;
 };
 
 // One positioned thing on a slide.

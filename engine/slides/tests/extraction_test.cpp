@@ -473,5 +473,22 @@ TEST(OpenDeck, MalformedSlidesLoadWhatWasReadAndDoNotStopTheOthers) {
   EXPECT_EQ(deck.slides[2].runs, std::vector<std::string>{"Chart slide"});
 }
 
+TEST(OpenDeck, TextsReadAtOnceMatchTheSlidesAssembledLater) {
+  // The view shows (and the save writes back) the texts read at opening; each slide is
+  // assembled only when drawn, in any order, and must agree with them.
+  for (const char* file : {"hand-features.pptx", "lo-16x9.pptx", "text-styles.pptx",
+                           "hand-graphics.pptx"}) {
+    SCOPED_TRACE(file);
+    OpenDeck deck(deckFixture(file));
+    ASSERT_GT(deck.size(), 1u);
+    for (std::size_t i = deck.size(); i-- > 0;) {
+      const SlideRecord& slide = deck.slide(i);
+      EXPECT_EQ(deck.runs(i), slide.runs);
+      EXPECT_EQ(deck.bgColor(i), slide.bgColor);
+      EXPECT_EQ(&deck.slide(i), &slide);  // assembled once
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvane::slides
