@@ -269,7 +269,7 @@ struct DrawingReader::Impl {
   }
 
   // Picture `index` as a data URI; "" for a missing one or one the page cannot draw
-  // (metafiles and the like, marked in `metafiles`).
+  // (metafiles and TIFF, marked in `metafiles`).
   const std::string& picture(std::size_t index) {
     auto cached = pictureUris.find(index);
     if (cached != pictureUris.end()) return cached->second;
@@ -295,9 +295,10 @@ struct DrawingReader::Impl {
         type = "image/bmp";
         dib = true;
         break;
-      case 0xF01A:
+      case 0xF01A:  // EMF, WMF, PICT and TIFF: the notice box stands for them
       case 0xF01B:
       case 0xF01C:
+      case 0xF029:
         metafiles[index] = true;
         return uri;
       default:

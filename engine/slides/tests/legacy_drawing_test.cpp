@@ -181,12 +181,16 @@ TEST(LegacyDrawing, GroupsPicturesWordArtAndTheMaster) {
                    clientAnchor(0, 0, 576, 288)}),
             shape({fsp(75, kHaveAnchorAndSpt), fopt({{0x4104, 1}}), clientAnchor(0, 0, 576, 576)}),
             shape({fsp(75, kHaveAnchorAndSpt), fopt({{0x4104, 2}}), clientAnchor(0, 0, 576, 576)}),
-            shape({fsp(202, kHaveAnchorAndSpt), clientAnchor(0, 0, 1152, 576), styledText()})})}));
+            shape({fsp(202, kHaveAnchorAndSpt), clientAnchor(0, 0, 1152, 576), styledText()}),
+            shape({fsp(75, kHaveAnchorAndSpt), fopt({{0x4104, 3}}),
+                   clientAnchor(0, 0, 576, 576)})})}));
   const Bytes emf = record(0xF01A, Bytes(16 + 34 + 10, 0), 0, 0x3D4);
-  const uint32_t doc = s.add(
-      document({documentAtom(5760, 4320),
-                container(1035, {container(0xF000, {container(0xF001, {fbse(0, emf), fbse(0)})})}),
-                slideList({masterPersist(2, 0x80000000)}, 1), slideList({slidePersist(3)})}));
+  const Bytes tiff = record(0xF029, Bytes(16 + 1 + 8, 0), 0, 0x6E4);
+  const uint32_t doc = s.add(document(
+      {documentAtom(5760, 4320),
+       container(1035,
+                 {container(0xF000, {container(0xF001, {fbse(0, emf), fbse(0), fbse(0, tiff)})})}),
+       slideList({masterPersist(2, 0x80000000)}, 1), slideList({slidePersist(3)})}));
   const uint32_t dir = s.add(persistDirectory(1, {doc, master, slideAt}));
   const uint32_t edit = s.add(userEdit(0, dir, 1));
   const Bytes file = compoundFile({{u"PowerPoint Document", s.data},
@@ -197,7 +201,7 @@ TEST(LegacyDrawing, GroupsPicturesWordArtAndTheMaster) {
   ASSERT_EQ(deck.drawings.size(), 1u);
   const LegacyDrawing& d = deck.drawings[0];
   EXPECT_EQ(d.bgColor, "#112233");  // the master's background
-  ASSERT_EQ(d.shapes.size(), 6u);   // the master's decoration, not its placeholder, first
+  ASSERT_EQ(d.shapes.size(), 7u);   // the master's decoration, not its placeholder, first
 
   EXPECT_EQ(d.shapes[0].fill, "#FFCC00");  // scheme colour 4
   EXPECT_NEAR(d.shapes[0].cy, 36 * kMasterUnit, 1e-6);
@@ -216,6 +220,7 @@ TEST(LegacyDrawing, GroupsPicturesWordArtAndTheMaster) {
   EXPECT_EQ(d.shapes[2].paragraphs[0].runs[0].color, "#008000");
 
   EXPECT_TRUE(d.shapes[3].notice);  // the metafile
+  EXPECT_TRUE(d.shapes[6].notice);  // and the TIFF picture
   EXPECT_EQ(d.shapes[4].img.rfind("data:image/png;base64,", 0), 0u);
 
   const LegacyShape& text = d.shapes[5];
