@@ -343,6 +343,8 @@ struct DrawingReader::Impl {
     shape.flipV = ((info.flags & kFspFlipV) != 0) != t.flipV;
     shape.rotation = std::fmod(t.turn(info.rotation()), 360);
     shape.geometry = presetOfShapeType(shapeType);
+    // The legacy trapezoid stands on its short side: the preset's upside down.
+    if (shapeType == 8) shape.flipV = !shape.flipV;
     shape.adjust = presetAdjustments(shapeType, props, shape.cx, shape.cy);
     shape.wordArt = shapeType >= 136 && shapeType <= 175;
 

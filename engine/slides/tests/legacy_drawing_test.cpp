@@ -372,7 +372,7 @@ TEST(LegacyDrawing, PresetAdjustmentsTurnsAndMirrorsWrittenByLibreOffice) {
   const LegacyDeck deck = readLegacyPpt(fixture("formats.ppt"));
   ASSERT_EQ(deck.drawings.size(), 3u);
   const auto& shapes = deck.drawings[2].shapes;
-  ASSERT_EQ(shapes.size(), 20u);
+  ASSERT_EQ(shapes.size(), 21u);
 
   // The adjust values LibreOffice wrote (21600ths of the box) as the presets measure them
   // (100000ths, mostly of the shorter side).
@@ -393,6 +393,7 @@ TEST(LegacyDrawing, PresetAdjustmentsTurnsAndMirrorsWrittenByLibreOffice) {
       {16, "star8", {{"adj", 26852}}},
       {18, "roundRect", {{"adj", 27778}}},
       {19, "triangle", {{"adj", 18519}}},
+      {20, "trapezoid", {{"adj", 13889}}},
   };
   for (const auto& want : cases) {
     SCOPED_TRACE(want.geometry);
@@ -412,6 +413,7 @@ TEST(LegacyDrawing, PresetAdjustmentsTurnsAndMirrorsWrittenByLibreOffice) {
   EXPECT_NEAR(turned.cy, 2 * kCm, 2 * kMasterUnit);
   EXPECT_TRUE(shapes[8].flipH);
   EXPECT_EQ(shapes[8].geometry, "rtTriangle");
+  EXPECT_TRUE(shapes[20].flipV);  // the preset trapezoid stands on its long side
 
   const auto slides = legacySlideRecords(deck);
   EXPECT_EQ(slides[2].shapes[0].adjust.size(), 2u);
