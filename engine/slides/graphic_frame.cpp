@@ -185,7 +185,10 @@ bool drawStoredDiagram(DeckContext& context, const std::string& dataXml, const R
   const auto tree = firstByLocalName(documentNode(drawing), "spTree");
   if (!tree) return false;
   const std::size_t before = shapes.size();
-  const GroupTransform inFrame{frame.x, frame.y, transform.sx, transform.sy};
+  // The drawing's shapes stand in the frame, turned with it when a group turns it.
+  GroupTransform inFrame = transform;
+  inFrame.dx = frame.x, inFrame.dy = frame.y;
+  inFrame.ox = frame.x + frame.cx / 2, inFrame.oy = frame.y + frame.cy / 2;
   const PlaceholderGeoMap none;
   WalkTarget target{&shapes, nullptr, nullptr, false};
   walkShapeTree(context, *tree, inFrame, readRels(*context.zip, rel->second).byId, none, target);
@@ -208,6 +211,11 @@ void extractGraphicFrame(DeckContext& context, const Element& element,
   if (!frame) return;
 
   if (const auto tbl = firstByLocalName(element, "tbl")) {
+    if (!target.shapes) {  // the cells' texts alone, in the order readTable takes them
+      for (const Element& tr : outermostByLocalName(*tbl, "tr"))
+        for (const Element& tc : outermostByLocalName(tr, "tc")) target.addTextsIn(tc);
+      return;
+    }
     ShapeRecord shape = frameRecord(*frame, 1400);
     shape.table = readTable(context, *tbl, rels, target);
     if (target.shapes) target.shapes->push_back(std::move(shape));
