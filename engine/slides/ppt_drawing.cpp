@@ -1,12 +1,9 @@
 #include "slides/ppt_drawing.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdio>
-#include <set>
 
-#include "containers/base64.h"
+#include "slides/ppt_pictures.h"
 #include "slides/ppt_shape_style.h"
 #include "slides/ppt_text_format.h"
 #include "text/text_codec.h"
@@ -55,10 +52,7 @@ constexpr int kMaxGroupDepth = 16;
 constexpr double kEmuPerMasterUnit = 12700.0 / 8;  // master units are 1/576 inch
 // Bounds on what one file may make us build.
 constexpr std::size_t kMaxShapesPerDrawing = 20000;
-constexpr std::size_t kMaxPictureBytes = 64u << 20;
-// Every use of a picture is a copy of its data URI, and every slide a copy of its master's
-// decorations: both bounded per deck.
-constexpr std::size_t kMaxHandedOutPictureBytes = 256u << 20;
+// Every slide holds a copy of its master's decorations: bounded per deck.
 constexpr std::size_t kMaxShapesPerDeck = 200000;
 
 std::string utf8(const std::u32string& text) {
@@ -203,11 +197,7 @@ Transform groupTransform(const Transform& parent, const ShapeInfo& group) {
 struct DrawingReader::Impl {
   const Stream& s;
   const std::map<uint32_t, uint64_t>& persist;
-  const std::vector<uint8_t>* pictures;
-  std::vector<PptRecord> blips;                    // FBSE records, by blip index − 1
-  std::map<std::size_t, std::string> pictureUris;  // by blip index; "" for none
-  std::map<std::size_t, bool> metafiles;           // blip index → a metafile
-  std::size_t pictureBytes = 0;
+  PictureStore pictures;
   Properties defaults;                      // the drawing group's default properties
   MasterStyles environmentStyles;           // "other" and friends from the document
   FontList fonts;                           // the document's typefaces by index
@@ -220,21 +210,12 @@ struct DrawingReader::Impl {
   std::map<uint64_t, Master> masters;
   std::size_t shapeCount = 0;
   std::size_t deckShapes = 0;
-  std::size_t handedOutPictureBytes = 0;
-
-  // Picture `index` for one more shape, within the deck's bound on copies.
-  std::string pictureCopy(std::size_t index) {
-    const std::string& uri = picture(index);
-    if (handedOutPictureBytes + uri.size() > kMaxHandedOutPictureBytes) return {};
-    handedOutPictureBytes += uri.size();
-    return uri;
-  }
 
   Impl(const Stream& stream, const std::map<uint32_t, uint64_t>& p,
        const std::vector<uint8_t>* pics)
-      : s(stream), persist(p), pictures(pics) {}
+      : s(stream), persist(p), pictures(stream, pics) {}
 
-  // ---- Pictures ----
+  // The drawing group: default shape properties and the picture store.
   void readDrawingGroup(const PptRecord& group) {
     for (const PptRecord& dgg : listRecords(s, group.body, group.end())) {
       if (dgg.type != kDggContainer) continue;
@@ -242,101 +223,10 @@ struct DrawingReader::Impl {
         if (r.type == kFOPT) readProperties(s, r, defaults);
         if (r.type != kBStoreContainer) continue;
         for (const PptRecord& b : listRecords(s, r.body, r.end())) {
-          if (b.type == kFBSE) blips.push_back(b);
+          if (b.type == kFBSE) pictures.addBlip(b);
         }
       }
     }
-  }
-
-  // The blip record of picture `index` (1-based): inside its FBSE or in the Pictures
-  // stream at the FBSE's offset.
-  std::optional<std::pair<const Stream*, PptRecord>> blipRecord(std::size_t index,
-                                                                const Stream& pics) const {
-    if (index == 0 || index > blips.size()) return std::nullopt;
-    const PptRecord& fbse = blips[index - 1];
-    if (fbse.len < 36) return std::nullopt;
-    const uint64_t nameLen = s.u8(fbse.body + 33);
-    const uint64_t embedded = fbse.body + 36 + nameLen;
-    if (embedded + 8 <= fbse.end()) {
-      const PptRecord r = s.header(embedded);
-      if (r.end() <= fbse.end()) return std::pair{&s, r};
-    }
-    const uint64_t at = s.u32(fbse.body + 28);  // foDelay
-    if (at + 8 > pics.size()) return std::nullopt;
-    const PptRecord r = pics.header(at);
-    if (r.end() > pics.size()) return std::nullopt;
-    return std::pair{&pics, r};
-  }
-
-  // Picture `index` as a data URI; "" for a missing one or one the page cannot draw
-  // (metafiles and TIFF, marked in `metafiles`).
-  const std::string& picture(std::size_t index) {
-    auto cached = pictureUris.find(index);
-    if (cached != pictureUris.end()) return cached->second;
-    std::string& uri = pictureUris[index];
-    static const std::vector<uint8_t> kNone;
-    const Stream pics(pictures ? *pictures : kNone);
-    const auto found = blipRecord(index, pics);
-    if (!found) return uri;
-    const auto& [from, r] = *found;
-    // Two UIDs when the instance is the second of its pair (odd).
-    const uint64_t uids = (r.inst & 1) ? 32 : 16;
-    const char* type = nullptr;
-    bool dib = false;
-    switch (r.type) {
-      case 0xF01E:
-        type = "image/png";
-        break;
-      case 0xF01D:
-      case 0xF02A:
-        type = "image/jpeg";
-        break;
-      case 0xF01F:
-        type = "image/bmp";
-        dib = true;
-        break;
-      case 0xF01A:  // EMF, WMF, PICT and TIFF: the notice box stands for them
-      case 0xF01B:
-      case 0xF01C:
-      case 0xF029:
-        metafiles[index] = true;
-        return uri;
-      default:
-        return uri;
-    }
-    const uint64_t start = r.body + uids + 1;  // after the UIDs and the tag byte
-    if (start > r.end()) return uri;
-    const uint64_t length = r.end() - start;
-    if (pictureBytes + length > kMaxPictureBytes) return uri;
-    pictureBytes += length;
-    std::vector<uint8_t> data;
-    data.reserve(length + 14);
-    if (dib) {  // a BMP file header before the device-independent bitmap
-      const uint32_t headerSize = from->u32(start);
-      const uint16_t bits = from->u16(start + 14);
-      const uint32_t colors = from->u32(start + 32);
-      const uint32_t palette = bits <= 8 ? 4 * (colors ? colors : (1u << bits)) : 0;
-      const uint32_t total = static_cast<uint32_t>(length + 14);
-      const uint32_t offset = 14 + headerSize + palette;
-      const uint8_t head[14] = {'B',
-                                'M',
-                                uint8_t(total),
-                                uint8_t(total >> 8),
-                                uint8_t(total >> 16),
-                                uint8_t(total >> 24),
-                                0,
-                                0,
-                                0,
-                                0,
-                                uint8_t(offset),
-                                uint8_t(offset >> 8),
-                                uint8_t(offset >> 16),
-                                uint8_t(offset >> 24)};
-      data.insert(data.end(), head, head + 14);
-    }
-    for (uint64_t i = 0; i < length; ++i) data.push_back(from->u8(start + i));
-    uri = std::string("data:") + type + ";base64," + encodeBase64(data);
-    return uri;
   }
 
   // ---- Masters ----
@@ -453,6 +343,8 @@ struct DrawingReader::Impl {
     shape.flipV = ((info.flags & kFspFlipV) != 0) != t.flipV;
     shape.rotation = std::fmod(t.turn(info.rotation()), 360);
     shape.geometry = presetOfShapeType(shapeType);
+    // The legacy trapezoid stands on its short side: the preset's upside down.
+    if (shapeType == 8) shape.flipV = !shape.flipV;
     shape.adjust = presetAdjustments(shapeType, props, shape.cx, shape.cy);
     shape.wordArt = shapeType >= 136 && shapeType <= 175;
 
@@ -466,7 +358,7 @@ struct DrawingReader::Impl {
     const uint32_t fillType = props.get(0x180, defaults.get(0x180, 0));
     if (filled.value_or(true)) {
       if (fillType == 3 || fillType == 2) {  // picture or texture
-        if (auto blip = props.get(0x186)) shape.img = pictureCopy(*blip);
+        if (auto blip = props.get(0x186)) shape.img = pictures.copy(*blip);
       } else if (fillType == 9) {
         shape.fill = drawing.bgColor;
       } else {
@@ -481,9 +373,9 @@ struct DrawingReader::Impl {
       }
     }
     if (auto pib = props.get(0x104)) {
-      shape.img = pictureCopy(*pib);
+      shape.img = pictures.copy(*pib);
       shape.isPic = true;
-      shape.notice = shape.img.empty() && metafiles.count(*pib) > 0;
+      shape.notice = shape.img.empty() && pictures.undrawable(*pib);
     }
     if (!shape.img.empty()) shape.crop = cropOf(props);
 
@@ -513,9 +405,10 @@ struct DrawingReader::Impl {
     drawing.shapes.push_back(std::move(shape));
   }
 
-  void readWordArt(const Properties& props, const Scheme& scheme, LegacyShape& shape) {
-    auto text = props.complex.find(0xC0);
-    if (text == props.complex.end()) return;
+  // A text property (UTF-16 up to its first NUL) as code points.
+  std::optional<std::u32string> complexText(const Properties& props, uint16_t id) const {
+    auto text = props.complex.find(id);
+    if (text == props.complex.end()) return std::nullopt;
     std::u32string chars;
     const auto [at, length] = text->second;
     for (uint64_t i = 0; i + 1 < length; i += 2) {
@@ -523,10 +416,18 @@ struct DrawingReader::Impl {
       if (c == 0) break;
       chars.push_back(c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c);
     }
+    return chars;
+  }
+
+  void readWordArt(const Properties& props, const Scheme& scheme, LegacyShape& shape) {
+    const auto chars = complexText(props, 0xC0);
+    if (!chars) return;
     LegacyParagraph p;
     p.align = "center";
     LegacyRun run;
-    run.text = utf8(chars);
+    run.text = utf8(*chars);
+    // Its typeface; the renderer vets it before it reaches a style.
+    if (auto face = complexText(props, 0xC5); face && face->size() <= 64) run.font = utf8(*face);
     // WordArt fills its box: the text takes the box's height.
     run.size = static_cast<int>(std::clamp(shape.cy / 12700 * 0.8, 1.0, 400.0) * 100);
     if (shape.fill)
@@ -774,11 +675,7 @@ LegacyDrawing DrawingReader::slide(const PptRecord& slide,
       if (m.deckShapes >= kMaxShapesPerDeck) break;
       ++m.deckShapes;
       LegacyShape& copy = drawing.shapes.emplace_back(decoration);
-      if (m.handedOutPictureBytes + copy.img.size() > kMaxHandedOutPictureBytes) {
-        copy.img.clear();
-      } else {
-        m.handedOutPictureBytes += copy.img.size();
-      }
+      if (!m.pictures.charge(copy.img.size())) copy.img.clear();
     }
   }
   for (auto& shape : own.shapes) {

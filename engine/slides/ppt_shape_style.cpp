@@ -179,7 +179,8 @@ std::map<std::string, double> presetAdjustments(uint16_t shapeType, const Proper
     case 5:  // isosceles triangle: the apex across the width
       out["adj"] = a(0, 10800) / k * full;
       break;
-    case 7:  // parallelogram, hexagon: the slant along the width
+    case 7:  // parallelogram, trapezoid, hexagon: the slant along the width
+    case 8:
     case 9:
       out["adj"] = a(0, 5400) * alongW;
       break;

@@ -125,18 +125,25 @@ Bytes fbse(uint32_t pictureOffset, const Bytes& embedded = {}) {
   return record(0xF007, body, 2);
 }
 
-// A WordArt text: the geometry text as a complex property.
-Bytes wordArtProperties(std::u16string_view text) {
-  Bytes data;
-  for (char16_t c : text) put16(data, c);
-  put16(data, 0);
+// A WordArt text: the geometry text and its typeface as complex properties.
+Bytes wordArtProperties(std::u16string_view text, std::u16string_view face) {
+  auto utf16 = [](std::u16string_view from) {
+    Bytes data;
+    for (char16_t c : from) put16(data, c);
+    put16(data, 0);
+    return data;
+  };
+  const Bytes data = utf16(text), faceData = utf16(face);
   Bytes body;
   put16(body, 0xC0 | 0x8000);
   put32(body, static_cast<uint32_t>(data.size()));
+  put16(body, 0xC5 | 0x8000);
+  put32(body, static_cast<uint32_t>(faceData.size()));
   put16(body, 0x181);
   put32(body, 0x00008000);  // green
   body.insert(body.end(), data.begin(), data.end());
-  return record(0xF00B, body, 3, 2);
+  body.insert(body.end(), faceData.begin(), faceData.end());
+  return record(0xF00B, body, 3, 3);
 }
 
 Bytes styledText() {
@@ -177,7 +184,7 @@ TEST(LegacyDrawing, GroupsPicturesWordArtAndTheMaster) {
                    shape({fsp(3, 0xA02),
                           fopt({{0x181, 0x0000FF}, {0x1BF, 0x100010}, {0x1FF, 0x80000}}),
                           childAnchor(500, 500, 1000, 1000)})}),
-            shape({fsp(136, kHaveAnchorAndSpt), wordArtProperties(u"Art"),
+            shape({fsp(136, kHaveAnchorAndSpt), wordArtProperties(u"Art", u"Impact"),
                    clientAnchor(0, 0, 576, 288)}),
             shape({fsp(75, kHaveAnchorAndSpt), fopt({{0x4104, 1}}), clientAnchor(0, 0, 576, 576)}),
             shape({fsp(75, kHaveAnchorAndSpt), fopt({{0x4104, 2}}), clientAnchor(0, 0, 576, 576)}),
@@ -218,6 +225,7 @@ TEST(LegacyDrawing, GroupsPicturesWordArtAndTheMaster) {
   EXPECT_TRUE(d.shapes[2].wordArt);
   EXPECT_EQ(textOf(d.shapes[2]), "Art");
   EXPECT_EQ(d.shapes[2].paragraphs[0].runs[0].color, "#008000");
+  EXPECT_EQ(d.shapes[2].paragraphs[0].runs[0].font, "Impact");
 
   EXPECT_TRUE(d.shapes[3].notice);  // the metafile
   EXPECT_TRUE(d.shapes[6].notice);  // and the TIFF picture
@@ -364,7 +372,7 @@ TEST(LegacyDrawing, PresetAdjustmentsTurnsAndMirrorsWrittenByLibreOffice) {
   const LegacyDeck deck = readLegacyPpt(fixture("formats.ppt"));
   ASSERT_EQ(deck.drawings.size(), 3u);
   const auto& shapes = deck.drawings[2].shapes;
-  ASSERT_EQ(shapes.size(), 20u);
+  ASSERT_EQ(shapes.size(), 21u);
 
   // The adjust values LibreOffice wrote (21600ths of the box) as the presets measure them
   // (100000ths, mostly of the shorter side).
@@ -385,6 +393,7 @@ TEST(LegacyDrawing, PresetAdjustmentsTurnsAndMirrorsWrittenByLibreOffice) {
       {16, "star8", {{"adj", 26852}}},
       {18, "roundRect", {{"adj", 27778}}},
       {19, "triangle", {{"adj", 18519}}},
+      {20, "trapezoid", {{"adj", 13889}}},
   };
   for (const auto& want : cases) {
     SCOPED_TRACE(want.geometry);
@@ -404,6 +413,7 @@ TEST(LegacyDrawing, PresetAdjustmentsTurnsAndMirrorsWrittenByLibreOffice) {
   EXPECT_NEAR(turned.cy, 2 * kCm, 2 * kMasterUnit);
   EXPECT_TRUE(shapes[8].flipH);
   EXPECT_EQ(shapes[8].geometry, "rtTriangle");
+  EXPECT_TRUE(shapes[20].flipV);  // the preset trapezoid stands on its long side
 
   const auto slides = legacySlideRecords(deck);
   EXPECT_EQ(slides[2].shapes[0].adjust.size(), 2u);
