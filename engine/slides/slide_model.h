@@ -21,6 +21,7 @@ namespace orvane::slides {
 
 class TextMeasurer;
 struct TextStyleCache;
+struct TextBlock;
 struct PlaceholderLookCache;
 
 // One colour stop of a gradient; `pos` 0..1 along the gradient.
@@ -137,6 +138,9 @@ struct CellStyle {
   bool bold = false;
   std::string anchor;  // vertical placement of designed cells: "t", "ctr", "b"
   bool noFill = false; // the cell itself asks for no fill: its style's fill stays off
+  // The cell's text as the deck designs it, laid out in the cell's width from its top;
+  // when present it is drawn instead of the row's plain text.
+  std::shared_ptr<const TextBlock> text;
 };
 
 // The grid of a table frame or of a chart shown as a table. The number of columns
@@ -184,6 +188,7 @@ struct TextBlock {
   // East Asian vertical text (rotation 90): Chinese and Japanese characters stand upright
   // down each column, other text turns with the column.
   bool upright = false;
+  double height = 0;  // points the text takes, its insets included
 };
 
 // One positioned thing on a slide.

@@ -451,6 +451,7 @@ TextBlock layoutText(std::vector<StyledParagraph> paragraphs, const BodyProps& b
       if (span.x) *span.x += left;
   }
   block.lines = std::move(lines);
+  block.height = top + used + bottom;
   return block;
 }
 

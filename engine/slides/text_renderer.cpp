@@ -104,6 +104,10 @@ void drawTextBlock(svg::SvgBuilder& svg, const svg::Box& b, const TextBlock& blo
 
 }  // namespace
 
+void drawLaidOutText(svg::SvgBuilder& svg, const svg::Box& b, const TextBlock& block) {
+  drawTextBlock(svg, b, block);
+}
+
 void drawTextShape(svg::SvgBuilder& svg, const svg::Box& b, const ShapeRecord& shape,
                    std::string_view color, double size) {
   if (shape.text) return drawTextBlock(svg, b, *shape.text);

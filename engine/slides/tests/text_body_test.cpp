@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -276,6 +277,57 @@ TEST(TextLines, EastAsianVerticalTextStandsUprightAndAlikeRunsAreOneSpan) {
   const std::string svg = renderSlide(slide);
   EXPECT_NE(svg.find("writing-mode=\"tb\""), std::string::npos);
   EXPECT_EQ(svg.find("rotate(90)"), std::string::npos);
+}
+
+TEST(TableCells, CellTextTakesTheTableStyleLookBeneathItsOwnAndTheCellMargins) {
+  // Medium Style 2 (accent 1) with a header row: white bold header text.
+  const auto cell = [](const std::string& runs, const std::string& tcPr = "") {
+    return "<a:tc><a:txBody><a:bodyPr/><a:p>" + runs + "</a:p></a:txBody><a:tcPr " + tcPr +
+           "/></a:tc>";
+  };
+  const std::string table =
+      "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"3\" name=\"t\"/><p:cNvGraphicFramePr/>"
+      "<p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2540000\" "
+      "cy=\"254000\"/></p:xfrm><a:graphic><a:graphicData "
+      "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr "
+      "firstRow=\"1\"><a:tableStyleId>{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}</a:tableStyleId>"
+      "</a:tblPr><a:tblGrid><a:gridCol w=\"1270000\"/><a:gridCol w=\"1270000\"/></a:tblGrid>"
+      "<a:tr h=\"127000\">" +
+      cell("<a:r><a:t>Head</a:t></a:r>", "marL=\"0\"") +
+      cell("<a:r><a:rPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:rPr>"
+           "<a:t>Own</a:t></a:r>") +
+      "</a:tr><a:tr h=\"127000\">" +
+      cell("<a:r><a:rPr sz=\"1000\"/><a:t>Body</a:t></a:r>", "anchor=\"ctr\"") +
+      cell("<a:r><a:t>a rather long text that wraps in its cell</a:t></a:r>") +
+      "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+  const SlideRecord slide = slideWith(table);
+  const ShapeRecord* frame = nullptr;
+  for (const auto& shape : slide.shapes)
+    if (shape.table) frame = &shape;
+  ASSERT_TRUE(frame);
+  const auto& cells = frame->table->cells;
+  ASSERT_EQ(cells.size(), 2u);
+  for (const auto& row : cells)
+    for (const auto& c : row) ASSERT_TRUE(c.text);
+  const TextSpan& head = cells[0][0].text->lines.at(0).spans.at(0);
+  EXPECT_EQ(head.color, "#FFFFFF");
+  EXPECT_TRUE(head.bold);
+  EXPECT_DOUBLE_EQ(cells[0][0].text->lines[0].x, 0);  // marL 0
+  EXPECT_DOUBLE_EQ(cells[1][0].text->lines[0].x, 7.2);  // the default margin
+  EXPECT_EQ(cells[0][1].text->lines[0].spans[0].color, "#FF0000");  // the run's own colour
+  EXPECT_DOUBLE_EQ(cells[1][0].text->lines[0].spans[0].size, 10);
+  // The long text wraps in its 100-point cell; its row grows to hold it, and the
+  // centred short cell beside it sits in the middle of the grown row.
+  EXPECT_GT(cells[1][1].text->lines.size(), 2u);
+  const std::string svg = renderSlide(slide);
+  const auto body = svg.find(">Body<");
+  ASSERT_NE(body, std::string::npos);
+  const auto y = svg.rfind(" y=\"", body);
+  const double bodyBaseline = std::stod(svg.substr(y + 4));
+  const double rowTop = std::max(cells[0][0].text->height, cells[0][1].text->height);
+  const double rowHeight = cells[1][1].text->height;
+  EXPECT_GT(bodyBaseline, rowTop + rowHeight / 2);
+  EXPECT_LT(bodyBaseline, rowTop + rowHeight / 2 + 10);
 }
 
 TEST(TextFields, DatesAndAutoNumberSchemes) {
