@@ -62,7 +62,9 @@ struct LegacyShape {
   std::string anchor = "t";                                               // "t", "ctr" or "b"
   double insetL = 91440, insetT = 45720, insetR = 91440, insetB = 45720;  // EMU
   bool wrap = true;
-  std::string vertical;  // "", "vert" (top to bottom) or "vert270" (bottom to top)
+  // "", "vert" (top to bottom), "eaVert" (the same with East Asian characters upright)
+  // or "vert270" (bottom to top)
+  std::string vertical;
   bool wordArt = false;  // text stretched over the shape
 };
 

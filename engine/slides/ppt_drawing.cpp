@@ -388,7 +388,9 @@ struct DrawingReader::Impl {
     const uint32_t anchorText = props.get(0x87, 0);
     shape.anchor = anchorText % 3 == 1 || anchorText == 7 ? "ctr" : anchorText % 3 == 2 ? "b" : "t";
     switch (props.get(0x88, 0)) {  // text flow
-      case 1:
+      case 1:  // top to bottom, East Asian characters upright
+        shape.vertical = "eaVert";
+        break;
       case 3:
       case 5:
         shape.vertical = "vert";

@@ -286,7 +286,7 @@ TEST(LegacyDrawing, ParagraphFormatsTypefacesAndVerticalTextWrittenByLibreOffice
 
   const LegacyShape* vertical = startingWith(d, "Vertical text");
   ASSERT_NE(vertical, nullptr);
-  EXPECT_EQ(vertical->vertical, "vert");
+  EXPECT_EQ(vertical->vertical, "eaVert");
 
   // Bullets by level, each level further in; a right-aligned paragraph 20 points apart.
   const LegacyShape* list = startingWith(d, "Square bullet");
