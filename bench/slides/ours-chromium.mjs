@@ -2,9 +2,10 @@
 // (ui/src/engine/slides.ts) with the canvas measurer installed, as the view uses it. Each
 // measurement in a fresh browser; the engine module is instantiated before the clock
 // starts (the page loads it once for every view). "extracted": `openPresentation`, which
-// reads every slide into the engine's slide records (texts fitted, pictures as data URIs)
-// and hands the page every slide's texts; "first": that, and the first drawing put into
-// the page; "all": the same, then every other drawing too. Each ends after one animation
+// reads every slide's editable texts and background colour and hands them to the page (a
+// slide is assembled — text fitted, pictures as data URIs — when it is first drawn);
+// "first": that, and the first drawing put into the page; "all": the same, then every
+// other drawing too, so every slide assembled and drawn. Each ends after one animation
 // frame. Also counts the canvas measurements the engine asked for.
 // "save": with the deck open, every editable text on every slide replaced and the package
 // regenerated through `replaceSlideTexts`, as the view's save does.

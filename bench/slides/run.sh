@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Presentation engine against pptx-preview on the same generated 200-slide deck (written by
-# LibreOffice, never committed): load to the first slide drawn, the whole deck extracted
-# (every slide read into slide records, as the view loads it), and every slide also drawn; and
+# LibreOffice, never committed): load to the first slide drawn, the whole deck opened as the
+# view opens it (every slide's texts read; slides are assembled when drawn), and every slide
+# assembled and drawn; and
 # our save (every text replaced, the package regenerated; pptx-preview does not save).
 # Ours natively (orvane-slides-bench) and as WebAssembly in Debian's Chromium through the
 # page's wrapper, pptx-preview in the same Chromium; five runs each, the median reported.
@@ -49,8 +50,8 @@ node -e '
   console.log("| measure | ours (native) | ours (WebAssembly, Chromium) | pptx-preview (Chromium) | pptx-preview ÷ ours (native / WebAssembly) |");
   console.log("|---|---|---|---|---|");
   console.log(`| load to first slide drawn | ${o1.toFixed(0)} ms | ${w1} ms | ${p1} ms | ${r(p1, o1)} / ${r(p1, w1)} |`);
-  console.log(`| whole deck extracted | ${oOpen.toFixed(0)} ms | ${wOpen} ms | ${pAll} ms | ${r(pAll, oOpen)} / ${r(pAll, wOpen)} |`);
-  console.log(`| every slide extracted and drawn | ${oAll.toFixed(0)} ms | ${wAll} ms | ${pAll} ms | ${r(pAll, oAll)} / ${r(pAll, wAll)} |`);
+  console.log(`| whole deck opened (texts of every slide) | ${oOpen.toFixed(0)} ms | ${wOpen} ms | ${pAll} ms | ${r(pAll, oOpen)} / ${r(pAll, wOpen)} |`);
+  console.log(`| every slide assembled and drawn | ${oAll.toFixed(0)} ms | ${wAll} ms | ${pAll} ms | ${r(pAll, oAll)} / ${r(pAll, wAll)} |`);
   const cpu1 = median(ours.map((m) => m.firstSlideCpuMs)), cpuAll = median(ours.map((m) => m.allSlidesCpuMs));
   console.log(`\nours: ${ours[0].slides} slides, ${(ours[0].svgBytes / 1e6).toFixed(1)} MB of drawings, ` +
     `native processor time ${cpu1.toFixed(0)} ms to the first slide and ${cpuAll.toFixed(0)} ms for all, ` +

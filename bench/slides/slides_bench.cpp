@@ -1,5 +1,6 @@
-// Native timings of the presentation engine on one .pptx: opening the deck (every slide
-// extracted and fitted, as the view loads it), the first slide drawn, every slide drawn,
+// Native timings of the presentation engine on one .pptx: opening the deck as the view
+// loads it (every slide's texts read; a slide is assembled, fitted and its pictures read
+// when it is first drawn), the first slide drawn, every slide drawn,
 // and the save: every editable text on every slide replaced and the package regenerated.
 // Prints one JSON line; each time counts from the bytes in memory, as wall time and as
 // processor time.
@@ -32,22 +33,22 @@ int main(int argc, char** argv) {
   orvane::slides::clearWidthCache();
   const double cpuStart = cpuMs();
   auto start = Clock::now();
-  orvane::slides::Deck deck = orvane::slides::openDeck(std::move(bytes));
+  orvane::slides::OpenDeck deck(std::move(bytes));
   double openMs = ms(start);
-  size_t svgBytes = deck.slides.empty() ? 0 : orvane::slides::renderSlide(deck.slides[0]).size();
+  size_t svgBytes = deck.size() == 0 ? 0 : orvane::slides::renderSlide(deck.slide(0)).size();
   double firstMs = ms(start);
   double firstCpuMs = cpuMs() - cpuStart;
-  for (size_t i = 1; i < deck.slides.size(); ++i)
-    svgBytes += orvane::slides::renderSlide(deck.slides[i]).size();
+  for (size_t i = 1; i < deck.size(); ++i)
+    svgBytes += orvane::slides::renderSlide(deck.slide(i)).size();
   double allMs = ms(start);
   double allCpuMs = cpuMs() - cpuStart;
   const double peakMB = peakMegabytes();  // opening and drawing, before the save
   // The save as the view makes it: a fresh copy of the file and every run, here each one
   // changed, so that every slide part is parsed, rewritten and stored again.
   std::vector<std::vector<std::string>> runs;
-  for (const auto& slide : deck.slides) {
+  for (size_t i = 0; i < deck.size(); ++i) {
     auto& changed = runs.emplace_back();
-    for (const auto& run : slide.runs) changed.push_back(run + "（改）");
+    for (const auto& run : deck.runs(i)) changed.push_back(run + "（改）");
   }
   const double saveCpuStart = cpuMs();
   start = Clock::now();
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
       "{\"slides\":%zu,\"openMs\":%.1f,\"firstSlideMs\":%.1f,\"allSlidesMs\":%.1f,"
       "\"firstSlideCpuMs\":%.1f,\"allSlidesCpuMs\":%.1f,\"svgBytes\":%zu,\"peakMB\":%.1f,"
       "\"saveMs\":%.1f,\"saveCpuMs\":%.1f,\"savedBytes\":%zu}\n",
-      deck.slides.size(), openMs, firstMs, allMs, firstCpuMs, allCpuMs, svgBytes, peakMB, saveMs,
+      deck.size(), openMs, firstMs, allMs, firstCpuMs, allCpuMs, svgBytes, peakMB, saveMs,
       saveCpuMs, savedBytes);
   return 0;
 }

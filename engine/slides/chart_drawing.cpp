@@ -199,14 +199,17 @@ void drawAxes(ChartWriter& w, const Area& plot, const Scale& scale, bool horizon
     } else {
       const double y = scale.at(v, plot.y + plot.h, -plot.h);
       if (c.gridlines) w.line(plot.x, y, plot.x + plot.w, y, kGridColor);
-      if (c.showValueAxis) w.text(plot.x - w.size_ * 0.4, y + w.size_ * 0.35, label, "end", w.size_);
+      if (c.showValueAxis && c.valueAxisRight)
+        w.text(plot.x + plot.w + w.size_ * 0.4, y + w.size_ * 0.35, label, "start", w.size_);
+      else if (c.showValueAxis)
+        w.text(plot.x - w.size_ * 0.4, y + w.size_ * 0.35, label, "end", w.size_);
     }
   }
 }
 
 void drawCategoryLabels(ChartWriter& w, const Area& plot, bool horizontalBars, bool centred) {
   const ChartData& c = w.chart_;
-  if (!c.showCategoryAxis || c.cats.empty()) return;
+  if (!c.showCategoryAxis || c.cats.empty() || c.valueAxisRight) return;
   const std::size_t count = c.cats.size();
   const double slot = (horizontalBars ? plot.h : plot.w) / (centred ? count : std::max<std::size_t>(count - 1, 1));
   const std::size_t every = horizontalBars ? 1 : std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(w.size_ * 3 / std::max(slot, 1e-9))));
@@ -448,15 +451,56 @@ void drawChart(std::string& out, DrawingIds&, const ChartData& chart, const Geom
   for (const auto& cat : chart.cats) {
     if (chart.barDir == "bar" && kind == "bar") labelWidth = std::max(labelWidth, w.width(cat, size) + size);
   }
-  Area plot{area.x + labelWidth, area.y + size * 0.5, area.w - labelWidth - size * 0.5, area.h - size * 2.2};
+  const bool twoAxes = std::any_of(chart.series.begin(), chart.series.end(),
+                                   [](const ChartSeriesData& s) { return s.secondary; });
+  const double titleRoom = size * 1.6;
+  double left = labelWidth, right = size * 0.5, bottom = size * 2.2;
+  if (!chart.valueAxisTitle.empty()) left += titleRoom;
+  if (!chart.categoryAxisTitle.empty()) bottom += titleRoom;
+  if (twoAxes && chart.showSecondaryAxis) right += size * 3;
+  if (twoAxes && !chart.secondaryAxisTitle.empty()) right += titleRoom;
+  Area plot{area.x + left, area.y + size * 0.5, area.w - left - right, area.h - bottom};
   if (!(plot.w > 0) || !(plot.h > 0)) return;
-  if (kind == "bar") {
-    drawBars(w, plot);
-  } else if (kind == "scatter") {
-    drawScatter(w, plot);
-  } else {
-    drawLinesAndAreas(w, plot, kind == "area");
+  // Axis titles: the value axes' turned along their axis, the categories' below the labels.
+  auto turnedTitle = [&](double x, const std::string& title, int degrees) {
+    const double y = plot.y + plot.h / 2;
+    out += "<g transform=\"rotate(" + std::to_string(degrees) + ' ' + n(x) + ' ' + n(y) + ")\">";
+    w.text(x, y, title, "middle", size, kAxisColor, true);
+    out += "</g>";
+  };
+  if (!chart.valueAxisTitle.empty()) turnedTitle(area.x + size, chart.valueAxisTitle, -90);
+  if (twoAxes && !chart.secondaryAxisTitle.empty())
+    turnedTitle(area.x + area.w - size * 0.6, chart.secondaryAxisTitle, 90);
+  if (!chart.categoryAxisTitle.empty())
+    w.text(plot.x + plot.w / 2, plot.y + plot.h + size * 2.2 + size * 0.9, chart.categoryAxisTitle,
+           "middle", size, kAxisColor, true);
+
+  auto drawKind = [&](ChartWriter& writer, const std::string& of) {
+    if (of == "bar") {
+      drawBars(writer, plot);
+    } else if (of == "scatter") {
+      drawScatter(writer, plot);
+    } else {
+      drawLinesAndAreas(writer, plot, of == "area");
+    }
+  };
+  if (!twoAxes) {
+    drawKind(w, kind);
+    return;
   }
+  // The primary series with their axes and categories, then the secondary ones over them
+  // on their own scale, labelled on the right.
+  ChartData first = chart, second = chart;
+  first.series.clear(), second.series.clear();
+  for (const auto& s : chart.series) (s.secondary ? second : first).series.push_back(s);
+  second.valueFormat = chart.secondaryFormat;
+  second.minValue = chart.secondaryMin, second.maxValue = chart.secondaryMax;
+  second.showValueAxis = chart.showSecondaryAxis;
+  second.gridlines = false;
+  second.valueAxisRight = true;
+  ChartWriter primary(out, first, measurer, size), secondary(out, second, measurer, size);
+  if (!first.series.empty()) drawKind(primary, first.series.front().kind);
+  drawKind(secondary, second.series.front().kind);
 }
 
 }  // namespace orvane::slides

@@ -113,6 +113,8 @@ std::optional<ChartData> readChart(const DeckContext& context, std::string_view 
     if (data.legendPos.empty()) data.legendPos = "r";
   }
 
+  std::vector<std::vector<std::string>> groupAxes;  // the axis ids of each group read
+  std::vector<std::size_t> groupOfSeries;            // parallel to data.series
   for (const Element& group : plot->children()) {
     std::string kind(group.localName());
     if (!kind.ends_with("Chart")) continue;
@@ -124,6 +126,10 @@ std::optional<ChartData> readChart(const DeckContext& context, std::string_view 
       continue;
     if (kind == "radar") kind = "line";
     if (kind == "bubble") kind = "scatter";
+    groupAxes.emplace_back();
+    for (const Element& id : group.children())
+      if (id.localName() == "axId" && groupAxes.back().size() < 4)
+        groupAxes.back().emplace_back(valAttr(id));
     if (kind == "bar") {
       data.barDir = valAttr(child(group, "barDir")) == "bar" ? "bar" : "col";
     }
@@ -172,26 +178,65 @@ std::optional<ChartData> readChart(const DeckContext& context, std::string_view 
       }
       if (s.vals.empty()) continue;
       data.series.push_back(std::move(s));
+      groupOfSeries.push_back(groupAxes.size() - 1);
     }
   }
   if (data.series.empty()) return std::nullopt;
   if (data.title == "\x01") data.title = data.series.size() == 1 ? data.series[0].name : "";
 
+  // The first group's axes are the primary ones; a value axis of another group is the
+  // secondary axis of that group's series.
+  static const std::vector<std::string> kNone;
+  const auto& primary = groupAxes.empty() ? kNone : groupAxes.front();
+  auto isPrimary = [&](std::string_view id) {
+    return primary.empty() || std::find(primary.begin(), primary.end(), id) != primary.end();
+  };
+  std::string secondaryId;
   for (const Element& axis : plot->children()) {
     const auto name = axis.localName();
     const bool deleted = flagOn(child(axis, "delete"), false);
-    if (name == "valAx") {
+    const auto id = valAttr(child(axis, "axId"));
+    const std::string title = trimWhiteSpace(textOf(child(child(axis, "title"), "tx")));
+    const auto position = valAttr(child(axis, "axPos"));
+    const auto scaling = child(axis, "scaling");
+    if (name == "valAx" && !isPrimary(id)) {
+      if (!secondaryId.empty()) continue;
+      secondaryId = std::string(id);
+      data.showSecondaryAxis = !deleted;
+      data.secondaryAxisTitle = title;
+      const auto fmt = attrText(child(axis, "numFmt"), "formatCode");
+      if (!fmt.empty()) data.secondaryFormat = std::string(fmt);
+      if (auto v = parseDecimal(valAttr(child(scaling, "min")))) data.secondaryMin = *v;
+      if (auto v = parseDecimal(valAttr(child(scaling, "max")))) data.secondaryMax = *v;
+    } else if (name == "valAx") {
+      // A scatter chart's horizontal value axis is its category axis.
+      if (position == "b" || position == "t") {
+        if (!title.empty()) data.categoryAxisTitle = title;
+      } else if (!title.empty()) {
+        data.valueAxisTitle = title;
+      }
       data.showValueAxis = !deleted;
       data.gridlines = static_cast<bool>(child(axis, "majorGridlines"));
       const auto fmt = attrText(child(axis, "numFmt"), "formatCode");
       const auto linked = attrText(child(axis, "numFmt"), "sourceLinked");
       if (!fmt.empty() && !(linked == "1" && data.valueFormat != "General")) data.valueFormat = std::string(fmt);
-      const auto scaling = child(axis, "scaling");
       if (auto v = parseDecimal(valAttr(child(scaling, "min")))) data.minValue = *v;
       if (auto v = parseDecimal(valAttr(child(scaling, "max")))) data.maxValue = *v;
-    } else if (name == "catAx" || name == "dateAx") {
+    } else if ((name == "catAx" || name == "dateAx") && isPrimary(id)) {
       data.showCategoryAxis = !deleted;
+      if (!deleted) data.categoryAxisTitle = title;
     }
+  }
+  if (!secondaryId.empty()) {
+    std::size_t marked = 0;
+    for (std::size_t i = 0; i < data.series.size(); ++i) {
+      const auto& axes = groupAxes[groupOfSeries[i]];
+      data.series[i].secondary = std::find(axes.begin(), axes.end(), secondaryId) != axes.end();
+      marked += data.series[i].secondary;
+    }
+    // Every series on the "secondary" axis: that axis is the only one.
+    if (marked == data.series.size())
+      for (auto& series : data.series) series.secondary = false;
   }
   // Series without a colour of their own take the theme's accents in turn.
   auto accent = [&](std::size_t i) -> std::string {

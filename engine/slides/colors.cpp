@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "containers/xml_tree.h"
+#include "slides/picture_size.h"
 
 namespace orvane::slides {
 
@@ -38,6 +39,7 @@ void loadThemeColors(DeckContext& context, const std::string& masterPart) {
     }
     const auto themePart = readRels(*context.zip, masterPart).byType["theme"];
     if (auto text = readPart(*context.zip, themePart)) {
+      data.themeRels = readRels(*context.zip, themePart).byId;
       auto doc = std::make_shared<xml::Document>(xml::Document::parse(*text));
       if (const auto scheme = firstByLocalName(documentNode(*doc), "clrScheme")) {
         for (const Element& child : scheme->children()) {
@@ -236,6 +238,24 @@ std::optional<Crop> cropOf(const std::optional<Element>& blipFill) {
   return crop;
 }
 
+std::optional<Tile> tileOf(const Element& blipFill, const std::string& picture) {
+  const auto tile = firstByLocalName(blipFill, "tile");
+  if (!tile) return std::nullopt;
+  Tile out;
+  auto scale = [&](std::string_view name) {
+    const double v = parseDecimal(attrText(tile, name)).value_or(100000) / 100000;
+    return std::clamp(std::fabs(v), 0.01, 100.0);
+  };
+  out.sx = scale("sx"), out.sy = scale("sy");
+  out.tx = std::clamp(parseDecimal(attrText(tile, "tx")).value_or(0), -1e8, 1e8);
+  out.ty = std::clamp(parseDecimal(attrText(tile, "ty")).value_or(0), -1e8, 1e8);
+  const auto flip = attrText(tile, "flip");
+  if (flip == "x" || flip == "y" || flip == "xy") out.flip = std::string(flip);
+  const auto [w, h] = pictureSize(picture);
+  out.pictureW = w * 9525, out.pictureH = h * 9525;
+  return out;
+}
+
 FillResult fillFromElement(DeckContext& context, const Element& child,
                            const std::map<std::string, std::string>& relsById,
                            const ColorValue* phClr) {
@@ -270,6 +290,7 @@ FillResult fillFromElement(DeckContext& context, const Element& child,
       if (auto rel = relsById.find(std::string(embed)); rel != relsById.end()) {
         out.img = pictureForRecord(context, rel->second);
         out.crop = cropOf(child);
+        out.tile = tileOf(child, out.img ? *out.img : std::string());
       }
     }
   } else if (name == "pattFill") {
@@ -355,11 +376,22 @@ std::optional<FillResult> themeFill(DeckContext& context, int idx, const ColorVa
     entry = themeListEntry(context, "fillStyleLst", idx);
   }
   if (!entry) return std::nullopt;
-  // Theme pictures would need the theme's relationships; they fall back to the colour.
-  FillResult out = fillFromElement(context, *entry, {}, &phClr);
+  // Pictures in the theme's lists are named through the theme's own relationships.
+  FillResult out = fillFromElement(context, *entry, context.currentTheme()->themeRels, &phClr);
   if (!out.decided) return std::nullopt;
   if (entry->localName() == "blipFill" && !out.img) out.fill = phClr.color, out.alpha = phClr.alpha;
   return out;
+}
+
+ThemePicture themeFillPicture(const DeckContext& context, int idx) {
+  const auto entry = idx >= 1001 ? themeListEntry(context, "bgFillStyleLst", idx - 1000)
+                                 : themeListEntry(context, "fillStyleLst", idx);
+  if (!entry || entry->localName() != "blipFill") return {};
+  const auto embed = attrText(firstByLocalName(*entry, "blip"), "r:embed");
+  const auto& rels = context.currentTheme()->themeRels;
+  const auto rel = rels.find(std::string(embed));
+  if (embed.empty() || rel == rels.end()) return {};
+  return {rel->second, tileOf(*entry, {})};
 }
 
 std::optional<LineStyle> themeLine(const DeckContext& context, int idx, const ColorValue& phClr) {

@@ -37,6 +37,7 @@ struct FillResult {
   double alpha = 1;
   std::optional<Paint> paint;  // gradient or pattern
   std::optional<Crop> crop;    // of a picture fill
+  std::optional<Tile> tile;    // a picture fill repeated as tiles
 };
 
 // The fill named by the first fill child (solidFill, gradFill, blipFill, pattFill,
@@ -58,6 +59,16 @@ LineStyle resolveLine(const DeckContext& context, const std::optional<Element>& 
 // each with the reference's own colour standing in for phClr.
 std::optional<FillResult> themeFill(DeckContext& context, int idx, const ColorValue& phClr);
 std::optional<LineStyle> themeLine(const DeckContext& context, int idx, const ColorValue& phClr);
+// The picture part of a picture fill in the theme's fill or background fill lists (empty
+// when that entry is no picture) and its tiling, the picture's size not yet known.
+struct ThemePicture {
+  std::string part;
+  std::optional<Tile> tile;
+};
+ThemePicture themeFillPicture(const DeckContext& context, int idx);
+
+// The `tile` of a blipFill, the picture's own size read from its header.
+std::optional<Tile> tileOf(const Element& blipFill, const std::string& picture);
 
 // The `srcRect` of a blipFill as a crop; nothing when it cuts nothing.
 std::optional<Crop> cropOf(const std::optional<Element>& blipFill);

@@ -21,21 +21,63 @@ zip::Package openPresentationPackage(std::vector<uint8_t> bytes) {
 
 }  // namespace
 
-Deck openDeck(std::vector<uint8_t> bytes, const TextMeasurer* measurer) {
-  const zip::Package package = openPresentationPackage(std::move(bytes));
-  Deck deck;
-  std::tie(deck.W, deck.H) = readSlideSize(package);
+struct OpenDeck::State {
+  explicit State(zip::Package opened) : package(std::move(opened)) {}
+  zip::Package package;
   DeckContext context;
-  context.zip = &package;
-  context.W = deck.W;
-  context.H = deck.H;
-  context.measurer = measurer;
-  deck.parts = presentationSlideParts(package);
-  deck.slides.reserve(deck.parts.size());
-  for (const auto& part : deck.parts) {
-    context.slideNumber = static_cast<int>(deck.slides.size()) + 1;
-    deck.slides.push_back(assembleSlide(context, part));
+  std::vector<std::string> parts;
+  std::vector<SlideRecord> texts;                  // runs and background colour only
+  std::vector<std::optional<SlideRecord>> drawn;   // assembled when first asked for
+};
+
+OpenDeck::OpenDeck(std::vector<uint8_t> bytes, const TextMeasurer* measurer)
+    : state_(std::make_unique<State>(openPresentationPackage(std::move(bytes)))) {
+  auto& s = *state_;
+  std::tie(s.context.W, s.context.H) = readSlideSize(s.package);
+  s.context.zip = &s.package;
+  s.context.measurer = measurer;
+  s.parts = presentationSlideParts(s.package);
+  s.texts.reserve(s.parts.size());
+  for (const auto& part : s.parts) {
+    s.context.slideNumber = static_cast<int>(s.texts.size()) + 1;
+    s.texts.push_back(assembleSlide(s.context, part, true));
   }
+  s.drawn.resize(s.parts.size());
+}
+
+OpenDeck::~OpenDeck() = default;
+OpenDeck::OpenDeck(OpenDeck&&) noexcept = default;
+OpenDeck& OpenDeck::operator=(OpenDeck&&) noexcept = default;
+
+double OpenDeck::W() const { return state_->context.W; }
+double OpenDeck::H() const { return state_->context.H; }
+std::size_t OpenDeck::size() const { return state_->parts.size(); }
+const std::vector<std::string>& OpenDeck::parts() const { return state_->parts; }
+const std::vector<std::string>& OpenDeck::runs(std::size_t index) const {
+  return state_->texts.at(index).runs;
+}
+const std::string& OpenDeck::bgColor(std::size_t index) const {
+  return state_->texts.at(index).bgColor;
+}
+
+const SlideRecord& OpenDeck::slide(std::size_t index) {
+  auto& s = *state_;
+  auto& drawn = s.drawn.at(index);
+  if (!drawn) {
+    s.context.slideNumber = static_cast<int>(index) + 1;
+    drawn = assembleSlide(s.context, s.parts[index]);
+  }
+  return *drawn;
+}
+
+Deck openDeck(std::vector<uint8_t> bytes, const TextMeasurer* measurer) {
+  OpenDeck open(std::move(bytes), measurer);
+  Deck deck;
+  deck.W = open.W();
+  deck.H = open.H();
+  deck.parts = open.parts();
+  deck.slides.reserve(open.size());
+  for (std::size_t i = 0; i < open.size(); ++i) deck.slides.push_back(open.slide(i));
   return deck;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // Opening a .pptx package as slides, and writing replaced texts back into it.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,6 +23,34 @@ struct Deck {
   double W = 12192000, H = 6858000;  // slide size, EMU
   std::vector<std::string> parts;    // slide part names, presentation order
   std::vector<SlideRecord> slides;   // parallel to parts
+};
+
+// A deck open for viewing: every slide's editable texts and background colour are read at
+// once (cheap: no fitting, no pictures), and a slide's drawing model is assembled the first
+// time it is asked for and kept. Showing the first slide of a long deck so costs one
+// slide's assembly, not the whole deck's.
+class OpenDeck {
+ public:
+  // `measurer` measures text for fitting, also for slides assembled later; none gives the
+  // width estimate. Throws SlidesError / ContainerError.
+  explicit OpenDeck(std::vector<uint8_t> bytes, const TextMeasurer* measurer = nullptr);
+  ~OpenDeck();
+  OpenDeck(OpenDeck&&) noexcept;
+  OpenDeck& operator=(OpenDeck&&) noexcept;
+
+  double W() const;
+  double H() const;
+  std::size_t size() const;
+  // Slide part names, presentation order.
+  const std::vector<std::string>& parts() const;
+  const std::vector<std::string>& runs(std::size_t index) const;
+  const std::string& bgColor(std::size_t index) const;
+  // The slide as drawn, assembled on first use. Throws SlidesError as opening would.
+  const SlideRecord& slide(std::size_t index);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // Reads every slide in presentation order. `measurer` measures text for fitting;

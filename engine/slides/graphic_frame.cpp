@@ -7,6 +7,7 @@
 #include "slides/chart_model.h"
 #include "slides/slide_text.h"
 #include "slides/table_style.h"
+#include "slides/text_body.h"
 #include "text/text_codec.h"
 
 namespace orvane::slides {
@@ -98,15 +99,65 @@ void applyTableStyle(DeckContext& context, const Element& tbl, TableData& table)
   }
 }
 
+// Each cell's text laid out as a shape's is, in the width its columns have in a frame
+// `frameWidth` EMU wide. The table style's text colour and bold lie beneath the runs' own
+// (`ownColor`/`ownBold`: the cell's first run set them itself, and they are not the style's).
+void layOutCellTexts(DeckContext& context, const std::vector<std::vector<Element>>& cells,
+                     const std::vector<std::vector<std::pair<bool, bool>>>& own,
+                     double frameWidth, TableData& table) {
+  double sum = 0;
+  for (double w : table.colW)
+    if (std::isfinite(w) && w > 0) sum += w;
+  std::size_t cols = table.colW.size();
+  for (const auto& row : cells) cols = std::max(cols, row.size());
+  if (cols == 0 || !std::isfinite(frameWidth) || frameWidth <= 0) return;
+  auto columnWidth = [&](std::size_t c) {
+    if (sum <= 0) return frameWidth / static_cast<double>(cols);
+    const double w = c < table.colW.size() ? table.colW[c] : 0;
+    return std::isfinite(w) && w > 0 ? frameWidth * w / sum : 0.0;
+  };
+  for (std::size_t r = 0; r < cells.size(); ++r) {
+    for (std::size_t c = 0; c < cells[r].size(); ++c) {
+      CellStyle& style = table.cells[r][c];
+      const auto body = firstByLocalName(cells[r][c], "txBody");
+      if (style.covered || !body) continue;
+      double width = 0;
+      for (std::size_t k = c; k < cols && k < c + static_cast<std::size_t>(style.gridSpan); ++k)
+        width += columnWidth(k);
+      CellText cell;
+      if (!own[r][c].first && style.color) cell.look.color = style.color;
+      if (!own[r][c].second && style.bold) cell.look.bold = true;
+      const auto tcPr = firstByLocalName(cells[r][c], "tcPr");
+      auto margin = [&](std::string_view name, double fallback) {
+        const auto v = parseDecimal(attrText(tcPr, name));
+        return v && std::isfinite(*v) && *v >= 0 ? *v : fallback;
+      };
+      cell.body.leftInset = margin("marL", 91440);
+      cell.body.rightInset = margin("marR", 91440);
+      cell.body.topInset = margin("marT", 45720);
+      cell.body.bottomInset = margin("marB", 45720);
+      cell.body.anchor = "t";  // placed in its row when the rows' heights are known
+      cell.body.autofit = "none";
+      cell.body.vertical = "horz";
+      style.text = std::make_shared<const TextBlock>(
+          readTextBody(context, cells[r][c], *body, std::nullopt, width / 12700, 0, &cell));
+    }
+  }
+}
+
 TableData readTable(DeckContext& context, const Element& tbl, const RelsById& rels,
-                    const WalkTarget& target) {
+                    const WalkTarget& target, double frameWidth) {
   TableData table;
+  std::vector<std::vector<Element>> cells;
+  std::vector<std::vector<std::pair<bool, bool>>> own;  // colour, bold set by the cell's run
   for (const Element& col : findByLocalName(tbl, "gridCol"))
     table.colW.push_back(numAttr(col, "w"));
   for (const Element& tr : outermostByLocalName(tbl, "tr")) {
     table.rowHs.push_back(numAttr(tr, "h"));
     auto& texts = table.rows.emplace_back();
     auto& styles = table.cells.emplace_back();
+    cells.emplace_back();
+    own.emplace_back();
     for (const Element& tc : outermostByLocalName(tr, "tc")) {
       std::string text;
       CellStyle style;
@@ -134,11 +185,14 @@ TableData readTable(DeckContext& context, const Element& tbl, const RelsById& re
       } else {
         readCellDesign(context, tc, std::nullopt, style);
       }
+      own.back().emplace_back(style.color.has_value(), style.bold);
+      cells.back().push_back(tc);
       texts.push_back(std::move(text));
       styles.push_back(std::move(style));
     }
   }
   applyTableStyle(context, tbl, table);
+  layOutCellTexts(context, cells, own, frameWidth, table);
   return table;
 }
 
@@ -185,7 +239,10 @@ bool drawStoredDiagram(DeckContext& context, const std::string& dataXml, const R
   const auto tree = firstByLocalName(documentNode(drawing), "spTree");
   if (!tree) return false;
   const std::size_t before = shapes.size();
-  const GroupTransform inFrame{frame.x, frame.y, transform.sx, transform.sy};
+  // The drawing's shapes stand in the frame, turned with it when a group turns it.
+  GroupTransform inFrame = transform;
+  inFrame.dx = frame.x, inFrame.dy = frame.y;
+  inFrame.ox = frame.x + frame.cx / 2, inFrame.oy = frame.y + frame.cy / 2;
   const PlaceholderGeoMap none;
   WalkTarget target{&shapes, nullptr, nullptr, false};
   walkShapeTree(context, *tree, inFrame, readRels(*context.zip, rel->second).byId, none, target);
@@ -208,8 +265,13 @@ void extractGraphicFrame(DeckContext& context, const Element& element,
   if (!frame) return;
 
   if (const auto tbl = firstByLocalName(element, "tbl")) {
+    if (!target.shapes) {  // the cells' texts alone, in the order readTable takes them
+      for (const Element& tr : outermostByLocalName(*tbl, "tr"))
+        for (const Element& tc : outermostByLocalName(tr, "tc")) target.addTextsIn(tc);
+      return;
+    }
     ShapeRecord shape = frameRecord(*frame, 1400);
-    shape.table = readTable(context, *tbl, rels, target);
+    shape.table = readTable(context, *tbl, rels, target, frame->cx);
     if (target.shapes) target.shapes->push_back(std::move(shape));
     return;
   }

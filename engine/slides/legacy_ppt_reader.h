@@ -4,10 +4,13 @@
 // slide's drawing (its shapes, their texts and pictures, the master's background and
 // decorations).
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "slides/slide_model.h"
 
 namespace orvane::slides {
 
@@ -17,6 +20,13 @@ struct LegacyRun {
   int size = 1800;
   bool bold = false, italic = false, underline = false;
   std::string color = "#000000";
+  std::string font, fontEastAsian;  // typefaces from the document's font list; empty: none
+};
+
+// Line or paragraph spacing: a percentage (of one line, or of the font size) or points.
+struct LegacySpacing {
+  bool percent = true;
+  double value = 100;
 };
 
 struct LegacyParagraph {
@@ -25,30 +35,42 @@ struct LegacyParagraph {
   int level = 0;
   std::string bullet;  // the bullet character, empty: none
   std::string bulletColor;
+  std::string bulletFont;   // empty: the text's
+  double bulletSize = 100;  // percent of the text size
+  // Where the text's lines start and where the first line (with its bullet) starts
+  // relative to them, EMU; absent: by level.
+  std::optional<double> marginLeft, indent;
+  std::optional<LegacySpacing> lineSpacing, spaceBefore, spaceAfter;
 };
 
 // One shape of a legacy slide, in slide coordinates (EMU).
 struct LegacyShape {
   double x = 0, y = 0, cx = 0, cy = 0;
   std::string geometry;  // preset name as .pptx names them ("ellipse"…); "" for a rectangle
-  double adjust = -1;    // the first adjustment as a fraction of the shorter side, -1: none
+  std::map<std::string, double> adjust;  // the preset's adjustments, as .pptx stores them
   std::optional<std::string> fill;
-  std::optional<std::string> line;  // outline colour
-  double lineWidth = 9525;          // EMU
-  double rotation = 0;              // degrees clockwise
+  double fillAlpha = 1;
+  std::optional<Paint> paint;     // a gradient, drawn instead of `fill`
+  std::optional<LineStyle> line;  // colour, width, dash, caps, joins and arrowheads
+  double rotation = 0;            // degrees clockwise
   bool flipH = false, flipV = false;
-  std::string img;      // picture (or picture fill) as a data URI
+  std::string img;  // picture (or picture fill) as a data URI
+  std::optional<Crop> crop;
   bool isPic = false;   // drawn as its picture only
   bool notice = false;  // a picture the page cannot draw (a metafile): the notice box
   std::vector<LegacyParagraph> paragraphs;
   std::string anchor = "t";                                               // "t", "ctr" or "b"
   double insetL = 91440, insetT = 45720, insetR = 91440, insetB = 45720;  // EMU
   bool wrap = true;
+  // "", "vert" (top to bottom), "eaVert" (the same with East Asian characters upright)
+  // or "vert270" (bottom to top)
+  std::string vertical;
   bool wordArt = false;  // text stretched over the shape
 };
 
 struct LegacyDrawing {
   std::string bgColor = "#FFFFFF";
+  std::optional<Paint> bgPaint;     // a shaded background, drawn over bgColor
   std::vector<LegacyShape> shapes;  // drawing order, the master's decorations first
 };
 

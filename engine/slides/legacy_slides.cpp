@@ -45,9 +45,24 @@ std::vector<StyledParagraph> styledParagraphs(const LegacyShape& s) {
                      : p.align == "justify" ? "just"
                                             : "l";
     const bool bullet = !p.bullet.empty();
-    const double hang = bullet ? std::min(kBulletHang, s.cx * kBulletHangShare) : 0;
-    sp.props.marginLeft = sp.level * kLevelIndent + hang;
-    sp.props.indent = -hang;
+    if (p.marginLeft || p.indent) {
+      sp.props.marginLeft = p.marginLeft.value_or(0);
+      sp.props.indent = p.indent.value_or(0);
+    } else {
+      // No stored indents: by level, with a hanging bullet.
+      const double hang = bullet ? std::min(kBulletHang, s.cx * kBulletHangShare) : 0;
+      sp.props.marginLeft = sp.level * kLevelIndent + hang;
+      sp.props.indent = -hang;
+    }
+    // Spacing as stored: a percentage of one line (of the font size before and after)
+    // or points.
+    auto spacing = [](const std::optional<LegacySpacing>& stored) -> std::optional<Spacing> {
+      if (!stored) return std::nullopt;
+      return Spacing{stored->percent, stored->value * (stored->percent ? 1000 : 100)};
+    };
+    sp.props.lineSpacing = spacing(p.lineSpacing);
+    sp.props.spaceBefore = spacing(p.spaceBefore);
+    sp.props.spaceAfter = spacing(p.spaceAfter);
     for (const auto& r : p.runs) {
       StyledRun& run = sp.runs.emplace_back();
       run.text = r.text;
@@ -57,6 +72,8 @@ std::vector<StyledParagraph> styledParagraphs(const LegacyShape& s) {
       run.style.bold = r.bold;
       run.style.italic = r.italic;
       run.style.underline = r.underline;
+      run.style.font = r.font;
+      run.style.fontEastAsian = r.fontEastAsian;
     }
     sp.endStyle = sp.runs.empty() ? TextSpan{} : sp.runs.back().style;
     sp.endStyle.text.clear();
@@ -64,6 +81,8 @@ std::vector<StyledParagraph> styledParagraphs(const LegacyShape& s) {
       sp.bullet = sp.runs.empty() ? TextSpan{} : sp.runs.front().style;
       sp.bullet.text = p.bullet;
       if (!p.bulletColor.empty()) sp.bullet.color = p.bulletColor;
+      if (!p.bulletFont.empty()) sp.bullet.font = p.bulletFont;
+      sp.bullet.size *= std::clamp(p.bulletSize, 25.0, 400.0) / 100;
     }
   }
   return out;
@@ -78,20 +97,15 @@ ShapeRecord drawnShape(const LegacyShape& s, const TextMeasurer* measurer) {
   out.cx = s.cx;
   out.cy = s.cy;
   out.fill = s.fill;
+  out.fillAlpha = s.fillAlpha;
+  out.paint = s.paint;
   out.img = s.img;
+  out.crop = s.crop;
   out.isPic = s.isPic && !s.notice;
   out.geometry = s.geometry;
-  // Round corners and a triangle's apex measure their adjustment as the .pptx presets do.
-  if (s.adjust >= 0 && (s.geometry == "roundRect" || s.geometry == "triangle")) {
-    out.adjust["adj"] = std::clamp(s.adjust, 0.0, 1.0) * 100000;
-  }
+  out.adjust = s.adjust;
   out.rounded = s.geometry == "roundRect";
-  if (s.line) {
-    LineStyle line;
-    line.color = *s.line;
-    line.width = s.lineWidth;
-    out.line = line;
-  }
+  out.line = s.line;
   out.rot = s.rotation;
   out.flipH = s.flipH;
   out.flipV = s.flipV;
@@ -120,6 +134,7 @@ ShapeRecord drawnShape(const LegacyShape& s, const TextMeasurer* measurer) {
   body.rightInset = s.insetR;
   body.bottomInset = s.insetB;
   body.wrap = s.wrap;
+  if (!s.vertical.empty()) body.vertical = s.vertical;
   out.text =
       layoutText(styledParagraphs(s), body, s.cx / kEmuPerPoint, s.cy / kEmuPerPoint, measurer);
   for (const TextLine& line : out.text->lines) {
@@ -144,6 +159,7 @@ std::vector<SlideRecord> legacySlideRecords(const LegacyDeck& deck, const TextMe
       slide.W = deck.W;
       slide.H = deck.H;
       slide.bgColor = drawing.bgColor;
+      slide.bgPaint = drawing.bgPaint;
       for (const auto& shape : drawing.shapes) slide.shapes.push_back(drawnShape(shape, measurer));
       slides.push_back(std::move(slide));
     }

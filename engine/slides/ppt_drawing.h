@@ -11,6 +11,7 @@
 
 #include "slides/legacy_ppt_reader.h"
 #include "slides/ppt_records.h"
+#include "slides/ppt_shape_style.h"
 
 namespace orvane::slides::ppt {
 
@@ -38,8 +39,5 @@ class DrawingReader {
  private:
   std::unique_ptr<Impl> impl_;
 };
-
-// Shape type (MSOSPT) → the preset geometry name of .pptx ("" for a rectangle).
-std::string presetOfShapeType(uint16_t shapeType);
 
 }  // namespace orvane::slides::ppt

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "slides/effects.h"
+#include "slides/guide_formulas.h"
+#include "slides/placeholder_look.h"
+
 namespace orvane::slides {
 namespace {
 
@@ -21,18 +25,45 @@ std::map<std::string, double> guideValues(const std::optional<Element>& list) {
   return out;
 }
 
-double value(std::string_view text, const std::map<std::string, double>& guides) {
-  if (auto v = parseDecimal(text)) return *v;
-  if (auto it = guides.find(std::string(text)); it != guides.end()) return it->second;
-  return 0;
+// Shadow and glow: the shape's own effect list (an empty one means none), else its style's
+// reference into the theme's effect styles; and those its runs ask for.
+void readShapeEffects(const DeckContext& context, const Element& element,
+                      const std::optional<Element>& spPr, const std::optional<Element>& style,
+                      ShapeRecord& shape) {
+  bool decided = false;
+  if (spPr) {
+    for (const Element& child : spPr->children()) {
+      if (child.localName() != "effectLst") continue;
+      shape.effects = readEffects(context, child);
+      decided = true;
+      break;
+    }
+  }
+  if (!decided && style) {
+    const auto ref = firstByLocalName(style, "effectRef");
+    const int idx = static_cast<int>(parseDecimal(attrText(ref, "idx")).value_or(0));
+    if (auto phClr = resolveColorValue(context, ref); phClr && idx > 0)
+      shape.effects = themeEffects(context, idx, *phClr);
+  }
+  const auto body = firstByLocalName(element, "txBody");
+  if (!body) return;
+  for (const Element& list : findByLocalName(*body, "effectLst")) {
+    if (Element(list.node().parent()).localName() != "rPr") continue;
+    if (auto effects = readEffects(context, list)) {
+      shape.textEffects = std::move(effects);
+      return;
+    }
+  }
 }
 
 }  // namespace
 
-std::vector<CustomPath> readCustomGeometry(const Element& custGeom) {
+std::vector<CustomPath> readCustomGeometry(const Element& custGeom, double w, double h) {
   std::vector<CustomPath> out;
-  auto guides = guideValues(firstByLocalName(custGeom, "avLst"));
-  for (auto& [k, v] : guideValues(firstByLocalName(custGeom, "gdLst"))) guides[k] = v;
+  GuideValues guides(w, h);
+  guides.define(firstByLocalName(custGeom, "avLst"));
+  guides.define(firstByLocalName(custGeom, "gdLst"));
+  auto value = [&](std::string_view text) { return guides.operand(text); };
   std::size_t commands = 0;
   const auto list = firstByLocalName(custGeom, "pathLst");
   if (!list) return out;
@@ -41,6 +72,8 @@ std::vector<CustomPath> readCustomGeometry(const Element& custGeom) {
     CustomPath p;
     p.w = std::fmax(0, parseDecimal(attrText(path, "w")).value_or(0));
     p.h = std::fmax(0, parseDecimal(attrText(path, "h")).value_or(0));
+    if (p.w == 0 && std::isfinite(w) && w > 0) p.w = w;
+    if (p.h == 0 && std::isfinite(h) && h > 0) p.h = h;
     p.fill = attrText(path, "fill") != "none";
     const auto stroke = attrText(path, "stroke");
     p.stroke = !(stroke == "0" || stroke == "false");
@@ -51,8 +84,8 @@ std::vector<CustomPath> readCustomGeometry(const Element& custGeom) {
       auto points = [&] {
         for (const Element& pt : c.children()) {
           if (pt.localName() != "pt") continue;
-          cmd.v.push_back(value(attrText(pt, "x"), guides));
-          cmd.v.push_back(value(attrText(pt, "y"), guides));
+          cmd.v.push_back(value(attrText(pt, "x")));
+          cmd.v.push_back(value(attrText(pt, "y")));
         }
       };
       if (name == "moveTo") {
@@ -65,9 +98,9 @@ std::vector<CustomPath> readCustomGeometry(const Element& custGeom) {
         cmd.op = 'Q', points();
       } else if (name == "arcTo") {
         cmd.op = 'A';
-        cmd.v = {value(attrText(c, "wR"), guides), value(attrText(c, "hR"), guides),
-                 value(attrText(c, "stAng"), guides) / 60000,
-                 value(attrText(c, "swAng"), guides) / 60000};
+        cmd.v = {value(attrText(c, "wR")), value(attrText(c, "hR")),
+                 value(attrText(c, "stAng")) / 60000,
+                 value(attrText(c, "swAng")) / 60000};
       } else if (name == "close") {
         cmd.op = 'Z';
       } else {
@@ -95,7 +128,8 @@ void readShapeDesign(DeckContext& context, const Element& element, bool isPictur
     shape.geometry = std::string(attrText(prst, "prst"));
     for (auto& [name, v] : guideValues(firstByLocalName(prst, "avLst"))) shape.adjust[name] = v;
   } else if (const auto cust = firstByLocalName(spPr, "custGeom")) {
-    shape.customPaths = readCustomGeometry(*cust);
+    const auto ext = firstByLocalName(xfrm, "ext");
+    shape.customPaths = readCustomGeometry(*cust, numAttr(ext, "cx"), numAttr(ext, "cy"));
   }
 
   const auto style = firstByLocalName(element, "style");
@@ -108,18 +142,34 @@ void readShapeDesign(DeckContext& context, const Element& element, bool isPictur
       if (auto themed = themeFill(context, idx, *phClr)) fill = std::move(*themed);
     }
   }
+  // A placeholder that names no fill or outline of its own takes its layout's, then its
+  // master's.
+  const auto ph = firstByLocalName(firstByLocalName(element, "nvPr"), "ph");
+  std::optional<PlaceholderLook> inherited;
+  if (ph && !style && !isPicture) inherited = inheritedLook(context, context.textLayout, *ph);
+  if (inherited && !fill.decided) {
+    fill = inherited->fill;
+    if (fill.img && !fill.img->empty()) {  // each further use of the picture is charged
+      std::vector<ShapeRecord> copied(1);
+      copied[0].img = std::move(*fill.img);
+      chargeCopiedPictures(context, copied);
+      fill.img = std::move(copied[0].img);
+    }
+  }
   if (!isPicture) {
     shape.fill = fill.fill;
     shape.img = fill.img.value_or("");
     shape.fillAlpha = fill.alpha;
     shape.paint = fill.paint;
     shape.crop = fill.crop;
+    shape.tile = fill.tile;
   } else {
     shape.crop = cropOf(firstByLocalName(element, "blipFill"));
   }
 
   LineStyle line;
   line.color.clear();
+  if (inherited && inherited->line) line = *inherited->line;
   if (style) {
     const auto ref = firstByLocalName(style, "lnRef");
     const int idx = static_cast<int>(parseDecimal(attrText(ref, "idx")).value_or(0));
@@ -136,6 +186,7 @@ void readShapeDesign(DeckContext& context, const Element& element, bool isPictur
     }
   }
   if (!line.color.empty()) shape.line = line;
+  readShapeEffects(context, element, spPr, style, shape);
 }
 
 }  // namespace orvane::slides

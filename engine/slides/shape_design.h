@@ -14,7 +14,8 @@ namespace orvane::slides {
 void readShapeDesign(DeckContext& context, const Element& element, bool isPicture,
                      const RelsById& rels, ShapeRecord& shape);
 
-// The custom geometry paths of a custGeom element.
-std::vector<CustomPath> readCustomGeometry(const Element& custGeom);
+// The custom geometry paths of a custGeom element on a shape w × h (EMU), its guides
+// evaluated. A path without its own size is drawn in the shape's.
+std::vector<CustomPath> readCustomGeometry(const Element& custGeom, double w, double h);
 
 }  // namespace orvane::slides

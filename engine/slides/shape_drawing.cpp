@@ -135,10 +135,39 @@ std::string flipOpen(const ShapeRecord& shape, const GeometryBox& box) {
 
 }  // namespace
 
+std::string tilePattern(std::string& out, DrawingIds& ids, const GeometryBox& box,
+                        const std::string& uri, const Tile& tile) {
+  constexpr double kMinTile = 0.5;  // points: smaller tiles would be millions of images
+  const double w = tile.pictureW * tile.sx / kEmuPerPoint, h = tile.pictureH * tile.sy / kEmuPerPoint;
+  if (!(w >= kMinTile) || !(h >= kMinTile) || !std::isfinite(w) || !std::isfinite(h)) return {};
+  const bool mirrorX = tile.flip.find('x') != std::string::npos;
+  const bool mirrorY = tile.flip.find('y') != std::string::npos;
+  const double pw = mirrorX ? 2 * w : w, ph = mirrorY ? 2 * h : h;
+  const std::string id = ids.make('t');
+  out += "<defs><pattern id=\"" + id + "\" patternUnits=\"userSpaceOnUse\" x=\"" +
+         svg::num(box.left + tile.tx / kEmuPerPoint) + "\" y=\"" +
+         svg::num(box.top + tile.ty / kEmuPerPoint) + "\" width=\"" + svg::num(pw) +
+         "\" height=\"" + svg::num(ph) + "\">";
+  for (int i = 0; i < (mirrorX ? 2 : 1); ++i) {
+    for (int j = 0; j < (mirrorY ? 2 : 1); ++j) {
+      if (i == 0 && j == 0) {
+        image(out, 0, 0, w, h, uri);
+        continue;
+      }
+      out += "<g transform=\"matrix(" + svg::num(i ? -1 : 1) + " 0 0 " + svg::num(j ? -1 : 1) + ' ' +
+             svg::num(i ? 2 * w : 0) + ' ' + svg::num(j ? 2 * h : 0) + ")\">";
+      image(out, 0, 0, w, h, uri);
+      out += "</g>";
+    }
+  }
+  out += "</pattern></defs>";
+  return "url(#" + id + ")";
+}
+
 bool drawsAsDesigned(const ShapeRecord& shape) {
   return !shape.customPaths.empty() || (!shape.geometry.empty() && shape.geometry != "rect") ||
          shape.paint || (shape.line && !shape.line->color.empty()) || shape.fillAlpha < 1 ||
-         shape.rot != 0 || shape.flipH || shape.flipV || shape.crop;
+         shape.rot != 0 || shape.flipH || shape.flipV || shape.crop || shape.tile;
 }
 
 std::string shadeColor(const std::string& color, double shade) {
@@ -242,8 +271,14 @@ void drawShapeBody(std::string& out, DrawingIds& ids, const ShapeRecord& shape,
   const std::string fillOpacity = shape.paint ? "" : opacityAttr("fill-opacity", shape.fillAlpha);
   const std::string stroke = shape.line ? strokeAttributes(*shape.line) : " stroke=\"none\"";
 
-  // A picture fill goes inside the outline.
-  const bool picture = !shape.img.empty() && isDrawableImage(shape.img);
+  // A picture fill goes inside the outline; a tiled one is a pattern filling it.
+  bool picture = !shape.img.empty() && isDrawableImage(shape.img);
+  if (picture && shape.tile) {
+    if (std::string tiles = tilePattern(out, ids, box, shape.img, *shape.tile); !tiles.empty()) {
+      fill = std::move(tiles);
+      picture = false;
+    }
+  }
   std::string clipId;
   if (picture && !isPlainRect(shape)) {
     clipId = ids.make('c');

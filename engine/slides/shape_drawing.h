@@ -33,6 +33,12 @@ void drawPicture(std::string& out, DrawingIds& ids, const ShapeRecord& shape,
 // A gradient or pattern definition; the returned text is the fill attribute's value.
 std::string paintReference(std::string& out, DrawingIds& ids, const Paint& paint, double alpha);
 
+// A picture repeated as tiles from the box's top left corner, each tile the picture's own
+// size times the tile's scale, mirrored tiles alternating with plain ones. Writes the
+// pattern and returns the fill value, or "" when the tiles cannot be sized.
+std::string tilePattern(std::string& out, DrawingIds& ids, const GeometryBox& box,
+                        const std::string& uri, const Tile& tile);
+
 // stroke, stroke-width, dash, cap and join attributes for an outline (leading space).
 std::string strokeAttributes(const LineStyle& line);
 

@@ -4,6 +4,7 @@
 
 #include "slides/deck.h"
 #include "slides/graphic_frame.h"
+#include "slides/picture_size.h"
 #include "slides/shape_design.h"
 #include "slides/text_body.h"
 #include "slides/text_fit.h"
@@ -31,19 +32,38 @@ void describeText(const TextBlock& block, ShapeRecord& shape) {
   }
 }
 
+// A group's own box is placed like a shape's; its children follow its offset and scale
+// (chOff/chExt → off/ext), then its flips and rotation about its centre, nested groups
+// compounding.
 GroupTransform groupTransform(const Element& group, const GroupTransform& parent) {
   const auto xfrm = firstByLocalName(firstByLocalName(group, "grpSpPr"), "xfrm");
   const auto off = firstByLocalName(xfrm, "off"), ext = firstByLocalName(xfrm, "ext");
+  if (!off || !ext) return parent;
   const auto chOff = firstByLocalName(xfrm, "chOff"), chExt = firstByLocalName(xfrm, "chExt");
-  if (!off || !ext || !chOff || !chExt) return parent;
-  const double chCx = numAttr(chExt, "cx"), chCy = numAttr(chExt, "cy");
+  const Element& childOff = chOff ? *chOff : *off;
+  const Element& childExt = chExt ? *chExt : *ext;
+  const double chCx = numAttr(childExt, "cx"), chCy = numAttr(childExt, "cy");
   if (chCx == 0 || chCy == 0) return parent;
-  const double scaleX = numAttr(ext, "cx") / chCx, scaleY = numAttr(ext, "cy") / chCy;
+  const double width = numAttr(ext, "cx") * parent.sx, height = numAttr(ext, "cy") * parent.sy;
+  const auto [centreX, centreY] =
+      parent.turn(parent.dx + numAttr(off, "x") * parent.sx + width / 2,
+                  parent.dy + numAttr(off, "y") * parent.sy + height / 2);
   GroupTransform t;
-  t.dx = parent.dx + (numAttr(off, "x") - numAttr(chOff, "x") * scaleX) * parent.sx;
-  t.dy = parent.dy + (numAttr(off, "y") - numAttr(chOff, "y") * scaleY) * parent.sy;
-  t.sx = scaleX * parent.sx;
-  t.sy = scaleY * parent.sy;
+  t.sx = numAttr(ext, "cx") / chCx * parent.sx;
+  t.sy = numAttr(ext, "cy") / chCy * parent.sy;
+  t.dx = centreX - width / 2 - numAttr(childOff, "x") * t.sx;
+  t.dy = centreY - height / 2 - numAttr(childOff, "y") * t.sy;
+  t.ox = centreX, t.oy = centreY;
+  auto flag = [&](std::string_view name) {
+    const auto v = attrText(xfrm, name);
+    return v == "1" || v == "true";
+  };
+  const double rot = parseDecimal(attrText(xfrm, "rot")).value_or(0) / 60000;
+  // A mirror turns the other way round: flipped once, the group's own turn runs backwards.
+  const double sense = parent.flipH != parent.flipV ? -1 : 1;
+  t.rot = std::isfinite(rot) ? std::fmod(parent.rot + sense * rot, 360) : parent.rot;
+  t.flipH = parent.flipH != flag("flipH");
+  t.flipV = parent.flipV != flag("flipV");
   return t;
 }
 
@@ -81,6 +101,7 @@ void extractShape(DeckContext& context, const Element& element, bool isPicture,
     }
   }
   readShapeDesign(context, element, isPicture, rels, shape);
+  if (xfrm) transform.joinTurn(shape);
   shape.rounded = shape.geometry == "roundRect";
   if (!frame) return;
   shape.x = frame->x;
@@ -123,11 +144,31 @@ void walkShapeTree(DeckContext& context, const Element& container, const GroupTr
   }
 }
 
+std::pair<double, double> GroupTransform::turn(double x, double y) const {
+  if (!turns()) return {x, y};
+  double u = x - ox, v = y - oy;
+  if (flipH) u = -u;
+  if (flipV) v = -v;
+  const double a = rot * 3.14159265358979323846 / 180, c = std::cos(a), s = std::sin(a);
+  return {ox + u * c - v * s, oy + u * s + v * c};
+}
+
+void GroupTransform::joinTurn(ShapeRecord& shape) const {
+  if (!turns()) return;
+  const double sense = flipH != flipV ? -1 : 1;
+  const double joined = std::fmod(rot + sense * shape.rot, 360);
+  shape.rot = joined < 0 ? joined + 360 : joined;
+  shape.flipH = shape.flipH != flipH;
+  shape.flipV = shape.flipV != flipV;
+}
+
 std::optional<Frame> frameOf(const std::optional<Element>& xfrm, const GroupTransform& t) {
   const auto off = firstByLocalName(xfrm, "off"), ext = firstByLocalName(xfrm, "ext");
   if (!off || !ext) return std::nullopt;
-  return Frame{t.dx + numAttr(off, "x") * t.sx, t.dy + numAttr(off, "y") * t.sy,
-               numAttr(ext, "cx") * t.sx, numAttr(ext, "cy") * t.sy};
+  const double width = numAttr(ext, "cx") * t.sx, height = numAttr(ext, "cy") * t.sy;
+  const auto [centreX, centreY] =
+      t.turn(t.dx + numAttr(off, "x") * t.sx + width / 2, t.dy + numAttr(off, "y") * t.sy + height / 2);
+  return Frame{centreX - width / 2, centreY - height / 2, width, height};
 }
 
 std::string placeholderKey(const Element& ph) {
@@ -213,7 +254,9 @@ std::optional<BackgroundSource> backgroundSource(DeckContext& context, const xml
   if (!embed.empty()) {
     const auto rels = readRels(*context.zip, partName);
     if (auto rel = rels.byId.find(std::string(embed)); rel != rels.byId.end()) {
-      return BackgroundSource{true, rel->second, std::nullopt};
+      const auto blipFill = firstByLocalName(bg, "blipFill");
+      return BackgroundSource{true, rel->second, std::nullopt,
+                              blipFill ? tileOf(*blipFill, {}) : std::nullopt};
     }
   }
   auto fromFill = [](FillResult fill) -> std::optional<BackgroundSource> {
@@ -233,6 +276,8 @@ std::optional<BackgroundSource> backgroundSource(DeckContext& context, const xml
   if (auto phClr = resolveColorValue(context, ref)) {
     const int idx = static_cast<int>(parseDecimal(attrText(ref, "idx")).value_or(0));
     if (idx > 0) {
+      if (auto picture = themeFillPicture(context, idx); !picture.part.empty())
+        return BackgroundSource{true, picture.part, std::nullopt, picture.tile};
       if (auto themed = themeFill(context, idx, *phClr)) {
         if (auto found = fromFill(std::move(*themed))) return found;
       }
@@ -245,9 +290,15 @@ std::optional<BackgroundSource> backgroundSource(DeckContext& context, const xml
 std::optional<Background> backgroundFor(DeckContext& context,
                                         const std::optional<BackgroundSource>& source) {
   if (!source) return std::nullopt;
-  if (source->isImage)
-    return Background{true, pictureForRecord(context, source->value), std::nullopt};
-  return Background{false, source->value, source->paint};
+  if (source->isImage) {
+    Background out{true, pictureForRecord(context, source->value), std::nullopt, source->tile};
+    if (out.tile) {
+      const auto [w, h] = pictureSize(out.value);
+      out.tile->pictureW = w * 9525.0, out.tile->pictureH = h * 9525.0;
+    }
+    return out;
+  }
+  return Background{false, source->value, source->paint, std::nullopt};
 }
 
 // A layout's or master's background, its part parsed once per deck. Scheme colours
@@ -302,7 +353,7 @@ const std::vector<ShapeRecord>& decorationLayer(DeckContext& context, const std:
   return context.shapeCache[partName] = std::move(shapes);
 }
 
-SlideRecord assembleSlide(DeckContext& context, const std::string& slidePart) {
+SlideRecord assembleSlide(DeckContext& context, const std::string& slidePart, bool textsOnly) {
   const auto text = readPart(*context.zip, slidePart).value_or("");
   const auto doc = xml::Document::parse(text);
   const auto rels = readRels(*context.zip, slidePart);
@@ -317,20 +368,23 @@ SlideRecord assembleSlide(DeckContext& context, const std::string& slidePart) {
   SlideRecord slide;
   slide.W = context.W;
   slide.H = context.H;
-  std::optional<Background> bg = backgroundFor(context, backgroundSource(context, doc, slidePart));
-  if (!bg && !layout.empty()) bg = resolveBackground(context, layout);
-  if (!bg && !master.empty()) bg = resolveBackground(context, master);
-  if (bg && bg->isImage && !bg->value.empty()) slide.bgImg = bg->value;
+  std::optional<BackgroundSource> source = backgroundSource(context, doc, slidePart);
+  if (!source && !layout.empty()) source = sharedBackground(context, layout);
+  if (!source && !master.empty()) source = sharedBackground(context, master);
+  // A picture background leaves the colour as it is; only a drawing needs the picture.
+  if (textsOnly && source && source->isImage) source.reset();
+  const std::optional<Background> bg = backgroundFor(context, source);
+  if (bg && bg->isImage && !bg->value.empty()) slide.bgImg = bg->value, slide.bgTile = bg->tile;
   if (bg && !bg->isImage) slide.bgColor = bg->value, slide.bgPaint = bg->paint;
 
   // "Hide background graphics" on the slide leaves out the layout's and master's shapes.
   const bool showMaster = !isOff(documentNode(doc), "showMasterSp");
-  if (!layout.empty() && showMaster) {
+  if (!layout.empty() && showMaster && !textsOnly) {
     slide.shapes = decorationLayer(context, layout, 0);
     chargeCopiedPictures(context, slide.shapes);
   }
   if (const auto tree = firstByLocalName(firstByLocalName(documentNode(doc), "cSld"), "spTree")) {
-    WalkTarget target{&slide.shapes, &slide.runs, nullptr, false};
+    WalkTarget target{textsOnly ? nullptr : &slide.shapes, &slide.runs, nullptr, false};
     walkShapeTree(context, *tree, {}, rels.byId, placeholders, target);
   }
   return slide;

@@ -21,6 +21,8 @@ namespace orvane::slides {
 
 class TextMeasurer;
 struct TextStyleCache;
+struct TextBlock;
+struct PlaceholderLookCache;
 
 // One colour stop of a gradient; `pos` 0..1 along the gradient.
 struct GradientStop {
@@ -66,6 +68,30 @@ struct Crop {
   double l = 0, t = 0, r = 0, b = 0;
 };
 
+// A picture fill repeated as tiles instead of stretched: the tile's offset (EMU) and
+// scale (1 = the picture's own size), with its mirroring ("none", "x", "y", "xy").
+struct Tile {
+  double tx = 0, ty = 0, sx = 1, sy = 1;
+  std::string flip;
+  double pictureW = 0, pictureH = 0;  // the picture's own size in EMU (96 dpi pixels)
+};
+
+// Shadow and glow around a shape, its picture or its text. Lengths in EMU.
+struct Shadow {
+  double blur = 0, dist = 0, dir = 0;  // dir: degrees clockwise from →
+  std::string color = "#000000";
+  double alpha = 1;
+};
+struct Glow {
+  double radius = 0;
+  std::string color;
+  double alpha = 1;
+};
+struct Effects {
+  std::optional<Shadow> shadow;
+  std::optional<Glow> glow;
+};
+
 // A chart drawn from the values its part caches.
 struct ChartSeriesData {
   std::string name;
@@ -76,6 +102,7 @@ struct ChartSeriesData {
   bool marker = false;
   bool line = true;  // scatter: points joined by a line
   std::optional<std::string> labelFormat;  // data labels shown, with this format code
+  bool secondary = false;  // measured on the secondary value axis
 };
 struct ChartData {
   std::string title;
@@ -88,6 +115,12 @@ struct ChartData {
   bool showValueAxis = true, showCategoryAxis = true, gridlines = true;
   double holeSize = 0;  // doughnut hole, 0..0.9
   std::optional<double> minValue, maxValue;
+  std::string valueAxisTitle, categoryAxisTitle;
+  // The secondary value axis, on the right, of the series marked secondary.
+  std::string secondaryAxisTitle, secondaryFormat = "General";
+  bool showSecondaryAxis = true;
+  std::optional<double> secondaryMin, secondaryMax;
+  bool valueAxisRight = false;  // drawing the secondary series: their axis stands right
 };
 
 // Per-cell overrides of a table or chart grid; an empty field falls back to the frame.
@@ -105,6 +138,9 @@ struct CellStyle {
   bool bold = false;
   std::string anchor;  // vertical placement of designed cells: "t", "ctr", "b"
   bool noFill = false; // the cell itself asks for no fill: its style's fill stays off
+  // The cell's text as the deck designs it, laid out in the cell's width from its top;
+  // when present it is drawn instead of the row's plain text.
+  std::shared_ptr<const TextBlock> text;
 };
 
 // The grid of a table frame or of a chart shown as a table. The number of columns
@@ -128,6 +164,11 @@ struct TextSpan {
   std::string font;           // the deck's typeface; empty: the slide fonts alone
   std::string fontEastAsian;  // its typeface for Chinese and Japanese characters
   double baselineShift = 0;   // points; positive raises (superscript)
+  // Where the span starts, points from the text frame's left edge (after a tab, or in a
+  // justified line); else it follows the span before it.
+  std::optional<double> x;
+
+  bool operator==(const TextSpan&) const = default;
 };
 
 // One drawn line of a text body: a bullet, or the text of a line of a paragraph.
@@ -144,6 +185,10 @@ struct TextLine {
 struct TextBlock {
   std::vector<TextLine> lines;
   int rotation = 0;  // 0, 90 (top to bottom) or 270 (bottom to top)
+  // East Asian vertical text (rotation 90): Chinese and Japanese characters stand upright
+  // down each column, other text turns with the column.
+  bool upright = false;
+  double height = 0;  // points the text takes, its insets included
 };
 
 // One positioned thing on a slide.
@@ -172,6 +217,9 @@ struct ShapeRecord {
   double rot = 0;                        // degrees clockwise
   bool flipH = false, flipV = false;
   std::optional<Crop> crop;              // pictures and picture fills
+  std::optional<Tile> tile;              // a picture fill repeated as tiles
+  std::optional<Effects> effects;        // on the whole shape
+  std::optional<Effects> textEffects;    // on its text alone (the runs ask for them)
   std::optional<ChartData> chart;        // a chart drawn as a chart
   // The text as the deck designs it; when present it is drawn instead of `lines`.
   std::optional<TextBlock> text;
@@ -182,6 +230,7 @@ struct SlideRecord {
   double W = 12192000, H = 6858000;
   std::string bgColor = "#FFFFFF";
   std::string bgImg;
+  std::optional<Tile> bgTile;  // the background picture repeated as tiles
   std::optional<Paint> bgPaint;  // gradient background, drawn over bgColor
   std::vector<ShapeRecord> shapes;  // drawing order: later ones lie on top
   std::vector<std::string> runs;    // editable texts, in write-back order
@@ -201,6 +250,7 @@ struct BackgroundSource {
   bool isImage = false;
   std::string value;  // picture part name, or colour
   std::optional<Paint> paint;  // a gradient or pattern (value: its first colour)
+  std::optional<Tile> tile;    // a picture repeated as tiles (its size found once drawn)
 };
 
 // One per opened package; its caches only grow while the deck is open.
@@ -226,6 +276,7 @@ struct DeckContext {
   struct ThemeData {
     std::map<std::string, std::string> clrMap, themeMap;
     std::shared_ptr<const xml::Document> theme;  // for the style matrix and fonts
+    std::map<std::string, std::string> themeRels;  // the theme's pictures, by id
   };
   std::map<std::string, ThemeData> themes;
   std::string currentMaster;
@@ -237,6 +288,8 @@ struct DeckContext {
   // (its layout, its number for slide-number fields) and the date date fields show
   // (empty: today's).
   std::shared_ptr<TextStyleCache> textStyles;
+  // The fills and outlines layout and master placeholders hand down, read once per part.
+  std::shared_ptr<PlaceholderLookCache> placeholderLooks;
   std::string textLayout;
   int slideNumber = 0;
   std::string today;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "slides/chart_drawing.h"
+#include "slides/effects.h"
 #include "slides/shape_drawing.h"
 #include "slides/svg_builder.h"
 #include "slides/table_drawing.h"
@@ -137,6 +138,9 @@ void drawShape(SvgBuilder& svg, const ShapeRecord& shape, const TextMeasurer* me
   double size = shape.fontSize / 100.0;
   std::string_view color =
       isHexColor(shape.color) ? std::string_view(shape.color) : kDefaultTextColor;
+  const std::string effect =
+      shape.effects ? effectFilter(svg.out, ids, *shape.effects, geometryBox) : std::string();
+  if (!effect.empty()) svg.out += "<g filter=\"" + effect + "\">";
   const std::string rotation = rotationOpen(shape, geometryBox);
   svg.out += rotation;
   if (shape.isPic) {
@@ -157,9 +161,21 @@ void drawShape(SvgBuilder& svg, const ShapeRecord& shape, const TextMeasurer* me
         svg.rect(b, *shape.fill, shape.rounded ? std::min(b.width, b.height) * 0.06 : 0);
       svg.image(b, shape.img);
     }
+    const std::string textEffect = shape.textEffects && effect.empty()
+                                       ? effectFilter(svg.out, ids, *shape.textEffects, geometryBox)
+                                       : std::string();
+    if (!textEffect.empty()) svg.out += "<g filter=\"" + textEffect + "\">";
+    // A shape flipped upside down keeps its text readable only upside down: turned half round.
+    if (shape.flipV) {
+      svg.out += "<g transform=\"rotate(180 " + num(b.left + b.width / 2) + ' ' +
+                 num(b.top + b.height / 2) + ")\">";
+    }
     drawTextShape(svg, b, shape, color, size);
+    if (shape.flipV) svg.out += "</g>";
+    if (!textEffect.empty()) svg.out += "</g>";
   }
   if (!rotation.empty()) svg.out += "</g>";
+  if (!effect.empty()) svg.out += "</g>";
 }
 
 bool isHexDigit(char c) {
@@ -220,7 +236,18 @@ std::string renderSlide(const SlideRecord& slide, const TextMeasurer* measurer) 
     svg.out += "<rect x=\"0\" y=\"0\" width=\"" + num(width) + "\" height=\"" + num(height) +
                "\" fill=\"" + fill + "\"/>";
   }
-  if (!slide.bgImg.empty()) svg.image({0, 0, width, height}, slide.bgImg);
+  if (!slide.bgImg.empty()) {
+    const std::string tiles =
+        slide.bgTile && isDrawableImage(slide.bgImg)
+            ? tilePattern(svg.out, ids, {0, 0, width, height}, slide.bgImg, *slide.bgTile)
+            : std::string();
+    if (tiles.empty()) {
+      svg.image({0, 0, width, height}, slide.bgImg);
+    } else {
+      svg.out += "<rect x=\"0\" y=\"0\" width=\"" + num(width) + "\" height=\"" + num(height) +
+                 "\" fill=\"" + tiles + "\"/>";
+    }
+  }
   for (const ShapeRecord& shape : slide.shapes) drawShape(svg, shape, measurer, ids);
   svg.out += "</svg>";
   return std::move(svg.out);

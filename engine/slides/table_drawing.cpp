@@ -6,6 +6,7 @@
 #include "slides/shape_drawing.h"
 #include "slides/slide_renderer.h"
 #include "slides/text_fit.h"
+#include "slides/text_renderer.h"
 
 namespace orvane::slides {
 namespace {
@@ -61,7 +62,9 @@ void drawDesignedTable(svg::SvgBuilder& out, const svg::Box& b, const ShapeRecor
       Placed p{{0, 0, spanWidth(c, span), 0}, style, t.rows[r][c], size, {}};
       if (style && style->sz && std::isfinite(*style->sz) && *style->sz > 0) p.size = std::clamp(*style->sz / 100, 1.0, 400.0);
       const bool bold = shape.bold || (style && style->bold);
-      if (!isBlankText(p.text)) {
+      if (style && style->text) {
+        if (style->rowSpan <= 1) heights[r] = std::max(heights[r], style->text->height);
+      } else if (!isBlankText(p.text)) {
         p.fitted = fitText(p.text, std::max(6.0, p.box.width - 2 * kInsetX), 1e9, p.size, bold, false, measurer);
         p.size = p.fitted.sizePt;
         const double need = p.fitted.lines.size() * p.size * kLineHeightFactor + 2 * kInsetY;
@@ -86,7 +89,15 @@ void drawDesignedTable(svg::SvgBuilder& out, const svg::Box& b, const ShapeRecor
       const CellStyle* s = p.style;
       if (s && s->fill && isHexColor(*s->fill)) fills.rect(p.box, *s->fill);
       if (s && s->img && !s->img->empty()) fills.image(p.box, *s->img);
-      if (!p.fitted.lines.empty()) {
+      if (s && s->text) {
+        // Laid out from the cell's top; the cell's anchor places it in the row.
+        const double room = p.box.height - s->text->height;
+        double offset = 0;
+        if (s->anchor == "ctr") offset = room / 2;
+        if (s->anchor == "b") offset = room;
+        drawLaidOutText(texts, {p.box.left, p.box.top + offset, p.box.width, s->text->height},
+                        *s->text);
+      } else if (!p.fitted.lines.empty()) {
         const std::string_view align = s && s->align ? std::string_view(*s->align) : std::string_view(shape.align);
         double x = p.box.left + kInsetX;
         std::string_view anchor = "start";

@@ -31,8 +31,8 @@ class TableStyle {
   bool bandRow_ = false, bandCol_ = false;
 };
 
-// The built-in style definitions known by id (the Medium Style 2 family and the plain
-// ones), as tblStyle XML; empty for an unknown id.
+// The built-in style definitions known by id (the Themed, Light, Medium and Dark
+// families and the plain ones), as tblStyle XML; empty for an unknown id.
 std::string builtInTableStyle(std::string_view styleId);
 
 }  // namespace orvane::slides

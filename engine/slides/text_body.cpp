@@ -171,7 +171,8 @@ std::string dateFieldText(const std::string& day, std::string_view stored) {
 }
 
 TextBlock readTextBody(DeckContext& context, const Element& shape, const Element& txBody,
-                       const std::optional<Element>& ph, double width, double height) {
+                       const std::optional<Element>& ph, double width, double height,
+                       const CellText* cell) {
   std::string phType, phIndex;
   if (ph) {
     phType = ph->attribute("type") ? std::string(*ph->attribute("type")) : "";
@@ -181,10 +182,14 @@ TextBlock readTextBody(DeckContext& context, const Element& shape, const Element
   InheritedText inherited = inheritedText(context, context.textLayout, phType, phIndex);
   ListStyle list = inherited.list;
   const RunProps fromStyle = styleFont(context, shape);
-  for (ParaProps& level : list.levels) level.runDefaults.overlay(fromStyle);
+  for (ParaProps& level : list.levels) {
+    level.runDefaults.overlay(fromStyle);
+    if (cell) level.runDefaults.overlay(cell->look);
+  }
   list.overlay(readListStyle(context, child(txBody, "lstStyle")));
   BodyProps body = inherited.body;
   body.overlay(readBodyProps(child(txBody, "bodyPr")));
+  if (cell) body.overlay(cell->body);
 
   BodyReader reader(context);
   std::vector<StyledParagraph> paragraphs;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "slides/slide_text.h"
 #include "slides/text_fit.h"
 #include "slides/utf8_walk.h"
 
@@ -116,6 +117,35 @@ FontStyle fontOf(const TextSpan& span, char32_t c = 0) {
   return FontStyle{span.bold, span.italic, wide ? span.fontEastAsian : span.font};
 }
 
+// Whether two spans look alike, whatever their texts: such neighbours are drawn as one.
+bool sameLook(TextSpan a, const TextSpan& b) {
+  a.text = b.text;
+  return a == b;
+}
+
+// The stop a tab at `pos` (points from the text area's left edge) advances to: the
+// paragraph's next stop, else the next multiple of the default tab size (1 inch unless
+// the deck says otherwise).
+TabStop nextTabStop(const ParaProps& props, double pos) {
+  constexpr double kEpsilon = 0.01;
+  if (props.tabs) {
+    for (const TabStop& stop : *props.tabs) {
+      const double at = stop.pos / kEmuPerPoint;
+      if (std::isfinite(at) && at > pos + kEpsilon) return {at, stop.align};
+    }
+  }
+  const double size = std::clamp(finiteOr(props.defaultTab.value_or(914400), 914400) / kEmuPerPoint,
+                                 4.0, 1000.0);
+  return {(std::floor(std::max(pos, 0.0) / size + kEpsilon) + 1) * size, "l"};
+}
+
+// Where the text after a tab starts, `following` being its width up to the next tab.
+double textStartAt(const TabStop& stop, double following) {
+  if (stop.align == "r") return stop.pos - following;
+  if (stop.align == "ctr") return stop.pos - following / 2;
+  return stop.pos;
+}
+
 class Layouter {
  public:
   Layouter(double width, double scale, double lineReduction, bool wrap,
@@ -168,6 +198,22 @@ class Layouter {
                        ? marginLeft
                        : firstStart + bulletWidth + 0.25 * bullet.size;
     }
+    // A tab is as wide as the way to its stop, here taken along the paragraph as if it
+    // were not broken; each line places its tabs exactly below.
+    double cursor = firstStart;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      Unit& u = units[i];
+      if (u.c == U'\n') cursor = marginLeft;
+      if (u.c == U'\t') {
+        const TabStop stop = nextTabStop(p.props, cursor);
+        double following = 0;
+        for (std::size_t j = i + 1; j < units.size() && units[j].c != U'\t' && units[j].c != U'\n';
+             ++j)
+          following += units[j].width;
+        u.width = std::max(textStartAt(stop, following) - cursor, 0.0);
+      }
+      cursor += u.width;
+    }
     const double unlimited = 1e12;
     const double firstWidth = wrap_ ? std::max(width_ - firstStart, 1.0) : unlimited;
     const double otherWidth = wrap_ ? std::max(width_ - marginLeft, 1.0) : unlimited;
@@ -184,17 +230,69 @@ class Layouter {
       const bool soft = to < units.size() && (to == 0 || units[to - 1].c != U'\n');
       // Line breaks and the spaces a line broke at are not drawn.
       while (to > from && (units[to - 1].c == U'\n' || (soft && units[to - 1].c == U' '))) --to;
+      const double start = l == 0 ? firstStart : marginLeft;
+      const double area = width_ - start;
+      const std::string align = p.props.align.value_or("l");
+      // Each character's place from the text area's left edge; `fresh` marks those that
+      // start a span of their own at their place (after a tab, or in a justified line).
+      std::vector<double> xs(to - from);
+      std::vector<char> fresh(to - from, 0);
+      double pen = start;
+      std::size_t afterTab = from;
+      for (std::size_t i = from; i < to; ++i) {
+        xs[i - from] = pen;
+        if (units[i].c != U'\t') {
+          pen += units[i].width;
+          continue;
+        }
+        double following = 0;
+        for (std::size_t j = i + 1; j < to && units[j].c != U'\t'; ++j) following += units[j].width;
+        pen = std::max(pen, textStartAt(nextTabStop(p.props, pen), following));
+        afterTab = i + 1;
+        if (i + 1 < to) fresh[i + 1 - from] = 1, xs[i + 1 - from] = pen;
+      }
+      const double lineWidth = pen - start;
+      // Justified lines (all but a paragraph's last and those ending at a line break)
+      // and distributed ones fill the line: the room left goes into the gaps between
+      // words, or between characters where the line has no spaces (Chinese, Japanese).
+      const double room = area - lineWidth;
+      if (wrap_ && room > 0.01 && ((align == "just" && soft) || align == "dist")) {
+        std::vector<std::size_t> gaps;
+        for (std::size_t i = afterTab + 1; i < to && align == "just"; ++i) {
+          if (isSlideWhiteSpace(units[i - 1].c) && !isSlideWhiteSpace(units[i].c)) gaps.push_back(i);
+        }
+        if (gaps.empty()) {
+          for (std::size_t i = afterTab + 1; i < to; ++i) gaps.push_back(i);
+        }
+        for (std::size_t k = 0; k < gaps.size(); ++k) {
+          const double extra = room * static_cast<double>(k + 1) / static_cast<double>(gaps.size());
+          const std::size_t end = k + 1 < gaps.size() ? gaps[k + 1] : to;
+          for (std::size_t i = gaps[k]; i < end; ++i) xs[i - from] += extra;
+          fresh[gaps[k] - from] = 1;
+        }
+      }
+      const bool positioned = std::find(fresh.begin(), fresh.end(), 1) != fresh.end();
+      // Lines placed piece by piece stand at their start; alignment moves them whole.
+      double shift = 0;
+      if (positioned && align == "ctr") shift = std::max(room, 0.0) / 2;
+      if (positioned && align == "r") shift = std::max(room, 0.0);
+
       TextLine line;
-      double lineWidth = 0, maxSize = 0;
+      double maxSize = 0;
+      std::size_t lastRun = units.size();
       for (std::size_t i = from; i < to; ++i) {
         const Unit& u = units[i];
-        lineWidth += u.width;
         maxSize = std::max(maxSize, styles[u.run].size);
-        if (line.spans.empty() || i == from || units[i - 1].run != u.run) {
+        if (u.c == U'\t') continue;  // the way to the next stop, not drawn
+        const bool placed = fresh[i - from] != 0;
+        if (line.spans.empty() || placed ||
+            (u.run != lastRun && !sameLook(line.spans.back(), styles[u.run]))) {
           TextSpan span = styles[u.run];
           span.text.clear();
+          if (placed) span.x = xs[i - from] + shift;
           line.spans.push_back(std::move(span));
         }
+        lastRun = u.run;
         line.spans.back().text += u.bytes;
       }
       if (maxSize == 0) {
@@ -203,19 +301,17 @@ class Layouter {
                   : styles.empty()    ? scaled(p.endStyle, scale_).size
                                       : styles.back().size;
       }
-      const double start = l == 0 ? firstStart : marginLeft;
-      const double area = width_ - start;
-      const std::string align = p.props.align.value_or("l");
-      line.x = start;
-      if (align == "ctr") {
+      line.x = start + shift;
+      if (!positioned && align == "ctr") {
         line.x = start + area / 2, line.anchor = "middle";
-      } else if (align == "r") {
+      } else if (!positioned && align == "r") {
         line.x = width_, line.anchor = "end";
       }
-      if (l == 0 && !bulletLine.spans.empty() && align != "l" && align != "just" &&
-          align != "dist") {
+      if (l == 0 && !bulletLine.spans.empty() && (align == "ctr" || align == "r")) {
         // The bullet stays just before the text it belongs to.
-        const double textLeft = align == "ctr" ? line.x - lineWidth / 2 : line.x - lineWidth;
+        const double textLeft = line.anchor == "middle" ? line.x - lineWidth / 2
+                                : line.anchor == "end"  ? line.x - lineWidth
+                                                        : line.x;
         const double gap = firstStart - bulletLine.x;
         bulletLine.x = std::max(0.0, textLeft - gap);
       }
@@ -294,6 +390,7 @@ TextBlock layoutText(std::vector<StyledParagraph> paragraphs, const BodyProps& b
   if (vertical == "vert" || vertical == "eaVert" || vertical == "wordArtVertRtl" ||
       vertical == "mongolianVert") {
     block.rotation = 90;
+    block.upright = vertical == "eaVert";
   } else if (vertical == "vert270") {
     block.rotation = 270;
   }
@@ -350,8 +447,11 @@ TextBlock layoutText(std::vector<StyledParagraph> paragraphs, const BodyProps& b
   for (TextLine& line : lines) {
     line.x += left;
     line.baseline += offset;
+    for (TextSpan& span : line.spans)
+      if (span.x) *span.x += left;
   }
   block.lines = std::move(lines);
+  block.height = top + used + bottom;
   return block;
 }
 

@@ -1,5 +1,7 @@
 #include "slides/text_renderer.h"
 
+#include <algorithm>
+
 #include "slides/slide_renderer.h"
 #include "slides/text_fit.h"
 
@@ -32,12 +34,27 @@ std::string familyAttr(const TextSpan& span) {
   return out + std::string(svg::kFontFamilyAttr);
 }
 
-void drawLine(svg::SvgBuilder& svg, const TextLine& line, double left, double top) {
+// One line at (left, top) of its text frame. An upright line is a column down the page
+// from the frame's top right: `left` is then the frame's right edge, and the column's
+// middle lies a little above where a line's baseline would.
+void drawLine(svg::SvgBuilder& svg, const TextLine& line, double left, double top,
+              bool upright = false) {
   if (line.spans.empty()) return;
   const TextSpan& first = line.spans.front();
-  const std::string x = num(left + line.x), y = num(top + line.baseline);
-  svg.out += "<text x=\"" + x + "\" y=\"" + y + "\" text-anchor=\"" + line.anchor +
-             "\" xml:space=\"preserve\" font-family=\"" + familyAttr(first) + "\">";
+  std::string x = num(left + line.x), y = num(top + line.baseline);
+  const char* along = "x";
+  if (upright) {
+    double size = 0;
+    for (const TextSpan& span : line.spans) size = std::max(size, span.size);
+    x = num(left - (line.baseline - 0.3 * size));
+    y = num(top + line.x);
+    along = "y";
+    svg.out += "<text writing-mode=\"tb\" x=\"" + x + "\" y=\"" + y;
+  } else {
+    svg.out += "<text x=\"" + x + "\" y=\"" + y;
+  }
+  svg.out += "\" text-anchor=\"" + line.anchor + "\" xml:space=\"preserve\" font-family=\"" +
+             familyAttr(first) + "\">";
   double shift = 0;
   for (const TextSpan& span : line.spans) {
     svg.out += "<tspan fill=\"";
@@ -54,7 +71,8 @@ void drawLine(svg::SvgBuilder& svg, const TextLine& line, double left, double to
     }
     if (span.font != first.font || span.fontEastAsian != first.fontEastAsian)
       svg.out += " font-family=\"" + familyAttr(span) + '"';
-    if (span.baselineShift != shift) {
+    if (span.x) svg.out += std::string(" ") + along + "=\"" + num((upright ? top : left) + *span.x) + '"';
+    if (span.baselineShift != shift && !upright) {
       svg.out += " dy=\"" + num(shift - span.baselineShift) + '"';
       shift = span.baselineShift;
     }
@@ -67,6 +85,10 @@ void drawLine(svg::SvgBuilder& svg, const TextLine& line, double left, double to
 
 // Text laid out as the deck designs it, turned with vertical text.
 void drawTextBlock(svg::SvgBuilder& svg, const svg::Box& b, const TextBlock& block) {
+  if (block.upright) {
+    for (const TextLine& line : block.lines) drawLine(svg, line, b.left + b.width, b.top, true);
+    return;
+  }
   double left = b.left, top = b.top;
   const bool turned = block.rotation == 90 || block.rotation == 270;
   if (turned) {
@@ -81,6 +103,10 @@ void drawTextBlock(svg::SvgBuilder& svg, const svg::Box& b, const TextBlock& blo
 }
 
 }  // namespace
+
+void drawLaidOutText(svg::SvgBuilder& svg, const svg::Box& b, const TextBlock& block) {
+  drawTextBlock(svg, b, block);
+}
 
 void drawTextShape(svg::SvgBuilder& svg, const svg::Box& b, const ShapeRecord& shape,
                    std::string_view color, double size) {

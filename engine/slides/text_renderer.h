@@ -12,6 +12,9 @@ namespace orvane::slides {
 void drawPlaceholderBox(svg::SvgBuilder& out, const svg::Box& b, const ShapeRecord& shape,
                         std::string_view color, double size);
 
+// Text laid out as the deck designs it, its frame's top left at the box's.
+void drawLaidOutText(svg::SvgBuilder& out, const svg::Box& b, const TextBlock& block);
+
 // A shape's fitted lines in its box.
 void drawTextShape(svg::SvgBuilder& out, const svg::Box& b, const ShapeRecord& shape,
                    std::string_view color, double size);

@@ -176,6 +176,8 @@ void ParaProps::overlay(const ParaProps& top) {
   take(bulletFontFollowsText, top.bulletFontFollowsText);
   take(bulletColor, top.bulletColor);
   take(bulletSizePercent, top.bulletSizePercent);
+  take(tabs, top.tabs);
+  take(defaultTab, top.defaultTab);
   runDefaults.overlay(top.runDefaults);
 }
 
@@ -226,6 +228,7 @@ ParaProps readParaProps(const DeckContext& context, const Element& pPr) {
   if (auto algn = attrText(pPr, "algn"); !algn.empty()) out.align = std::string(algn);
   out.marginLeft = number(attrText(pPr, "marL"));
   out.indent = number(attrText(pPr, "indent"));
+  if (auto tab = number(attrText(pPr, "defTabSz")); tab && *tab > 0) out.defaultTab = tab;
   for (const Element& child : pPr.children()) {
     const auto name = child.localName();
     if (name == "lnSpc") {
@@ -258,6 +261,16 @@ ParaProps readParaProps(const DeckContext& context, const Element& pPr) {
       out.bullet = b;
     } else if (name == "buBlip") {
       out.bullet = Bullet{Bullet::Kind::Picture, "", "", 1};
+    } else if (name == "tabLst") {
+      auto& tabs = out.tabs.emplace();
+      for (const Element& tab : child.children()) {
+        const auto pos = number(attrText(tab, "pos"));
+        if (tab.localName() != "tab" || !pos || *pos < 0 || tabs.size() >= 64) continue;
+        const auto algn = attrText(tab, "algn");
+        tabs.push_back({*pos, algn == "ctr" || algn == "r" ? std::string(algn) : "l"});
+      }
+      std::sort(tabs.begin(), tabs.end(),
+                [](const TabStop& a, const TabStop& b) { return a.pos < b.pos; });
     } else if (name == "defRPr") {
       out.runDefaults = readRunProps(context, child);
     }

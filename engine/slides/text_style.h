@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "slides/slide_model.h"
 #include "slides/xml_query.h"
@@ -41,6 +42,12 @@ struct Bullet {
   int startAt = 1;
 };
 
+// A tab stop: where the text after a tab starts ("l"), centres ("ctr") or ends ("r").
+struct TabStop {
+  double pos = 0;  // EMU from the text area's left edge
+  std::string align = "l";
+};
+
 struct ParaProps {
   std::optional<std::string> align;          // "l", "ctr", "r", "just", "dist"
   std::optional<double> marginLeft, indent;  // EMU
@@ -50,6 +57,8 @@ struct ParaProps {
   std::optional<bool> bulletFontFollowsText;
   std::optional<std::string> bulletColor;   // empty: the text's
   std::optional<double> bulletSizePercent;  // 100000 = 100 %
+  std::optional<std::vector<TabStop>> tabs;  // ascending positions
+  std::optional<double> defaultTab;          // EMU between default stops
   RunProps runDefaults;
 
   void overlay(const ParaProps& top);

@@ -1,5 +1,6 @@
 // Presentations for the page. Opening takes over one copy of the file's bytes and keeps
-// the slides here under a handle, so that the page asks for one slide's drawing at a time;
+// the deck here under a handle, so that the page asks for one slide's drawing at a time
+// (a .pptx slide is assembled only when it is first drawn);
 // the slides' texts go to the page as one UTF-8 JSON text, decoded and parsed there in
 // two native passes rather than as thousands of strings handed over one by one;
 // the page closes the handle when its view goes. Saving takes a fresh copy of the package
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +30,15 @@ namespace {
 
 using emscripten::val;
 
+// A package deck, read lazily, or a legacy deck's slides, read at once.
 struct OpenedDeck {
-  std::vector<orvane::slides::SlideRecord> slides;
+  std::optional<orvane::slides::OpenDeck> package;
+  std::vector<orvane::slides::SlideRecord> legacy;
+
+  std::size_t size() const { return package ? package->size() : legacy.size(); }
+  const orvane::slides::SlideRecord& slide(std::size_t index) {
+    return package ? package->slide(index) : legacy.at(index);
+  }
 };
 
 std::map<int, std::unique_ptr<OpenedDeck>>& openDecks() {
@@ -56,12 +65,12 @@ val bytesView(const std::string& text) {
 
 // {"runs": [[…]…], "bgColors": […]} as UTF-8 JSON; text that is not valid UTF-8 is
 // replaced rather than refused, as a string handed over directly would be.
-std::string textsJson(const std::vector<orvane::slides::SlideRecord>& slides) {
+std::string textsJson(const OpenedDeck& deck) {
   nlohmann::json runs = nlohmann::json::array();
   nlohmann::json bgColors = nlohmann::json::array();
-  for (const auto& s : slides) {
-    runs.push_back(s.runs);
-    bgColors.push_back(s.bgColor);
+  for (std::size_t i = 0; i < deck.size(); ++i) {
+    runs.push_back(deck.package ? deck.package->runs(i) : deck.legacy[i].runs);
+    bgColors.push_back(deck.package ? deck.package->bgColor(i) : deck.legacy[i].bgColor);
   }
   const nlohmann::json texts = {{"runs", std::move(runs)}, {"bgColors", std::move(bgColors)}};
   return texts.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -79,15 +88,14 @@ val slidesOpen(std::vector<uint8_t>& bytes) {
       const auto read = orvane::slides::readLegacyPpt(std::move(bytes));
       w = read.W;
       h = read.H;
-      deck->slides = orvane::slides::legacySlideRecords(read, orvane::wasm::pageTextMeasurer());
+      deck->legacy = orvane::slides::legacySlideRecords(read, orvane::wasm::pageTextMeasurer());
     } else {
-      auto read = orvane::slides::openDeck(std::move(bytes), orvane::wasm::pageTextMeasurer());
-      w = read.W;
-      h = read.H;
-      deck->slides = std::move(read.slides);
+      deck->package.emplace(std::move(bytes), orvane::wasm::pageTextMeasurer());
+      w = deck->package->W();
+      h = deck->package->H();
     }
     static std::string texts;
-    texts = textsJson(deck->slides);
+    texts = textsJson(*deck);
     val result = val::object();
     static int nextHandle = 1;
     const int handle = nextHandle++;
@@ -109,11 +117,11 @@ val slidesOpen(std::vector<uint8_t>& bytes) {
 std::string drawing(int handle, int index) {
   auto it = openDecks().find(handle);
   if (it == openDecks().end() || index < 0 ||
-      static_cast<std::size_t>(index) >= it->second->slides.size()) {
+      static_cast<std::size_t>(index) >= it->second->size()) {
     return {};
   }
   try {
-    return orvane::slides::renderSlide(it->second->slides[index], orvane::wasm::pageTextMeasurer());
+    return orvane::slides::renderSlide(it->second->slide(index), orvane::wasm::pageTextMeasurer());
   } catch (...) {
     return {};
   }

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "containers/xml_tree.h"
+#include "slides/shape_design.h"
 #include "slides/slide_renderer.h"
 #include "slides/text_fit.h"
 #include "slides/text_layout.h"
@@ -142,6 +143,58 @@ Paint paint(FuzzedDataProvider& in) {
   return p;
 }
 
+std::string attribute(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '<') out += "&lt;";
+    else if (c == '&') out += "&amp;";
+    else if (c == '"') out += "&quot;";
+    else if (static_cast<unsigned char>(c) >= 0x20) out += c;
+  }
+  return out;
+}
+
+// A custom geometry as a deck writes it, with guide formulas from the input: evaluating
+// them ends, and every coordinate handed on is finite and bounded.
+std::vector<CustomPath> guidedGeometry(FuzzedDataProvider& in) {
+  auto token = [&] {
+    return pick(in, {"w", "h", "ss", "wd2", "hd4", "cd2", "3cd4", "g0", "g1", "g2", "adj", "0",
+                     "-21600000", "1e300", "100000"});
+  };
+  std::string xml = "<a:custGeom xmlns:a=\"urn:a\"><a:avLst><a:gd name=\"adj\" fmla=\"val " +
+                    attribute(token()) + "\"/></a:avLst><a:gdLst>";
+  for (int n = in.ConsumeIntegralInRange<int>(0, 12); n > 0; --n) {
+    std::string formula = pick(in, {"*/", "+-", "+/", "?:", "abs", "at2", "cat2", "cos", "max", "min",
+                                    "mod", "pin", "sat2", "sin", "sqrt", "tan", "val"});
+    for (int k = 0; k < 3; ++k) formula += ' ' + token();
+    xml += "<a:gd name=\"" + attribute(pick(in, {"g0", "g1", "g2", "w"})) + "\" fmla=\"" +
+           attribute(formula) + "\"/>";
+  }
+  xml += "</a:gdLst><a:pathLst><a:path";
+  if (in.ConsumeBool()) xml += " w=\"" + attribute(token()) + "\" h=\"" + attribute(token()) + '"';
+  xml += "><a:moveTo><a:pt x=\"" + attribute(token()) + "\" y=\"" + attribute(token()) + "\"/></a:moveTo>";
+  for (int n = in.ConsumeIntegralInRange<int>(0, 6); n > 0; --n) {
+    if (in.ConsumeBool()) {
+      xml += "<a:lnTo><a:pt x=\"" + attribute(token()) + "\" y=\"" + attribute(token()) + "\"/></a:lnTo>";
+    } else {
+      xml += "<a:arcTo wR=\"" + attribute(token()) + "\" hR=\"" + attribute(token()) + "\" stAng=\"" +
+             attribute(token()) + "\" swAng=\"" + attribute(token()) + "\"/>";
+    }
+  }
+  xml += "<a:close/></a:path></a:pathLst></a:custGeom>";
+  const auto doc = orvane::xml::Document::parse(xml);
+  const auto geometry = firstByLocalName(documentNode(doc), "custGeom");
+  if (!geometry) return {};
+  auto paths = readCustomGeometry(*geometry, number(in), number(in));
+  for (const CustomPath& path : paths) {
+    if (!std::isfinite(path.w) || !std::isfinite(path.h)) __builtin_trap();
+    for (const PathCommand& c : path.cmds)
+      for (double v : c.v)
+        if (!std::isfinite(v) || std::fabs(v) > 1e13) __builtin_trap();
+  }
+  return paths;
+}
+
 void addDesign(FuzzedDataProvider& in, ShapeRecord& s) {
   s.geometry = pick(in, {"rect",
                          "roundRect",
@@ -167,6 +220,8 @@ void addDesign(FuzzedDataProvider& in, ShapeRecord& s) {
   for (int n = in.ConsumeIntegralInRange<int>(0, 4); n > 0; --n)
     s.adjust[pick(in, {"adj", "adj1", "adj2", "adj3", "adj4"})] = number(in);
   if (in.ConsumeBool()) {
+    s.customPaths = guidedGeometry(in);
+  } else if (in.ConsumeBool()) {
     for (int n = in.ConsumeIntegralInRange<int>(0, 3); n > 0; --n) {
       CustomPath& path = s.customPaths.emplace_back();
       path.w = number(in), path.h = number(in);
@@ -184,6 +239,18 @@ void addDesign(FuzzedDataProvider& in, ShapeRecord& s) {
   s.rot = number(in);
   s.flipH = in.ConsumeBool(), s.flipV = in.ConsumeBool();
   if (in.ConsumeBool()) s.crop = Crop{number(in), number(in), number(in), number(in)};
+  if (in.ConsumeBool()) {
+    s.tile = Tile{number(in), number(in), number(in), number(in), pick(in, {"", "x", "y", "xy"}),
+                  number(in), number(in)};
+  }
+  auto effects = [&] {
+    Effects e;
+    if (in.ConsumeBool()) e.shadow = Shadow{number(in), number(in), number(in), color(in), number(in)};
+    if (in.ConsumeBool()) e.glow = Glow{number(in), color(in), number(in)};
+    return e;
+  };
+  if (in.ConsumeBool()) s.effects = effects();
+  if (in.ConsumeBool()) s.textEffects = effects();
 }
 
 ChartData chart(FuzzedDataProvider& in) {
@@ -197,6 +264,13 @@ ChartData chart(FuzzedDataProvider& in) {
   c.legendPos = pick(in, {"", "r", "l", "t", "b"});
   c.showValueAxis = in.ConsumeBool(), c.gridlines = in.ConsumeBool();
   c.holeSize = number(in);
+  c.valueAxisTitle = in.ConsumeRandomLengthString(10);
+  c.categoryAxisTitle = in.ConsumeRandomLengthString(10);
+  c.secondaryAxisTitle = in.ConsumeRandomLengthString(10);
+  c.secondaryFormat = pick(in, {"General", "0%", "0.00"});
+  c.showSecondaryAxis = in.ConsumeBool();
+  if (in.ConsumeBool()) c.secondaryMin = number(in);
+  if (in.ConsumeBool()) c.secondaryMax = number(in);
   if (in.ConsumeBool()) c.minValue = number(in);
   if (in.ConsumeBool()) c.maxValue = number(in);
   for (int n = in.ConsumeIntegralInRange<int>(0, 4); n > 0; --n) {
@@ -210,6 +284,7 @@ ChartData chart(FuzzedDataProvider& in) {
       s.pointColors.push_back(color(in));
     s.marker = in.ConsumeBool(), s.line = in.ConsumeBool();
     if (in.ConsumeBool()) s.labelFormat = pick(in, {"General", "0.0%", "#,##0,\"K\""});
+    s.secondary = in.ConsumeBool();
   }
   return c;
 }
@@ -291,7 +366,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::set<std::string_view> kElements = {
       "svg",     "rect",     "image",  "text",           "tspan",          "line",
       "path",    "g",        "defs",   "linearGradient", "radialGradient", "stop",
-      "pattern", "clipPath", "circle", "ellipse"};
+      "pattern", "clipPath", "circle", "ellipse", "filter", "feGaussianBlur", "feOffset",
+      "feFlood", "feComposite", "feMerge", "feMergeNode", "feMorphology"};
   const auto drawing = orvane::xml::Document::parse(renderSlide(slide));
   if (drawing.hasParserError()) __builtin_trap();
   for (const auto& element : drawing.descendants())

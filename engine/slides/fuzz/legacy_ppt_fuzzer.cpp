@@ -43,10 +43,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     if (!deck.drawings.empty() && deck.drawings.size() != deck.slides.size()) __builtin_trap();
+    // Whatever the records say, what reaches the drawing is finite and in range.
+    auto finite = [](double v) { return std::isfinite(v); };
+    auto checkPaint = [&](const std::optional<Paint>& paint) {
+      if (!paint) return;
+      if (!finite(paint->angle) || paint->stops.empty()) __builtin_trap();
+      for (const auto& stop : paint->stops) {
+        if (!(stop.pos >= 0 && stop.pos <= 1) || !(stop.alpha >= 0 && stop.alpha <= 1))
+          __builtin_trap();
+      }
+    };
     for (const auto& drawing : deck.drawings) {
+      checkPaint(drawing.bgPaint);
       for (const auto& shape : drawing.shapes) {
         if (!std::isfinite(shape.x) || !std::isfinite(shape.cx) || shape.cx < 0 || shape.cy < 0)
           __builtin_trap();
+        if (!finite(shape.rotation)) __builtin_trap();
+        checkPaint(shape.paint);
+        for (const auto& [name, value] : shape.adjust) {
+          if (!finite(value)) __builtin_trap();
+        }
+        if (shape.line && !(shape.line->width >= 0 && finite(shape.line->width))) __builtin_trap();
+        if (shape.crop &&
+            (shape.crop->l + shape.crop->r > 0.99 || shape.crop->t + shape.crop->b > 0.99))
+          __builtin_trap();
+        for (const auto& p : shape.paragraphs) {
+          for (const auto* spacing : {&p.lineSpacing, &p.spaceBefore, &p.spaceAfter}) {
+            if (*spacing && !finite((*spacing)->value)) __builtin_trap();
+          }
+          if (!finite(p.marginLeft.value_or(0)) || !finite(p.indent.value_or(0))) __builtin_trap();
+        }
       }
     }
     for (const auto& slide : legacySlideRecords(deck)) (void)renderSlide(slide);

@@ -215,6 +215,50 @@ TEST(GroupTransform, ChildOffsetsAndScales) {
   EXPECT_DOUBLE_EQ(findShape(slide, "o")->y, 0);
 }
 
+// A group 2000 × 1000 with its children at scale 1 and one child in its left half; the
+// group (and a group inside it) turned and flipped as each case says.
+TEST(GroupTransform, RotationAndFlipsCarryChildrenAlong) {
+  auto group = [](const std::string& attrs, const std::string& inner) {
+    return "<p:grpSp><p:grpSpPr><a:xfrm" + attrs +
+           "><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2000\" cy=\"1000\"/><a:chOff x=\"0\" "
+           "y=\"0\"/><a:chExt cx=\"2000\" cy=\"1000\"/></a:xfrm></p:grpSpPr>" +
+           inner + "</p:grpSp>";
+  };
+  auto child = [](const std::string& attrs) {
+    std::string xml = shapeXml({"child"}, 0, 0, 1000, 1000);
+    return xml.replace(xml.find("<a:xfrm>"), 8, "<a:xfrm" + attrs + ">");
+  };
+  const struct {
+    const char* name;
+    std::string tree;
+    double x, y, rot;
+    bool flipH, flipV;
+  } cases[] = {
+      {"quarter turn", group(" rot=\"5400000\"", child("")), 500, -500, 90, false, false},
+      {"mirrored", group(" flipH=\"1\"", child("")), 1000, 0, 0, true, false},
+      {"a mirror turns the child's own rotation back", group(" flipH=\"1\"", child(" rot=\"1800000\"")),
+       1000, 0, 330, true, false},
+      {"flipped and turned", group(" rot=\"5400000\" flipV=\"1\"", child(" rot=\"1800000\"")), 500,
+       -500, 60, false, true},
+      {"nested: mirrored inside a quarter turn",
+       group(" rot=\"5400000\"", group(" flipH=\"1\"", child(""))), 500, 500, 90, true, false},
+      {"a child's own flip undone by the group's",
+       group(" flipH=\"1\"", child(" flipH=\"1\"")), 1000, 0, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto slide = deckWithSlide(slideXml(c.tree)).slides[0];
+    const ShapeRecord* s = findShape(slide, "child");
+    ASSERT_NE(s, nullptr);
+    EXPECT_NEAR(s->x, c.x, 1e-6);
+    EXPECT_NEAR(s->y, c.y, 1e-6);
+    EXPECT_NEAR(s->cx, 1000, 1e-6);
+    EXPECT_NEAR(s->rot, c.rot, 1e-9);
+    EXPECT_EQ(s->flipH, c.flipH);
+    EXPECT_EQ(s->flipV, c.flipV);
+  }
+}
+
 TEST(GroupTransform, DeepNestingFailsTheLoadInsteadOfRecursingOnAndOn) {
   auto nested = [](int depth) {
     std::string open, close;
@@ -427,6 +471,23 @@ TEST(OpenDeck, MalformedSlidesLoadWhatWasReadAndDoNotStopTheOthers) {
   const Deck deck = openDeck(bytes);
   ASSERT_EQ(deck.slides.size(), 3u);
   EXPECT_EQ(deck.slides[2].runs, std::vector<std::string>{"Chart slide"});
+}
+
+TEST(OpenDeck, TextsReadAtOnceMatchTheSlidesAssembledLater) {
+  // The view shows (and the save writes back) the texts read at opening; each slide is
+  // assembled only when drawn, in any order, and must agree with them.
+  for (const char* file : {"hand-features.pptx", "lo-16x9.pptx", "text-styles.pptx",
+                           "hand-graphics.pptx"}) {
+    SCOPED_TRACE(file);
+    OpenDeck deck(deckFixture(file));
+    ASSERT_GT(deck.size(), 1u);
+    for (std::size_t i = deck.size(); i-- > 0;) {
+      const SlideRecord& slide = deck.slide(i);
+      EXPECT_EQ(deck.runs(i), slide.runs);
+      EXPECT_EQ(deck.bgColor(i), slide.bgColor);
+      EXPECT_EQ(&deck.slide(i), &slide);  // assembled once
+    }
+  }
 }
 
 }  // namespace

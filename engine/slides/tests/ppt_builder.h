@@ -163,6 +163,21 @@ inline Bytes masterPersist(uint32_t persistId, uint32_t slideId) {
   return record(1011, words({persistId, 0, 0, slideId, 0}));
 }
 
+// The document's font list (an environment holding a font collection), by index.
+inline Bytes fontList(std::initializer_list<std::u16string_view> names) {
+  Bytes fonts;
+  for (std::u16string_view name : names) {
+    Bytes entity(68, 0);
+    for (std::size_t i = 0; i < name.size() && i < 32; ++i) {
+      entity[2 * i] = static_cast<uint8_t>(name[i]);
+      entity[2 * i + 1] = static_cast<uint8_t>(name[i] >> 8);
+    }
+    const Bytes atom = record(4023, entity);
+    fonts.insert(fonts.end(), atom.begin(), atom.end());
+  }
+  return container(1010, {record(2005, fonts, 0xF)});
+}
+
 // The stream under construction; add() returns the offset of the record it appends.
 struct StreamBuilder {
   Bytes data;

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "slides/deck.h"
+#include "slides/slide_renderer.h"
 #include "slides/tests/deck_fixtures.h"
+#include "slides/text_fit.h"
 #include "slides/text_layout.h"
 
 namespace orvane::slides {
@@ -192,6 +196,138 @@ TEST(TextStyles, ShapeStyleFontThenOwnListStyleThenParagraphThenRun) {
   EXPECT_EQ(second->anchor, "middle");             // the paragraph over the list
   EXPECT_DOUBLE_EQ(second->spans.at(0).size, 14);  // the run over its level
   EXPECT_DOUBLE_EQ(second->spans.at(1).size, 10);  // level 2 of the list style
+}
+
+// A text box 200 points wide (no insets) holding `paragraphs`, with `bodyPr` attributes.
+std::string textBox(const std::string& paragraphs, const std::string& bodyPr = "") {
+  return "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"s\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>"
+         "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2540000\" cy=\"2540000\"/></a:xfrm>"
+         "</p:spPr><p:txBody><a:bodyPr lIns=\"0\" rIns=\"0\" " +
+         bodyPr + "/>" + paragraphs + "</p:txBody></p:sp>";
+}
+
+const TextBlock& onlyText(const SlideRecord& slide) {
+  for (const auto& shape : slide.shapes)
+    if (shape.text) return *shape.text;
+  throw std::runtime_error("no text");
+}
+
+// Where a line's drawing ends: its last span's start plus that span's width.
+double lineEnd(const TextLine& line) {
+  const TextSpan& last = line.spans.back();
+  EXPECT_TRUE(last.x.has_value());
+  return last.x.value_or(0) + styledTextWidth(last.text, last.size, {}, nullptr);
+}
+
+TEST(TextLines, JustifiedAndDistributedLinesFillTheirWidth) {
+  const std::string words =
+      "<a:r><a:rPr sz=\"1800\"/><a:t>Justified text spreads its words across the whole line "
+      "except on the last line</a:t></a:r>";
+  const SlideRecord slide =
+      slideWith(textBox("<a:p><a:pPr algn=\"just\"/>" + words + "</a:p>" +
+                        "<a:p><a:pPr algn=\"dist\"/><a:r><a:rPr sz=\"1800\"/><a:t>一二三</a:t></a:r></a:p>"));
+  const auto& lines = onlyText(slide).lines;
+  ASSERT_GE(lines.size(), 3u);
+  // Every line of the justified paragraph but its last ends at the right edge, words
+  // placed one by one; the last is set as it comes.
+  const TextLine& first = lines.front();
+  EXPECT_GE(first.spans.size(), 2u);
+  EXPECT_NEAR(lineEnd(first), 200, 0.01);
+  EXPECT_EQ(first.spans.front().text.back(), ' ');
+  const TextLine& lastJustified = lines[lines.size() - 2];
+  EXPECT_EQ(lastJustified.spans.size(), 1u);
+  EXPECT_FALSE(lastJustified.spans.front().x);
+  // A distributed line, here of characters without spaces, fills even its last line.
+  const TextLine& distributed = lines.back();
+  ASSERT_EQ(distributed.spans.size(), 3u);
+  EXPECT_NEAR(lineEnd(distributed), 200, 0.01);
+  EXPECT_EQ(distributed.spans[1].text, "二");
+}
+
+TEST(TextLines, TabsGoToTheParagraphsStopsThenToDefaultOnes) {
+  const SlideRecord slide = slideWith(textBox(
+      "<a:p><a:pPr><a:tabLst><a:tab pos=\"1270000\" algn=\"l\"/><a:tab pos=\"2286000\" "
+      "algn=\"r\"/></a:tabLst></a:pPr><a:r><a:t>Name\tValue\t42</a:t></a:r></a:p>"
+      "<a:p><a:pPr defTabSz=\"635000\"/><a:r><a:t>a\tb</a:t></a:r></a:p>"
+      "<a:p><a:r><a:t>c\td</a:t></a:r></a:p>"));
+  const auto& lines = onlyText(slide).lines;
+  ASSERT_EQ(lines.size(), 3u);
+  const auto& stops = lines[0].spans;
+  ASSERT_EQ(stops.size(), 3u);
+  EXPECT_EQ(stops[0].text, "Name");
+  EXPECT_FALSE(stops[0].x);
+  EXPECT_EQ(stops[1].text, "Value");
+  EXPECT_DOUBLE_EQ(stops[1].x.value_or(0), 100);  // a left stop at 100 points
+  // A right stop at 180 points: the text after it ends there.
+  EXPECT_NEAR(stops[2].x.value_or(0) + styledTextWidth("42", 18, {}, nullptr), 180, 0.01);
+  EXPECT_DOUBLE_EQ(lines[1].spans.at(1).x.value_or(0), 50);  // the paragraph's default size
+  EXPECT_DOUBLE_EQ(lines[2].spans.at(1).x.value_or(0), 72);  // one inch
+}
+
+TEST(TextLines, EastAsianVerticalTextStandsUprightAndAlikeRunsAreOneSpan) {
+  const SlideRecord slide = slideWith(
+      textBox("<a:p><a:r><a:t>竖排</a:t></a:r><a:r><a:t>文字</a:t></a:r></a:p>", "vert=\"eaVert\""));
+  const TextBlock& block = onlyText(slide);
+  EXPECT_EQ(block.rotation, 90);
+  EXPECT_TRUE(block.upright);
+  ASSERT_EQ(block.lines.size(), 1u);
+  ASSERT_EQ(block.lines[0].spans.size(), 1u);
+  EXPECT_EQ(block.lines[0].spans[0].text, "竖排文字");
+  // Drawn as a column of upright characters, not a turned line.
+  const std::string svg = renderSlide(slide);
+  EXPECT_NE(svg.find("writing-mode=\"tb\""), std::string::npos);
+  EXPECT_EQ(svg.find("rotate(90)"), std::string::npos);
+}
+
+TEST(TableCells, CellTextTakesTheTableStyleLookBeneathItsOwnAndTheCellMargins) {
+  // Medium Style 2 (accent 1) with a header row: white bold header text.
+  const auto cell = [](const std::string& runs, const std::string& tcPr = "") {
+    return "<a:tc><a:txBody><a:bodyPr/><a:p>" + runs + "</a:p></a:txBody><a:tcPr " + tcPr +
+           "/></a:tc>";
+  };
+  const std::string table =
+      "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"3\" name=\"t\"/><p:cNvGraphicFramePr/>"
+      "<p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2540000\" "
+      "cy=\"254000\"/></p:xfrm><a:graphic><a:graphicData "
+      "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr "
+      "firstRow=\"1\"><a:tableStyleId>{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}</a:tableStyleId>"
+      "</a:tblPr><a:tblGrid><a:gridCol w=\"1270000\"/><a:gridCol w=\"1270000\"/></a:tblGrid>"
+      "<a:tr h=\"127000\">" +
+      cell("<a:r><a:t>Head</a:t></a:r>", "marL=\"0\"") +
+      cell("<a:r><a:rPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:rPr>"
+           "<a:t>Own</a:t></a:r>") +
+      "</a:tr><a:tr h=\"127000\">" +
+      cell("<a:r><a:rPr sz=\"1000\"/><a:t>Body</a:t></a:r>", "anchor=\"ctr\"") +
+      cell("<a:r><a:t>a rather long text that wraps in its cell</a:t></a:r>") +
+      "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+  const SlideRecord slide = slideWith(table);
+  const ShapeRecord* frame = nullptr;
+  for (const auto& shape : slide.shapes)
+    if (shape.table) frame = &shape;
+  ASSERT_TRUE(frame);
+  const auto& cells = frame->table->cells;
+  ASSERT_EQ(cells.size(), 2u);
+  for (const auto& row : cells)
+    for (const auto& c : row) ASSERT_TRUE(c.text);
+  const TextSpan& head = cells[0][0].text->lines.at(0).spans.at(0);
+  EXPECT_EQ(head.color, "#FFFFFF");
+  EXPECT_TRUE(head.bold);
+  EXPECT_DOUBLE_EQ(cells[0][0].text->lines[0].x, 0);  // marL 0
+  EXPECT_DOUBLE_EQ(cells[1][0].text->lines[0].x, 7.2);  // the default margin
+  EXPECT_EQ(cells[0][1].text->lines[0].spans[0].color, "#FF0000");  // the run's own colour
+  EXPECT_DOUBLE_EQ(cells[1][0].text->lines[0].spans[0].size, 10);
+  // The long text wraps in its 100-point cell; its row grows to hold it, and the
+  // centred short cell beside it sits in the middle of the grown row.
+  EXPECT_GT(cells[1][1].text->lines.size(), 2u);
+  const std::string svg = renderSlide(slide);
+  const auto body = svg.find(">Body<");
+  ASSERT_NE(body, std::string::npos);
+  const auto y = svg.rfind(" y=\"", body);
+  const double bodyBaseline = std::stod(svg.substr(y + 4));
+  const double rowTop = std::max(cells[0][0].text->height, cells[0][1].text->height);
+  const double rowHeight = cells[1][1].text->height;
+  EXPECT_GT(bodyBaseline, rowTop + rowHeight / 2);
+  EXPECT_LT(bodyBaseline, rowTop + rowHeight / 2 + 10);
 }
 
 TEST(TextFields, DatesAndAutoNumberSchemes) {
