@@ -24,12 +24,15 @@ std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 std::vector<Range> arrayFormulaRanges(std::string_view xml) {
   std::vector<Range> ranges;
   // Array formulas are rare and a sheet part can be tens of megabytes: look for the
-  // attribute value first, then read the tag around it.
+  // attribute value first, by its last letter ("y" is rare in sheet markup, where the
+  // letters of "array" are not), then read the tag around it.
   static constexpr std::string_view kValue = "array";
-  for (size_t from = 0;;) {
-    const size_t at = xml.find(kValue, from);
-    if (at == std::string_view::npos) break;
-    from = at + kValue.size();
+  for (size_t from = kValue.size() - 1;;) {
+    const size_t y = xml.find('y', from);
+    if (y == std::string_view::npos) break;
+    from = y + 1;
+    const size_t at = y + 1 - kValue.size();
+    if (xml.substr(at, kValue.size()) != kValue) continue;
     const size_t open = xml.rfind('<', at);
     if (open == std::string_view::npos) continue;
     TagCursor cursor(xml, open);

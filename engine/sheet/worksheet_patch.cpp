@@ -154,15 +154,26 @@ class WorksheetPatcher {
     const std::string rowOpen = openTag(prefix_, "row");
     const std::string dataClose = closeTag(prefix_, "sheetData");
     size_t pos = from;
-    const size_t endAt = xml_.find(dataClose, from);
-    if (endAt == std::string_view::npos) throw SheetError("Damaged worksheet: unclosed cell data");
+    // From the end: the cell data is most of the part, and what follows it is short.
+    const size_t endAt = xml_.rfind(dataClose);
+    if (endAt == std::string_view::npos || endAt < from)
+      throw SheetError("Damaged worksheet: unclosed cell data");
     for (;;) {
       // Straight to the next row tag or the end of the cell data.
       size_t at = pos;
       size_t rowAt = std::string_view::npos;
       for (;;) {
-        rowAt = xml_.find(rowOpen, at);
-        if (rowAt == std::string_view::npos) break;
+        // By the tag's last letter: "<" starts every tag, "w" hardly any but rows.
+        const size_t w = xml_.find('w', at + rowOpen.size() - 1);
+        if (w == std::string_view::npos) {
+          rowAt = std::string_view::npos;
+          break;
+        }
+        rowAt = w + 1 - rowOpen.size();
+        if (xml_.compare(rowAt, rowOpen.size(), rowOpen) != 0) {
+          at = rowAt + 1;
+          continue;
+        }
         const size_t after = rowAt + rowOpen.size();
         if (after < xml_.size() &&
             (xml_[after] == ' ' || xml_[after] == '>' || xml_[after] == '/' ||
