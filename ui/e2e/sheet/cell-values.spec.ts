@@ -6,6 +6,8 @@ import { editCell, gridRows, openFile, readDownload, saveWorkbook } from "./work
 function workbookOfEveryKind(): Buffer {
   const sheet: XLSX.WorkSheet = {
     "!ref": "A1:I1",
+    // Wide enough for the date, which a column of the default width shows as ###.
+    "!cols": [{ wch: 12 }],
     A1: { t: "n", v: 45366, z: "yyyy-mm-dd" }, // 2024-03-15
     B1: { t: "n", v: 0.25, z: "0%" },
     C1: { t: "n", v: 3, f: "1+2" },

@@ -17,7 +17,14 @@ import {
   type GridMerge,
 } from "./gridGeometry";
 import { installSheetStyleSheet, SHEET_CLASS } from "./sheetStyleSheet";
-import { fontOf, indentPx, rotatedCss, shorterGeneral } from "./cellFit";
+import {
+  fontOf,
+  indentPx,
+  leastTextEms,
+  numberTextEms,
+  rotatedCss,
+  shorterGeneral,
+} from "./cellFit";
 import { textWidth } from "./textWidth";
 import { columnName, styleIdAt, type SheetGrid } from "./sheetModel";
 
@@ -231,7 +238,7 @@ export function SheetGridArea(props: SheetGridAreaProps) {
     const centred = h === "center" || h === "centerContinuous";
     if (h !== "left" && h !== "right" && !centred) return NO_SPILL;
     const fontPx = style ? pointsToPx(style.size) : 13.33;
-    if (d.text.length * fontPx * 0.4 < width - 6) return NO_SPILL;
+    if (leastTextEms(d.text) * fontPx < width - 6) return NO_SPILL;
     const needed = textWidth(d.text.replace(/[\r\n]+/g, " "), fontOf(style));
     if (needed === null || needed <= width - 6) return NO_SPILL;
     const room = (step: number, wanted: number) => {
@@ -295,19 +302,20 @@ export function SheetGridArea(props: SheetGridAreaProps) {
     room: number,
   ): { text: string; fontPx?: number } => {
     const fontPx = style ? pointsToPx(style.size) : 13.33;
-    // Digits and signs are well under 0.7 em wide: most cells fit without measuring.
-    if (text.length * fontPx * 0.7 <= room) return { text };
-    const font = fontOf(style);
-    const width = textWidth(text, font);
-    if (width === null || width <= room) return { text };
-    if (style?.shrink) return { text, fontPx: Math.max(1, (fontPx * room) / width) };
-    if (kind !== "number") return { text };
-    if (!style?.format && formatter) {
-      const shorter = shorterGeneral(text, (t) => (textWidth(t, font) ?? Infinity) <= room);
-      if (shorter !== null) return { text: shorter };
+    if (kind === "number" && !style?.shrink) {
+      const fits = (t: string) => numberTextEms(t) * fontPx <= room;
+      if (fits(text)) return { text };
+      if (!style?.format && formatter) {
+        const shorter = shorterGeneral(text, fits);
+        if (shorter !== null) return { text: shorter };
+      }
+      return { text: "#".repeat(Math.max(1, Math.floor(room / (fontPx * 0.477)))) };
     }
-    const hash = textWidth("#", font) ?? fontPx * 0.55;
-    return { text: "#".repeat(Math.max(1, Math.floor(room / hash))) };
+    // A shrinking cell fits what the page draws: the text is measured in its font.
+    if (leastTextEms(text) * fontPx <= room) return { text };
+    const width = textWidth(text, fontOf(style));
+    if (width === null || width <= room) return { text };
+    return { text, fontPx: Math.max(1, (fontPx * room) / width) };
   };
 
   const columnHeaders = (colList: number[]) =>

@@ -42,3 +42,29 @@ export function shorterGeneral(text: string, fits: (text: string) => boolean): s
   return null;
 }
 
+
+/**
+ * The width of a number's text in ems as spreadsheet fonts draw it: a digit 7 px at 11 points
+ * (the unit column widths are counted in), separators about half that, letters (month names,
+ * E, AM/PM) a little more, wide scripts a whole em. Whether a number fits its column is judged by this rather than by the page's fallback
+ * font, so that a workbook shows "###" where its own fonts would.
+ */
+export function numberTextEms(text: string): number {
+  let ems = 0;
+  for (const ch of text) {
+    const code = ch.codePointAt(0)!;
+    if (code >= 0x2e80) ems += 1;
+    else if (code >= 0x30 && code <= 0x39) ems += 0.477;
+    else if (".,:; '".includes(ch)) ems += 0.25;
+    else if ("-+/()".includes(ch)) ems += 0.3;
+    else ems += 0.55;
+  }
+  return ems;
+}
+
+/** At least the width of a text in ems: wide scripts 0.9 em a character, others 0.3. */
+export function leastTextEms(text: string): number {
+  let ems = 0;
+  for (const ch of text) ems += ch.codePointAt(0)! >= 0x2e80 ? 0.9 : 0.3;
+  return ems;
+}

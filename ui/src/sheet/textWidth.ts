@@ -3,6 +3,7 @@
  * where the page cannot measure (no canvas).
  */
 let context: CanvasRenderingContext2D | null | undefined;
+let contextFont = "";
 const cache = new Map<string, number>();
 const CACHE_LIMIT = 5000;
 
@@ -18,7 +19,8 @@ export function textWidth(text: string, font: string): number | null {
   const key = `${font}\u0000${text}`;
   let width = cache.get(key);
   if (width === undefined) {
-    context.font = font;
+    // Setting a font parses it: skipped while consecutive texts share one.
+    if (font !== contextFont) context.font = contextFont = font;
     width = context.measureText(text).width;
     if (cache.size >= CACHE_LIMIT) cache.clear();
     cache.set(key, width);

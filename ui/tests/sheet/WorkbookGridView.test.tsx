@@ -155,6 +155,8 @@ describe("reading", () => {
             firstCol: 25,
             styleIds,
             errors: new Map([[5, "#DIV/0!"]]),
+            // Wide enough for the tagged texts, which a default column would show as ###.
+            layout: layout({ cols: [[25, 27, 20, false]] }),
           }),
           sheet("空", []),
         ],
