@@ -94,6 +94,7 @@ export function WordEditView({ file }: DocumentViewProps) {
   const [complete, setComplete] = useState(false);
   const [saving, setSaving] = useState(false);
   const [note, setNote] = useState("");
+  const [saveFailure, setSaveFailure] = useState("");
   // Work still running when the view goes away must change nothing.
   const alive = useAlive();
   const savingNow = useRef(false);
@@ -138,14 +139,17 @@ export function WordEditView({ file }: DocumentViewProps) {
     if (savingNow.current || !hasDocument || !page.current) return;
     savingNow.current = true;
     setSaving(true);
+    setSaveFailure("");
     try {
       // The page as it stands now; edits made while the package is written wait for the next
       // save. The engine keeps what the edit did not reach from the original file.
       const xhtml = pageForSave(page.current, changes.current);
       const bytes = await saveWordDocument(file.buffer, xhtml);
       if (alive.current) saveFile(docxFileName(file.name), bytes);
-    } catch {
-      // A failed save delivers nothing and shows nothing.
+    } catch (error) {
+      // A failed save delivers nothing, and says why: the user must not think the file is saved.
+      const reason = error instanceof Error ? error.message : String(error);
+      if (alive.current) setSaveFailure(`保存失败：${reason}`);
     } finally {
       savingNow.current = false;
       if (alive.current) setSaving(false);
@@ -170,6 +174,12 @@ export function WordEditView({ file }: DocumentViewProps) {
           <span style={NOTE_STYLE} class="ov-docx-note">
             <FileWarning size={14} />
             {note}
+          </span>
+        )}
+        {saveFailure && (
+          <span style={NOTE_STYLE} class="ov-docx-save-failure" role="alert">
+            <FileWarning size={14} />
+            {saveFailure}
           </span>
         )}
       </div>

@@ -239,12 +239,13 @@ describe("WordEditView: saving", () => {
     expect(saveButton().textContent).toContain("保存 / 另存为 docx");
   });
 
-  it("a failed write delivers nothing and re-enables the button", async () => {
+  it("a failed write delivers nothing, says why and re-enables the button", async () => {
     engine.convertDocxToHtml.mockResolvedValue({ html: "<p>x</p>", messages: [] });
     engine.saveWordDocument.mockRejectedValue(new Error("boom"));
     await open("a.docx", ZIP);
     await act(async () => saveButton().click());
     expect(saveFile).not.toHaveBeenCalled();
+    expect(root.querySelector(".ov-docx-save-failure")?.textContent).toBe("保存失败：boom");
     expect(saveButton().disabled).toBe(false);
     expect(saveButton().textContent).toContain("保存 / 另存为 docx");
   });
