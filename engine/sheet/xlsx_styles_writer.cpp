@@ -64,7 +64,10 @@ std::string fillXml(const Fill& f) {
 }
 
 std::string borderXml(const Border& b) {
-  std::string out = "<border>";
+  std::string out = "<border";
+  if (b.diagonalUp) out += " diagonalUp=\"1\"";
+  if (b.diagonalDown) out += " diagonalDown=\"1\"";
+  out += ">";
   auto side = [&](const char* name, const BorderSide& s) {
     if (s.style == BorderStyle::None) {
       out += std::string("<") + name + "/>";
@@ -78,7 +81,8 @@ std::string borderXml(const Border& b) {
   side("right", b.right);
   side("top", b.top);
   side("bottom", b.bottom);
-  return out + "<diagonal/></border>";
+  side("diagonal", b.diagonalUp || b.diagonalDown ? b.diagonal : BorderSide{});
+  return out + "</border>";
 }
 
 // Distinct items in first-seen order; `fixed` items come first.

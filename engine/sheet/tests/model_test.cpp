@@ -10,6 +10,7 @@
 #include "sheet/colors.h"
 #include "sheet/formula_move.h"
 #include "sheet/read_workbook.h"
+#include "sheet/save_workbook.h"
 #include "sheet/sheet_view.h"
 #include "sheet/xlsx_reader.h"
 #include "sheet/xlsx_styles.h"
@@ -97,21 +98,26 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FormattedWorkbook,
 class DrawnWorkbook : public testing::TestWithParam<const char*> {};
 
 TEST_P(DrawnWorkbook, RotationDiagonalsAndShrinking) {
-  const Workbook wb = readWorkbook(fixture(GetParam()));
-  const Sheet& sheet = wb.sheets.at(0);
-  EXPECT_EQ(styleAt(wb, sheet, "A1").rotation, 90);
-  EXPECT_EQ(styleAt(wb, sheet, "B1").rotation, 45);
-  EXPECT_EQ(styleAt(wb, sheet, "C1").rotation, 120);  // turned 30 degrees down
-  EXPECT_EQ(styleAt(wb, sheet, "D1").rotation, 255);  // stacked
-  const Border& diagonal = styleAt(wb, sheet, "E1").border;
-  EXPECT_TRUE(diagonal.diagonalUp);
-  EXPECT_TRUE(diagonal.diagonalDown);
-  EXPECT_EQ(diagonal.diagonal.style, BorderStyle::Thin);
-  EXPECT_EQ(diagonal.diagonal.color, 0xFFFF0000u);
-  EXPECT_FALSE(styleAt(wb, sheet, "A1").border.diagonalUp);
-  EXPECT_TRUE(styleAt(wb, sheet, "A2").shrinkToFit);
-  EXPECT_EQ(styleAt(wb, sheet, "C3").horizontal, HorizontalAlign::Center);
-  EXPECT_EQ(styleAt(wb, sheet, "D4").horizontal, HorizontalAlign::Right);
+  // The same cells once more after a save: an .xls is written as .xlsx, an .xlsx is patched.
+  for (bool saved : {false, true}) {
+    SCOPED_TRACE(saved ? "saved" : "original");
+    const Workbook wb =
+        readWorkbook(saved ? saveWorkbookWithEdits(fixture(GetParam()), {}) : fixture(GetParam()));
+    const Sheet& sheet = wb.sheets.at(0);
+    EXPECT_EQ(styleAt(wb, sheet, "A1").rotation, 90);
+    EXPECT_EQ(styleAt(wb, sheet, "B1").rotation, 45);
+    EXPECT_EQ(styleAt(wb, sheet, "C1").rotation, 120);  // turned 30 degrees down
+    EXPECT_EQ(styleAt(wb, sheet, "D1").rotation, 255);  // stacked
+    const Border& diagonal = styleAt(wb, sheet, "E1").border;
+    EXPECT_TRUE(diagonal.diagonalUp);
+    EXPECT_TRUE(diagonal.diagonalDown);
+    EXPECT_EQ(diagonal.diagonal.style, BorderStyle::Thin);
+    EXPECT_EQ(diagonal.diagonal.color, 0xFFFF0000u);
+    EXPECT_FALSE(styleAt(wb, sheet, "A1").border.diagonalUp);
+    EXPECT_TRUE(styleAt(wb, sheet, "A2").shrinkToFit);
+    EXPECT_EQ(styleAt(wb, sheet, "C3").horizontal, HorizontalAlign::Center);
+    EXPECT_EQ(styleAt(wb, sheet, "D4").horizontal, HorizontalAlign::Right);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DrawnWorkbook, testing::Values("drawing.xlsx", "drawing.xls"));
@@ -163,8 +169,9 @@ TEST(SheetView, FormulasTravelBesideTheJson) {
   const size_t jsonAt = recordsAt + formulaCount * 16;
   const size_t textAt = jsonAt + jsonBytes;
   ASSERT_EQ(bytes.size(), textAt + textBytes);
-  EXPECT_FALSE(nlohmann::json::parse(bytes.begin() + jsonAt, bytes.begin() + textAt)["sheets"][0]
-                   .contains("formulas"));
+  EXPECT_FALSE(
+      nlohmann::json::parse(bytes.begin() + jsonAt, bytes.begin() + textAt)["sheets"][0].contains(
+          "formulas"));
   std::map<std::string, std::string> texts;
   uint32_t start = 0;
   for (size_t i = 0; i < formulaCount; ++i) {
