@@ -60,9 +60,10 @@ void refuseArrayPart(const std::vector<Range>& arrays, uint32_t row, uint32_t co
 std::optional<RenamedTable> renameEditedHeaders(std::string_view xml, WorksheetPatch& patch) {
   TagCursor cursor(xml);
   RawTag root;
-  while (cursor.next(root) && root.closing) {
+  bool found = false;
+  while ((found = cursor.next(root)) && root.closing) {
   }
-  if (root.closing || root.local() != "table") return std::nullopt;
+  if (!found || root.local() != "table") return std::nullopt;
   if (auto count = tagAttribute(xml, root, "headerRowCount"); count && *count == "0")
     return std::nullopt;
   auto ref = tagAttribute(xml, root, "ref");

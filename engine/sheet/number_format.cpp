@@ -1102,7 +1102,8 @@ FormattedText formatNumber(std::string_view code, double value, bool date1904) {
       chosen = 0;
     } else if (f.numberSections >= 2 && secs[1].op != Op::None && secs[1].meets(value)) {
       chosen = 1;
-    } else if (secs[0].op == Op::None) {
+    } else if (secs[0].op == Op::None || f.numberSections < 2) {
+      // A lone conditional section is the only one there is to show.
       chosen = 0;
     } else {
       chosen = std::min(f.numberSections - 1, secs[1].op == Op::None ? 1 : 2);

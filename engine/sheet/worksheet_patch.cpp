@@ -60,9 +60,10 @@ class WorksheetPatcher {
     TagCursor cursor(xml_);
     RawTag tag;
     // The root's prefix names every element we write.
-    while (cursor.next(tag) && tag.closing) {
+    bool found = false;
+    while ((found = cursor.next(tag)) && tag.closing) {
     }
-    if (tag.closing || tag.qname.empty()) throw SheetError("Damaged worksheet: no root element");
+    if (!found) throw SheetError("Damaged worksheet: no root element");
     prefix_ = std::string(tag.prefix());
     out_.reserve(xml_.size() + 256);
     // Before the cells: the dimension to widen and the column styles new cells take.

@@ -18,10 +18,14 @@ struct Attribute {
 // Walks the attributes of a start tag; false at the end or on malformed text.
 class AttributeWalk {
  public:
+  // A tag that does not lie wholly within the text (one a failed walk left half
+  // filled) has no attributes.
   AttributeWalk(std::string_view text, const RawTag& tag)
       : text_(text),
         pos_(tag.begin + 1 + tag.qname.size()),
-        end_(tag.end - (tag.selfClosing ? 2 : 1)) {}
+        end_(tag.end <= text.size() && tag.end >= pos_ + (tag.selfClosing ? 2 : 1)
+                 ? tag.end - (tag.selfClosing ? 2 : 1)
+                 : pos_) {}
   bool next(Attribute& a) {
     a.begin = pos_;
     while (pos_ < end_ && isBlank(text_[pos_])) ++pos_;
@@ -72,7 +76,9 @@ std::string_view RawTag::prefix() const {
   return colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon);
 }
 
-bool TagCursor::next(RawTag& tag) {
+bool TagCursor::next(RawTag& out) {
+  // Filled aside so that a failed step leaves the caller's tag as it was.
+  RawTag tag;
   for (;;) {
     const size_t lt = text_.find('<', pos_);
     if (lt == std::string_view::npos || lt + 1 >= text_.size()) return false;
@@ -117,6 +123,7 @@ bool TagCursor::next(RawTag& tag) {
     tag.end = i + 1;
     tag.selfClosing = !tag.closing && text_[i - 1] == '/';
     pos_ = tag.end;
+    out = tag;
     return true;
   }
 }

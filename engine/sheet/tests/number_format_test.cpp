@@ -125,7 +125,8 @@ TEST(NumberFormat, EdgeCases) {
 TEST(NumberFormat, DamagedCodesNeverFail) {
   const char* codes[] = {"\"unclosed", "[",      "[<",  "0;;;;;;", "\\",
                          "_",          "*",      "E+",  "?/",      "#/#/#",
-                         "[h",         "0.0.0.", ",,,", "%%%0",    "yyyymmmmddddhhhhssss.0000"};
+                         "[h",         "0.0.0.", ",,,", "%%%0",    "yyyymmmmddddhhhhssss.0000",
+                         "[>100]0",    "[<0]0.0", "[=1]0;"};
   for (const char* code : codes) {
     for (double v : {0.0, -1.5, 1e300, 123456.789}) {
       (void)formatNumber(code, v, false);

@@ -13,6 +13,7 @@
 #include "containers/zip_package.h"
 #include "sheet/cell_edits.h"
 #include "sheet/deflate_level.h"
+#include "sheet/edit_guards.h"
 #include "sheet/read_workbook.h"
 #include "sheet/save_workbook.h"
 #include "sheet/xlsx_patcher.h"
@@ -353,6 +354,29 @@ TEST(SavePatch, APartOfAnArrayFormulaIsRefused) {
       if (c.col == 4) values[cellName(c.row, c.col)] = c.number;
     EXPECT_EQ(values, (std::map<std::string, double>{{"E2", 1}, {"E3", 12}, {"E4", 11.25}}));
     for (const Formula& f : wb.sheets[0].formulas) EXPECT_NE(f.col, 4) << f.text;
+  }
+}
+
+TEST(SavePatch, DamagedTableAndWorksheetPartsFailCleanly) {
+  // Texts cut short or closed before they open: each is left alone or refused, never read
+  // past its end.
+  const char* tables[] = {"</x><table ref=\"A1:B2\"", "</a></b>", "<table ref=\"A1:B2\" name=",
+                          "<table ref=\"A1:B2\"><tableColumn name=\"a", "", "<"};
+  for (const char* xml : tables) {
+    WorksheetPatch patch;
+    patch.cells[{0, 0}] = TypedValue{TypedValue::Kind::Text, 0, false, "x"};
+    try {
+      (void)renameEditedHeaders(xml, patch);
+    } catch (const SheetError&) {
+    }
+    struct Sink : SharedStringSink {
+      uint32_t add(std::string_view) override { return 0; }
+    } sink;
+    WorksheetPatchResult result;
+    try {
+      (void)patchWorksheet(xml, patch, sink, result);
+    } catch (const SheetError&) {
+    }
   }
 }
 

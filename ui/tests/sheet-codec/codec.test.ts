@@ -166,7 +166,7 @@ describe("readFormattedWorkbook", () => {
       );
       expect(sheet.errors!.get(4 * width + 3)).toBe("#DIV/0!");
       expect(sheet.layout!.merges).toEqual([[1, 4, 1, 5]]);
-      expect(sheet.layout!.rows).toContainEqual([5, 45, false]);
+      expect(sheet.layout!.rows).toContainEqual([5, 45, false, -1]);
     },
   );
 
