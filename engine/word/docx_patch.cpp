@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "containers/deflate_splice.h"
+#include "containers/spliced_put.h"
 #include "containers/xml_text.h"
 #include "containers/xml_tree.h"
 #include "containers/zip_package.h"
@@ -663,14 +663,7 @@ std::vector<std::uint8_t> patchDocxPackage(std::span<const std::uint8_t> origina
   document += out;
   document.append(text, layout->contentEnd);
   // A long part changed in a few places keeps most of its compressed blocks.
-  uint16_t method = 0;
-  const auto stored = zip.storedData(mainPath, method);
-  auto spliced = method == 8 ? zip::spliceDeflate(stored, text, document, kLevel) : std::nullopt;
-  if (spliced) {
-    zip.putDeflated(mainPath, std::move(*spliced), zip::crc32(document), document.size());
-  } else {
-    zip.put(mainPath, document);
-  }
+  zip::putSpliced(zip, mainPath, text, document, kLevel);
   patchNotes(zip, package, mainPath, page.root());
   parts.finish();
   return zip.generate(zip::Method::Deflate);
