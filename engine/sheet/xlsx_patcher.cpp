@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "containers/spliced_put.h"
 #include "containers/zip_package.h"
 #include "sheet/deflate_level.h"
 #include "sheet/edit_guards.h"
@@ -52,6 +53,7 @@ class SharedStrings final : public SharedStringSink {
   }
   bool changed() const { return !added_.empty(); }
   bool exists() const { return path_.has_value(); }
+  const std::string& original() const { return xml_; }
   std::string xml() const { return appendSharedStrings(xml_, existing_, added_, uses_); }
 
  private:
@@ -71,6 +73,37 @@ class SharedStrings final : public SharedStringSink {
   uint64_t uses_ = 0;
   std::vector<std::string> added_;
   std::unordered_map<std::string, uint32_t> index_;
+};
+
+// Rewritten parts wait here until the save's deflate level is known; each then keeps its
+// original's compressed blocks around what changed.
+class Rewrites {
+ public:
+  explicit Rewrites(zip::Package& package) : package_(package) {}
+  // A part's text as this save leaves it so far.
+  std::string read(const std::string& path) const {
+    auto it = parts_.find(path);
+    return it != parts_.end() ? it->second.updated : package_.readText(path);
+  }
+  // `original` is the part's text as loaded (empty for a new part); a second rewrite of a
+  // part keeps the first one's original.
+  void put(const std::string& path, std::string original, std::string updated) {
+    const auto it = parts_.try_emplace(path, Part{std::move(original), {}}).first;
+    it->second.updated = std::move(updated);
+  }
+  void commit(int level) {
+    for (auto& [path, part] : parts_) {
+      zip::putSpliced(package_, path, part.original, part.updated, level);
+      part = {};  // the package holds its own copy
+    }
+  }
+
+ private:
+  struct Part {
+    std::string original, updated;
+  };
+  zip::Package& package_;
+  std::map<std::string, Part> parts_;
 };
 
 // The workbook set to recalculate every formula when it is opened.
@@ -134,18 +167,20 @@ bool mentionsTable(std::string_view xml, std::string_view tableName) {
 // The tables on a sheet whose header cells are edited get the new column names. A table
 // that formulas name is left alone and the edit refused: its references would break.
 template <typename NamedInFormulas>
-void renameTableHeaders(zip::Package& package, const PartLookup& parts, const std::string& sheet,
-                        WorksheetPatch& patch, NamedInFormulas namedInFormulas) {
+void renameTableHeaders(const zip::Package& package, Rewrites& rewrites, const PartLookup& parts,
+                        const std::string& sheet, WorksheetPatch& patch,
+                        NamedInFormulas namedInFormulas) {
   for (const auto& [id, rel] : readRelationships(package, parts, sheet)) {
     if (rel.type != "table") continue;
     const auto path = parts.find(rel.target);
     if (!path) continue;
-    auto renamed = renameEditedHeaders(package.readText(*path), patch);
+    std::string table = rewrites.read(*path);
+    auto renamed = renameEditedHeaders(table, patch);
     if (!renamed) continue;
     if (namedInFormulas(renamed->displayName))
       throw SheetError("Table \"" + renamed->displayName +
                        "\" is named in formulas: renaming its columns would break them");
-    package.put(*path, renamed->xml);
+    rewrites.put(*path, std::move(table), std::move(renamed->xml));
   }
 }
 
@@ -265,25 +300,27 @@ std::vector<uint8_t> patchXlsx(std::vector<uint8_t> bytes, const std::vector<Cel
     }
   }
   SharedStrings strings(package, sharedPath);
+  Rewrites rewrites(package);
   bool formulaRemoved = false, formulaAdded = false;
-  // Written parts are deflated about as tightly as the largest edited sheet was.
+  // What is deflated anew (the changed stretches of rewritten parts, and parts that cannot
+  // keep their original's blocks) is deflated about as tightly as the largest edited sheet was.
   int level = 1;
   size_t largest = 0;
   for (size_t i = 0; i < sheets.size(); ++i) {
     if (patches[i].cells.empty()) continue;
-    const std::string original = package.readText(sheets[i].path);
+    std::string original = rewrites.read(sheets[i].path);
     const auto arrays = arrayFormulaRanges(original);
     for (const auto& [at, value] : patches[i].cells) refuseArrayPart(arrays, at.first, at.second);
-    renameTableHeaders(package, parts, sheets[i].path, patches[i], [&](std::string_view name) {
-      return std::any_of(sheets.begin(), sheets.end(),
-                         [&](const SheetPart& s) {
-                           return mentionsTable(s.path == sheets[i].path
-                                                    ? original
-                                                    : package.readText(s.path),
-                                                name);
-                         }) ||
-             mentionsTable(workbookXml, name);
-    });
+    renameTableHeaders(
+        package, rewrites, parts, sheets[i].path, patches[i], [&](std::string_view name) {
+          return std::any_of(sheets.begin(), sheets.end(),
+                             [&](const SheetPart& s) {
+                               return mentionsTable(
+                                   s.path == sheets[i].path ? original : rewrites.read(s.path),
+                                   name);
+                             }) ||
+                 mentionsTable(workbookXml, name);
+        });
     WorksheetPatchResult result;
     const auto stored = package.storedForm(sheets[i].path);
     std::string xml = patchWorksheet(original, patches[i], strings, result);
@@ -293,7 +330,7 @@ std::vector<uint8_t> patchXlsx(std::vector<uint8_t> bytes, const std::vector<Cel
                   ? deflateLevelMatching(xml, stored->compressedSize, stored->size)
                   : 1;
     }
-    package.put(sheets[i].path, xml);
+    rewrites.put(sheets[i].path, std::move(original), std::move(xml));
     formulaRemoved |= result.formulaRemoved;
     formulaAdded |= result.formulaAdded;
   }
@@ -306,12 +343,12 @@ std::vector<uint8_t> patchXlsx(std::vector<uint8_t> bytes, const std::vector<Cel
 
   if (strings.changed()) {
     if (strings.exists()) {
-      package.put(*sharedPath, strings.xml());
+      rewrites.put(*sharedPath, strings.original(), strings.xml());
     } else {
       std::string name = "sharedStrings.xml";
       for (int n = 2; parts.find(workbookDir + name); ++n)
         name = "sharedStrings" + std::to_string(n) + ".xml";
-      package.put(workbookDir + name, strings.xml());
+      rewrites.put(workbookDir + name, "", strings.xml());
       workbookRels = beforeRootEnd(
           workbookRels.empty()
               ? "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
@@ -341,9 +378,13 @@ std::vector<uint8_t> patchXlsx(std::vector<uint8_t> bytes, const std::vector<Cel
       }
     }
   }
-  if (formulaAdded) package.put(*workbookPath, withFullCalcOnLoad(workbookXml));
-  if (relsChanged) package.put(workbookRelsPath.value_or(relsPathOf(*workbookPath)), workbookRels);
-  if (typesChanged) package.put(*typesPath, types);
+  if (formulaAdded) rewrites.put(*workbookPath, workbookXml, withFullCalcOnLoad(workbookXml));
+  if (relsChanged) {
+    rewrites.put(workbookRelsPath.value_or(relsPathOf(*workbookPath)),
+                 workbookRelsPath ? package.readText(*workbookRelsPath) : "", workbookRels);
+  }
+  if (typesChanged) rewrites.put(*typesPath, package.readText(*typesPath), types);
+  rewrites.commit(level);
   return package.generateKeepingLoaded(zip::Method::Deflate, level);
 }
 

@@ -1,14 +1,16 @@
 // Saving with cell edits: what an edit stores, an .xlsx patched in its own package, and
 // the refusals.
 #include <gtest/gtest.h>
-
 #include <libdeflate.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
 
+#include "containers/deflate_splice.h"
 #include "containers/little_endian.h"
 #include "containers/zip_package.h"
 #include "sheet/cell_edits.h"
@@ -343,8 +345,9 @@ TEST(SavePatch, APartOfAnArrayFormulaIsRefused) {
     const auto original = fixture(file);
     ASSERT_FALSE(original.empty());
     for (const char* ref : {"E3", "E4"}) {
-      EXPECT_NE(errorOf(original, {edit("表", ref, 1.0)}).find("part of the array formula in E2:E4"),
-                std::string::npos)
+      EXPECT_NE(
+          errorOf(original, {edit("表", ref, 1.0)}).find("part of the array formula in E2:E4"),
+          std::string::npos)
           << ref;
     }
     // The first cell takes the value; the array goes and its other cells keep their values.
@@ -360,8 +363,12 @@ TEST(SavePatch, APartOfAnArrayFormulaIsRefused) {
 TEST(SavePatch, DamagedTableAndWorksheetPartsFailCleanly) {
   // Texts cut short or closed before they open: each is left alone or refused, never read
   // past its end.
-  const char* tables[] = {"</x><table ref=\"A1:B2\"", "</a></b>", "<table ref=\"A1:B2\" name=",
-                          "<table ref=\"A1:B2\"><tableColumn name=\"a", "", "<"};
+  const char* tables[] = {"</x><table ref=\"A1:B2\"",
+                          "</a></b>",
+                          "<table ref=\"A1:B2\" name=",
+                          "<table ref=\"A1:B2\"><tableColumn name=\"a",
+                          "",
+                          "<"};
   for (const char* xml : tables) {
     WorksheetPatch patch;
     patch.cells[{0, 0}] = TypedValue{TypedValue::Kind::Text, 0, false, "x"};
@@ -378,6 +385,88 @@ TEST(SavePatch, DamagedTableAndWorksheetPartsFailCleanly) {
     } catch (const SheetError&) {
     }
   }
+}
+
+// The cells of a saved workbook's first sheet, by name: numbers and texts as text.
+std::map<std::string, std::string> cellTexts(const std::vector<uint8_t>& saved) {
+  const Workbook wb = readWorkbook(saved);
+  std::map<std::string, std::string> cells;
+  for (const Cell& c : wb.sheets[0].cells)
+    cells[cellName(c.row, c.col)] =
+        c.kind == CellKind::Text ? std::string(wb.text(c)) : std::to_string(c.number);
+  return cells;
+}
+
+// LibreOffice's rows.xlsx: 2 000 rows on sheet "Rows", its sheet part deflated by zlib in
+// several blocks.
+TEST(XlsxPatch, AOneCellEditKeepsTheOriginalsCompression) {
+  const auto original = fixture("rows.xlsx");
+  ASSERT_FALSE(original.empty());
+  const auto saved = saveWorkbookWithEdits(original, {edit("Rows", "B1000", std::string("新"))});
+  const auto before = storedEntries(original), after = storedEntries(saved);
+  const auto& was = before.at("xl/worksheets/sheet1.xml");
+  const auto& now = after.at("xl/worksheets/sheet1.xml");
+  EXPECT_LE(std::abs(double(now.size()) / double(was.size()) - 1), 0.01)
+      << was.size() << " → " << now.size();
+  // The blocks after the edit are the original's, bit for bit.
+  ASSERT_GT(now.size(), 1000u);
+  EXPECT_TRUE(std::equal(now.end() - 1000, now.end(), was.end() - 1000));
+  const auto cells = cellTexts(saved);
+  EXPECT_EQ(cells.at("B1000"), "新");
+  EXPECT_EQ(cells.at("B999"), "item 39");
+  EXPECT_EQ(cells.at("A2000"), std::to_string(2000.0));
+  EXPECT_EQ(cells.size(), 6000u);
+}
+
+// Bits least significant first, as deflate writes them.
+struct BitWriter {
+  std::vector<uint8_t> out;
+  size_t bits = 0;
+  void put(uint32_t value, int n) {
+    for (int i = 0; i < n; ++i, ++bits) {
+      if (bits % 8 == 0) out.push_back(0);
+      out.back() |= uint8_t(((value >> i) & 1) << (bits % 8));
+    }
+  }
+};
+
+// `text` as stored blocks and a final Huffman block for its last byte that declares 288
+// length and 32 distance codes: past the format's limits, yet inflated by libdeflate.
+std::vector<uint8_t> oddlyDeflated(std::string_view text) {
+  BitWriter w;
+  for (size_t at = 0; at + 1 < text.size(); at += 65535) {
+    const size_t n = std::min<size_t>(65535, text.size() - 1 - at);
+    w.put(0, 3);  // not final, stored
+    w.bits = w.out.size() * 8;
+    w.put(uint32_t(n), 16);
+    w.put(uint32_t(~n & 0xFFFF), 16);
+    for (size_t i = 0; i < n; ++i) w.put(uint8_t(text[at + i]), 8);
+  }
+  w.put(1, 1);   // final
+  w.put(2, 2);   // dynamic codes
+  w.put(31, 5);  // 288 length codes
+  w.put(31, 5);  // 32 distance codes
+  w.put(14, 4);  // 18 code length codes, in the format's order up to that for length 1
+  for (int k = 0; k < 18; ++k) w.put(k == 3 || k == 17 ? 1 : 0, 3);  // lengths 0 and 1
+  const uint8_t last = uint8_t(text.back());
+  for (int sym = 0; sym < 288 + 32; ++sym) w.put(sym == last || sym == 256 ? 1 : 0, 1);
+  w.put(0, 1);  // the last byte
+  w.put(1, 1);  // the block's end
+  return w.out;
+}
+
+TEST(XlsxPatch, ASheetPartThatCannotBeSplicedIsDeflatedWhole) {
+  auto pkg = zip::Package::load(fixture("rows.xlsx"));
+  const std::string sheet = pkg.readText("xl/worksheets/sheet1.xml");
+  const auto odd = oddlyDeflated(sheet);
+  pkg.putDeflated("xl/worksheets/sheet1.xml", odd, zip::crc32(sheet), sheet.size());
+  const auto original = pkg.generate(zip::Method::Deflate);
+  ASSERT_EQ(zip::Package::load(original).readText("xl/worksheets/sheet1.xml"), sheet);
+  const auto saved = saveWorkbookWithEdits(original, {edit("Rows", "C5", 7.0)});
+  EXPECT_LT(storedEntries(saved).at("xl/worksheets/sheet1.xml").size(), odd.size() / 4);
+  const auto cells = cellTexts(saved);
+  EXPECT_EQ(cells.at("C5"), std::to_string(7.0));
+  EXPECT_EQ(cells.at("A2000"), std::to_string(2000.0));
 }
 
 // Sheet-like XML: rows of numbers and short texts, as repetitive as real sheets are.
