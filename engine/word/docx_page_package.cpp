@@ -1,9 +1,6 @@
 #include "word/docx_page_package.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -18,24 +15,9 @@
 namespace orvane::word {
 namespace {
 
-constexpr std::string_view kEmptyDocument = "（空文档）";
 constexpr std::string_view kRelationshipsNs =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 constexpr int kA4Width = 11906, kA4Height = 16838, kInch = 1440;
-
-std::string utcTimestamp() {
-  using namespace std::chrono;
-  const auto now = system_clock::now();
-  const std::time_t seconds = system_clock::to_time_t(now);
-  const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                static_cast<int>(millis));
-  return text;
-}
 
 class NewParts : public BlockWriterParts {
  public:
@@ -325,7 +307,7 @@ std::vector<std::uint8_t> writePagePackage(const PageContent& page, const PageSo
   if (page.root()) newParts.collectNotes(page.root());
   std::string body = page.root() ? writePageBlocks(page.root(), newParts) : std::string();
   if (body.empty()) {
-    body = "<w:p><w:r><w:t>" + std::string(kEmptyDocument) + "</w:t></w:r></w:p>";
+    body = "<w:p><w:r><w:t>" + std::string(parts::kEmptyDocument) + "</w:t></w:r></w:p>";
   }
   const std::string bodyRels = newParts.takeRelationships();
   const std::string footnotes = notesPart(parts::footnotes(), false, false, newParts);
@@ -358,10 +340,7 @@ std::vector<std::uint8_t> writePagePackage(const PageContent& page, const PageSo
     addContentType("<Default Extension=\"" + extension + "\" ContentType=\"" + type + "\"/>");
   }
   zip.put("[Content_Types].xml", contentTypes);
-  zip.put("_rels/.rels", parts::packageRelationships());
-  zip.put("docProps/core.xml", parts::coreProperties(utcTimestamp()));
-  zip.put("docProps/app.xml", parts::appProperties());
-  zip.put("docProps/custom.xml", parts::customProperties());
+  parts::putCommonEntries(zip);
   zip.put("word/document.xml", document);
   zip.put("word/styles.xml", styles());
   zip.put("word/numbering.xml", newParts.numbering());
@@ -374,7 +353,6 @@ std::vector<std::uint8_t> writePagePackage(const PageContent& page, const PageSo
   }
   zip.put("word/settings.xml", settings);
   zip.put("word/comments.xml", comments);
-  zip.put("word/fontTable.xml", parts::fontTable());
   zip.put("word/_rels/document.xml.rels",
           withRelationships(parts::documentRelationships(), headerRels + bodyRels));
   zip.put("word/_rels/footnotes.xml.rels",
@@ -383,7 +361,6 @@ std::vector<std::uint8_t> writePagePackage(const PageContent& page, const PageSo
           withRelationships(parts::emptyRelationships(), endnoteRels));
   zip.put("word/_rels/comments.xml.rels",
           withRelationships(parts::emptyRelationships(), commentRels));
-  zip.put("word/_rels/fontTable.xml.rels", parts::emptyRelationships());
   return zip.generate(zip::Method::Deflate);
 }
 
