@@ -126,7 +126,7 @@ const NumberingPatch::Abstract* NumberingPatch::suitable(
 std::optional<int> NumberingPatch::add(const std::vector<ListLevel>& levels) {
   if (!loaded_) {
     loaded_ = true;
-    usable_ = load();
+    usable_ = load() && findInsertionPoints();
   }
   if (!usable_ || maxNum_ + 1 >= kMaxId || maxAbstract_ + 1 >= kMaxId) return std::nullopt;
   const int numId = static_cast<int>(++maxNum_);
@@ -156,16 +156,16 @@ std::optional<int> NumberingPatch::add(const std::vector<ListLevel>& levels) {
   return numId;
 }
 
-std::optional<NumberingPatch::Written> NumberingPatch::written() const {
-  if (nums_.empty()) return std::nullopt;
-  // The schema puts every abstract definition before the instances, and the instances
-  // before w:numIdMacAtCleanup.
+// The schema puts every abstract definition before the instances, and the instances before
+// w:numIdMacAtCleanup.
+bool NumberingPatch::findInsertionPoints() {
   const std::string_view text = text_;
   const std::size_t root = nextTag(text, 0);
+  if (root == std::string::npos) return false;
   std::size_t firstNum = std::string::npos, cleanup = std::string::npos, end = std::string::npos;
   for (std::size_t at = startTagEnd(text, root); at != std::string::npos;) {
     const std::size_t lt = nextTag(text, at);
-    if (lt == std::string::npos) return std::nullopt;
+    if (lt == std::string::npos) return false;
     if (text[lt + 1] == '/') {
       end = lt;
       break;
@@ -175,16 +175,22 @@ std::optional<NumberingPatch::Written> NumberingPatch::written() const {
     if (name == "w:numIdMacAtCleanup" && cleanup == std::string::npos) cleanup = lt;
     at = elementEnd(text, lt);
   }
-  if (end == std::string::npos) return std::nullopt;
-  const std::size_t numsAt = cleanup != std::string::npos ? cleanup : end;
-  const std::size_t abstractsAt = std::min(firstNum, numsAt);
+  if (end == std::string::npos) return false;
+  numsAt_ = cleanup != std::string::npos ? cleanup : end;
+  abstractsAt_ = std::min(firstNum, numsAt_);
+  return true;
+}
+
+std::optional<NumberingPatch::Written> NumberingPatch::written() const {
+  if (nums_.empty()) return std::nullopt;
+  const std::string_view text = text_;
   Written out{path_, {}, created_};
   out.text.reserve(text.size() + abstracts_.size() + nums_.size());
-  out.text.append(text.substr(0, abstractsAt));
+  out.text.append(text.substr(0, abstractsAt_));
   out.text += abstracts_;
-  out.text.append(text.substr(abstractsAt, numsAt - abstractsAt));
+  out.text.append(text.substr(abstractsAt_, numsAt_ - abstractsAt_));
   out.text += nums_;
-  out.text.append(text.substr(numsAt));
+  out.text.append(text.substr(numsAt_));
   return out;
 }
 

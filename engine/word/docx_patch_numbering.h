@@ -35,6 +35,7 @@ class NumberingPatch {
   };
   bool load();
   bool readExisting();
+  bool findInsertionPoints();
   const Abstract* suitable(const std::vector<ListLevel>& levels) const;
 
   const zip::Package& zip_;
@@ -42,6 +43,8 @@ class NumberingPatch {
   std::string mainPath_, path_, text_, abstracts_, nums_;
   std::vector<Abstract> known_;
   long long maxAbstract_ = 0, maxNum_ = 0;
+  // Where added definitions and instances go in text_.
+  std::size_t abstractsAt_ = 0, numsAt_ = 0;
   bool loaded_ = false, usable_ = false, created_ = false;
 };
 
