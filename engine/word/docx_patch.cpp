@@ -23,6 +23,7 @@
 #include "word/docx_patch_table.h"
 #include "word/html_text.h"
 #include "word/word_error.h"
+#include "word/xml_print.h"
 #include "word/xml_spans.h"
 
 namespace orvane::word {
@@ -215,17 +216,6 @@ struct BodyChild {
   }
 };
 
-std::string serialize(pugi::xml_node node) {
-  struct Writer : pugi::xml_writer {
-    std::string out;
-    void write(const void* data, size_t size) override {
-      out.append(static_cast<const char*>(data), size);
-    }
-  } writer;
-  node.print(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  return writer.out;
-}
-
 // A paragraph of a text box as the page shows it, with the same paragraph of the box's other
 // form (the choice and the fallback of an alternative) when there is one.
 struct BoxParagraph {
@@ -328,8 +318,8 @@ std::string patchWrapper(pugi::xml_node wrapper, std::span<const PageItem> shown
       lineUp = false;
     }
   }
-  if (lineUp) return serialize(node);
-  if (!content) return serialize(wrapper);
+  if (lineUp) return printXml(node);
+  if (!content) return printXml(wrapper);
   // Written anew inside the kept wrapper.
   std::string written;
   for (const PageItem& item : shown) written += writePageBlock(item.element, parts);
@@ -346,7 +336,7 @@ std::string patchWrapper(pugi::xml_node wrapper, std::span<const PageItem> shown
     n = next;
   }
   if (!marker) marker = content.append_child("ov-holder");
-  std::string text = serialize(node);
+  std::string text = printXml(node);
   const std::size_t at = text.find("<ov-holder/>");
   if (at != std::string::npos) text.replace(at, std::string_view("<ov-holder/>").size(), written);
   return text;
@@ -444,7 +434,7 @@ std::vector<std::uint8_t> patchDocxPackage(std::span<const std::uint8_t> origina
                 std::clamp(ilvl.attribute("w:val").as_int() + neighbour->deeper, 0, 8);
             ilvl.attribute("w:val").set_value(level);
           }
-          out += serialize(p);
+          out += printXml(p);
           lastWasTable = false;
           ++i;
           continue;
@@ -515,13 +505,13 @@ std::vector<std::uint8_t> patchDocxPackage(std::span<const std::uint8_t> origina
         const bool edited =
             !block.kept &&
             patchParagraph(p, block.element, {k == 0, k + 1 == hostChanged.size()}, &parts);
-        out += edited || boxCount > 0 ? serialize(p) : std::string(original_xml(child));
+        out += edited || boxCount > 0 ? printXml(p) : std::string(original_xml(child));
       }
     } else if (kind == "w:tbl" && name == "table") {
       pugi::xml_document copy;
       pugi::xml_node table = copy.append_copy(child.node());
       if (patchTable(table, item.element, parts)) {
-        out += serialize(table);
+        out += printXml(table);
       } else {
         if (lastWasTable) out += "<w:p/>";
         out += writePageBlock(item.element, parts);

@@ -6,6 +6,7 @@
 
 #include "word/docx_patch_paragraph.h"
 #include "word/docx_patch_parts.h"
+#include "word/xml_print.h"
 #include "word/xml_spans.h"
 
 namespace orvane::word {
@@ -28,17 +29,6 @@ void collectNotes(pugi::xml_node parent, PageNotes& footnotes, PageNotes& endnot
       collectNotes(n, footnotes, endnotes, depth + 1);
     }
   }
-}
-
-std::string serialize(pugi::xml_node node) {
-  struct Writer : pugi::xml_writer {
-    std::string out;
-    void write(const void* data, size_t size) override {
-      out.append(static_cast<const char*>(data), size);
-    }
-  } writer;
-  node.print(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  return writer.out;
 }
 
 // The value of the attribute `name` in the start tag `tag` ("" when absent).
@@ -152,7 +142,7 @@ std::string patchPart(std::string_view text, std::string_view rootName, std::str
     }
     if (!patchNote(doc.document_element(), found->second, parts)) continue;
     out.append(text, copied, lt - copied);
-    out += serialize(doc.document_element());
+    out += printXml(doc.document_element());
     copied = end;
     changed = true;
   }
