@@ -35,7 +35,9 @@ Fib readFib(std::span<const uint8_t> s) {
   fib.plcfBteChpx = pair(12);
   fib.plcfBtePapx = pair(13);
   fib.sttbfFfn = pair(15);
+  fib.dop = pair(31);
   fib.clx = pair(33);
+  fib.grpXstAtnOwners = pair(36);
   fib.plcfendRef = pair(46);
   fib.plcfendTxt = pair(47);
   fib.plcSpaMom = pair(40);

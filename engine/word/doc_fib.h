@@ -20,7 +20,7 @@ struct Fib {
   uint32_t ccpText = 0, ccpFtn = 0, ccpHdd = 0, ccpAtn = 0, ccpEdn = 0, ccpTxbx = 0, ccpHdrTxbx = 0;
   FcLcb stsh, plcffndRef, plcfSed, plcffndTxt, plcfHdd, plcfBteChpx, plcfBtePapx, sttbfFfn, clx,
       plcfendRef, plcfendTxt, plcSpaMom, dggInfo, plfLst, plfLfo, plcfandRef, plcfandTxt,
-      plcftxbxTxt;
+      plcftxbxTxt, dop, grpXstAtnOwners;
 
   // First character position of each story.
   uint64_t footnoteStart() const { return ccpText; }

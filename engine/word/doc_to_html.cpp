@@ -416,9 +416,19 @@ class StoryWriter {
 // One note or comment as a list item: its content, then a link back to its reference.
 void writeNoteItem(const LegacyDocument& doc, const TextFormatting& base, std::string& out,
                    int& noteCount, std::size_t& imageText, const std::string& kind,
-                   const std::string& id, const DocStory& content) {
+                   const std::string& id, const DocStory& content,
+                   const DocComment* comment = nullptr) {
   {
-    out += "<li id=\"" + kind + "-" + id + "\">";
+    out += "<li id=\"" + kind + "-" + id + "\"";
+    if (comment) {
+      // Who wrote it, for a save to carry (the page shows only the initials).
+      out += " data-ov-author=\"";
+      appendEscaped(out, comment->author, true);
+      out += "\" data-ov-initials=\"";
+      appendEscaped(out, comment->initials, true);
+      out += "\"";
+    }
+    out += ">";
     StoryWriter w(doc, base, noteCount, imageText);
     std::size_t i = 0;
     std::string body;
@@ -454,7 +464,7 @@ void writeNotes(const LegacyDocument& doc, const TextFormatting& base, std::stri
     for (std::size_t k = 0; k < doc.comments.size(); ++k) {
       const DocComment& comment = doc.comments[k];
       const std::string id = std::to_string(k + 1);
-      writeNoteItem(doc, base, out, noteCount, imageText, "comment", id, comment.content);
+      writeNoteItem(doc, base, out, noteCount, imageText, "comment", id, comment.content, &comment);
     }
     out += "</ol>";
   }
@@ -529,8 +539,22 @@ PageSource docPageSource(std::span<const std::uint8_t> bytes) {
   base.fontSizePt = normal.fontSizePt;
   int noteCount = 0;
   std::size_t imageText = 0;
-  source.header = storyHtml(doc, base, doc.header, noteCount, imageText);
-  source.footer = storyHtml(doc, base, doc.footer, noteCount, imageText);
+  const DocHeadersFooters& stories = doc.headersFooters;
+  // With a first page of its own, the other pages show the odd pages' (maybe none).
+  source.header = storyHtml(doc, base, stories.titlePage ? stories.oddHeader : doc.header,
+                            noteCount, imageText);
+  source.footer = storyHtml(doc, base, stories.titlePage ? stories.oddFooter : doc.footer,
+                            noteCount, imageText);
+  source.titlePage = stories.titlePage;
+  source.evenAndOdd = stories.facingPages;
+  if (stories.titlePage) {
+    source.firstHeader = storyHtml(doc, base, stories.firstHeader, noteCount, imageText);
+    source.firstFooter = storyHtml(doc, base, stories.firstFooter, noteCount, imageText);
+  }
+  if (stories.facingPages) {
+    source.evenHeader = storyHtml(doc, base, stories.evenHeader, noteCount, imageText);
+    source.evenFooter = storyHtml(doc, base, stories.evenFooter, noteCount, imageText);
+  }
   for (const DocPictureData& pic : doc.pictures) {
     PageSource::Picture& out = source.pictures.emplace_back();
     if (pic.storable) out.file = storedPicture(pic.blipType, pic.blipInstance, pic.blip);

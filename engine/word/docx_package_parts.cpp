@@ -1,6 +1,9 @@
 #include "word/docx_package_parts.h"
 
 #include <array>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 
 namespace orvane::word::parts {
 namespace {
@@ -311,6 +314,29 @@ std::string customProperties() {
          "<Properties"
          " xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\""
          " xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\"/>";
+}
+
+std::string utcTimestamp() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t seconds = system_clock::to_time_t(now);
+  const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                static_cast<int>(millis));
+  return text;
+}
+
+void putCommonEntries(zip::Package& zip) {
+  zip.put("_rels/.rels", packageRelationships());
+  zip.put("docProps/core.xml", coreProperties(utcTimestamp()));
+  zip.put("docProps/app.xml", appProperties());
+  zip.put("docProps/custom.xml", customProperties());
+  zip.put("word/fontTable.xml", fontTable());
+  zip.put("word/_rels/fontTable.xml.rels", emptyRelationships());
 }
 
 }  // namespace orvane::word::parts

@@ -3,7 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "containers/zip_package.h"
+
 namespace orvane::word::parts {
+
+// What a document without content shows, so that no reader takes it for a damaged file.
+inline constexpr std::string_view kEmptyDocument = "（空文档）";
 
 inline constexpr std::string_view kDeclaration =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
@@ -30,5 +35,11 @@ std::string fontTable();
 std::string coreProperties(std::string_view timestamp);
 std::string appProperties();
 std::string customProperties();
+// The current time in that form.
+std::string utcTimestamp();
+
+// The entries every written package holds whatever it shows: the package relationships, the
+// document properties (created now), and the font table with its (empty) relationships.
+void putCommonEntries(zip::Package& zip);
 
 }  // namespace orvane::word::parts

@@ -1,9 +1,6 @@
 #include "word/docx_page_package.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -12,30 +9,15 @@
 #include "containers/xml_tree.h"
 #include "containers/zip_package.h"
 #include "word/docx_block_writer.h"
+#include "word/docx_list_definition.h"
 #include "word/docx_package_parts.h"
 
 namespace orvane::word {
 namespace {
 
-constexpr std::string_view kEmptyDocument = "（空文档）";
 constexpr std::string_view kRelationshipsNs =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-constexpr std::string_view kBullets[9] = {"●", "○", "■", "●", "○", "■", "●", "○", "■"};
 constexpr int kA4Width = 11906, kA4Height = 16838, kInch = 1440;
-
-std::string utcTimestamp() {
-  using namespace std::chrono;
-  const auto now = system_clock::now();
-  const std::time_t seconds = system_clock::to_time_t(now);
-  const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                static_cast<int>(millis));
-  return text;
-}
 
 class NewParts : public BlockWriterParts {
  public:
@@ -119,26 +101,7 @@ class NewParts : public BlockWriterParts {
   }
   std::optional<int> newList(const std::vector<ListLevel>& levels) override {
     const int id = ++lists_;
-    const bool bullets = !levels.empty() && levels[0].format == "bullet";
-    numbering_ += "<w:abstractNum w:abstractNumId=\"" + std::to_string(id) +
-                  "\"><w:multiLevelType w:val=\"hybridMultilevel\"/>";
-    static constexpr const char* kCycle[3] = {"decimal", "lowerLetter", "lowerRoman"};
-    for (int k = 0; k < 9; ++k) {
-      ListLevel level;
-      if (static_cast<std::size_t>(k) < levels.size() && !levels[k].format.empty()) {
-        level = levels[k];
-      } else {
-        level.format = bullets ? "bullet" : kCycle[k % 3];
-      }
-      const std::string text =
-          level.format == "bullet" ? std::string(kBullets[k]) : "%" + std::to_string(k + 1) + ".";
-      numbering_ += "<w:lvl w:ilvl=\"" + std::to_string(k) + "\"><w:start w:val=\"" +
-                    std::to_string(level.start) + "\"/><w:numFmt w:val=\"" + level.format +
-                    "\"/><w:lvlText w:val=\"" + xml::escape(text) +
-                    "\"/><w:lvlJc w:val=\"left\"/><w:pPr><w:ind w:left=\"" +
-                    std::to_string(720 * (k + 1)) + "\" w:hanging=\"360\"/></w:pPr></w:lvl>";
-    }
-    numbering_ += "</w:abstractNum>";
+    numbering_ += abstractListDefinition(id, levels);
     nums_ += "<w:num w:numId=\"" + std::to_string(id) + "\"><w:abstractNumId w:val=\"" +
              std::to_string(id) + "\"/></w:num>";
     return id;
@@ -259,9 +222,15 @@ std::string notesPart(std::string base, bool endnote, bool comments, NewParts& n
       first = false;
     }
     styled.append(content, at);
-    notes += "<w:" + kind + " w:id=\"" + std::to_string(note.target.id) + "\"" +
-             (comments ? " w:author=\"\" w:initials=\"\"" : "") + ">" + styled + "</w:" + kind +
-             ">";
+    std::string who;  // a comment's author, as the converter gave it
+    if (comments) {
+      who = " w:author=\"" +
+            xml::escape(xml::safeText(note.item.attribute("data-ov-author").value())) +
+            "\" w:initials=\"" +
+            xml::escape(xml::safeText(note.item.attribute("data-ov-initials").value())) + "\"";
+    }
+    notes += "<w:" + kind + " w:id=\"" + std::to_string(note.target.id) + "\"" + who + ">" +
+             styled + "</w:" + kind + ">";
   }
   base.insert(base.rfind("</w:" + kind + "s>"), notes);
   return base;
@@ -293,31 +262,52 @@ std::vector<std::uint8_t> writePagePackage(const PageContent& page, const PageSo
   auto addContentType = [&](const std::string& entry) {
     contentTypes.insert(contentTypes.rfind("</Types>"), entry);
   };
-  for (const auto& [html, footer] : {std::pair{&source.header, false}, {&source.footer, true}}) {
-    if (html->empty()) continue;
-    const std::string name = footer ? "footer1" : "header1";
-    const std::string part = headerFooterPart(*html, footer, newParts);
+  // Each header and footer the source has as a part of its own, referred to from the section
+  // for the pages it stands on.
+  struct Story {
+    const std::string* html;
+    bool footer;
+    const char* type;
+    bool written;
+  };
+  const Story stories[] = {
+      {&source.header, false, "default", true},
+      {&source.footer, true, "default", true},
+      {&source.firstHeader, false, "first", source.titlePage},
+      {&source.firstFooter, true, "first", source.titlePage},
+      {&source.evenHeader, false, "even", source.evenAndOdd},
+      {&source.evenFooter, true, "even", source.evenAndOdd},
+  };
+  std::vector<std::pair<std::string, const Story*>> written;  // part name, story
+  int headers = 0, footers = 0;
+  for (const Story& story : stories) {
+    // A first or even page without its own stays blank, as in the original: an empty part.
+    const bool own = story.type != std::string_view("default");
+    if (!story.written || (story.html->empty() && !own)) continue;
+    const std::string kind = story.footer ? "footer" : "header";
+    const std::string name = kind + std::to_string(story.footer ? ++footers : ++headers);
+    const std::string part = headerFooterPart(*story.html, story.footer, newParts);
     zip.put("word/" + name + ".xml", part);
     zip.put("word/_rels/" + name + ".xml.rels",
             withRelationships(parts::emptyRelationships(), newParts.takeRelationships()));
     addContentType("<Override PartName=\"/word/" + name +
                    ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
                    "wordprocessingml." +
-                   (footer ? "footer" : "header") + "+xml\"/>");
+                   kind + "+xml\"/>");
+    written.emplace_back(name, &story);
   }
-  std::string headerRels;  // the document's relationships to its header and footer
-  for (const auto& [html, footer] : {std::pair{&source.header, false}, {&source.footer, true}}) {
-    if (html->empty()) continue;
-    const std::string kind = footer ? "footer" : "header";
-    const std::string id = newParts.relationship(kind, kind + "1.xml");
-    sectionParts += "<w:" + kind + "Reference w:type=\"default\" r:id=\"" + id + "\"/>";
+  std::string headerRels;  // the document's relationships to its headers and footers
+  for (const auto& [name, story] : written) {
+    const std::string kind = story->footer ? "footer" : "header";
+    const std::string id = newParts.relationship(kind, name + ".xml");
+    sectionParts += "<w:" + kind + "Reference w:type=\"" + story->type + "\" r:id=\"" + id + "\"/>";
   }
   headerRels = newParts.takeRelationships();
 
   if (page.root()) newParts.collectNotes(page.root());
   std::string body = page.root() ? writePageBlocks(page.root(), newParts) : std::string();
   if (body.empty()) {
-    body = "<w:p><w:r><w:t>" + std::string(kEmptyDocument) + "</w:t></w:r></w:p>";
+    body = "<w:p><w:r><w:t>" + std::string(parts::kEmptyDocument) + "</w:t></w:r></w:p>";
   }
   const std::string bodyRels = newParts.takeRelationships();
   const std::string footnotes = notesPart(parts::footnotes(), false, false, newParts);
@@ -343,25 +333,26 @@ std::vector<std::uint8_t> writePagePackage(const PageContent& page, const PageSo
       twips(source.rightTwips, kInch) + "\" w:bottom=\"" + twips(source.bottomTwips, kInch) +
       "\" w:left=\"" + twips(source.leftTwips, kInch) + "\" w:header=\"" +
       twips(source.headerTwips, 708) + "\" w:footer=\"" + twips(source.footerTwips, 708) +
-      "\" w:gutter=\"0\"/><w:docGrid w:linePitch=\"360\"/>"
-      "</w:sectPr></w:body></w:document>";
+      "\" w:gutter=\"0\"/>" + (source.titlePage ? "<w:titlePg/>" : "") +
+      "<w:docGrid w:linePitch=\"360\"/></w:sectPr></w:body></w:document>";
   for (const auto& [extension, type] : newParts.extensions()) {
     if (extension == "bmp") continue;  // already a default
     addContentType("<Default Extension=\"" + extension + "\" ContentType=\"" + type + "\"/>");
   }
   zip.put("[Content_Types].xml", contentTypes);
-  zip.put("_rels/.rels", parts::packageRelationships());
-  zip.put("docProps/core.xml", parts::coreProperties(utcTimestamp()));
-  zip.put("docProps/app.xml", parts::appProperties());
-  zip.put("docProps/custom.xml", parts::customProperties());
+  parts::putCommonEntries(zip);
   zip.put("word/document.xml", document);
   zip.put("word/styles.xml", styles());
   zip.put("word/numbering.xml", newParts.numbering());
   zip.put("word/footnotes.xml", footnotes);
   zip.put("word/endnotes.xml", endnotes);
-  zip.put("word/settings.xml", parts::settings());
+  std::string settings = parts::settings();
+  if (source.evenAndOdd) {
+    const std::size_t at = settings.find("<w:compat>");
+    if (at != std::string::npos) settings.insert(at, "<w:evenAndOddHeaders/>");
+  }
+  zip.put("word/settings.xml", settings);
   zip.put("word/comments.xml", comments);
-  zip.put("word/fontTable.xml", parts::fontTable());
   zip.put("word/_rels/document.xml.rels",
           withRelationships(parts::documentRelationships(), headerRels + bodyRels));
   zip.put("word/_rels/footnotes.xml.rels",
@@ -370,7 +361,6 @@ std::vector<std::uint8_t> writePagePackage(const PageContent& page, const PageSo
           withRelationships(parts::emptyRelationships(), endnoteRels));
   zip.put("word/_rels/comments.xml.rels",
           withRelationships(parts::emptyRelationships(), commentRels));
-  zip.put("word/_rels/fontTable.xml.rels", parts::emptyRelationships());
   return zip.generate(zip::Method::Deflate);
 }
 

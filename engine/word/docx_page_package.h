@@ -19,6 +19,10 @@ struct PageSource {
   int headerTwips = 0, footerTwips = 0;  // edge to header and footer; 708 where 0
   // Header and footer as page fragments (the converter's HTML); empty: none.
   std::string header, footer;
+  // The first page's, written when `titlePage`; the even pages', written when `evenAndOdd`
+  // (the header and footer above are then the odd pages').
+  std::string firstHeader, firstFooter, evenHeader, evenFooter;
+  bool titlePage = false, evenAndOdd = false;
   // The originals of the pictures the page shows as notice boxes, by their
   // `data-ov-picture` number; an empty entry has none.
   struct Picture {

@@ -19,9 +19,11 @@
 #include "word/docx_package.h"
 #include "word/docx_patch_notes.h"
 #include "word/docx_patch_paragraph.h"
+#include "word/docx_patch_parts.h"
 #include "word/docx_patch_table.h"
 #include "word/html_text.h"
 #include "word/word_error.h"
+#include "word/xml_print.h"
 #include "word/xml_spans.h"
 
 namespace orvane::word {
@@ -29,122 +31,6 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 constexpr int kLevel = 6;  // the level generate() deflates written entries at
-constexpr std::string_view kRelationshipsNs =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-
-std::string attrValue(std::string_view name, std::string_view value) {
-  return " " + std::string(name) + "=\"" + xml::escape(value) + "\"";
-}
-
-// Relationships, pictures and styles of the package the new blocks go into.
-class PatchParts : public BlockWriterParts {
- public:
-  PatchParts(zip::Package& zip, std::string mainPath) : zip_(zip), mainPath_(std::move(mainPath)) {
-    const auto slash = mainPath_.rfind('/');
-    folder_ = slash == std::string::npos ? "" : mainPath_.substr(0, slash + 1);
-    relsPath_ = folder_ + "_rels/" + mainPath_.substr(folder_.size()) + ".rels";
-  }
-
-  // The styles are read the first time a new block asks for one.
-  void useStyles(const DocxPackage& package) { package_ = &package; }
-  void readStyles(const DocxPackage& package) const {
-    for (const auto& [id, rel] : package.relationships(mainPath_)) {
-      if (rel.type != "styles" || rel.external) continue;
-      const auto path = package.findEntry(rel.target);
-      if (!path) continue;
-      try {
-        auto part = package.loadXml(*path);
-        for (pugi::xml_node s = part->root().child("w:style"); s; s = s.next_sibling("w:style")) {
-          styles_.insert(s.attribute("w:styleId").value());
-        }
-      } catch (const std::exception&) {
-      }
-    }
-  }
-
-  std::optional<std::string> linkRelationship(std::string_view url) override {
-    return addRelationship("hyperlink", url, true);
-  }
-  std::optional<std::string> pictureRelationship(std::span<const std::uint8_t> bytes,
-                                                 std::string_view extension) override {
-    std::string name;
-    do {
-      name = "media/ov-picture" + std::to_string(++pictures_) + "." + std::string(extension);
-    } while (zip_.contains(folder_ + name));
-    zip_.putBytes(folder_ + name, bytes);
-    extensions_.insert(std::string(extension));
-    return addRelationship("image", name, false);
-  }
-  std::optional<int> newList(const std::vector<ListLevel>&) override { return std::nullopt; }
-  bool hasStyle(std::string_view id) const override {
-    if (package_) {
-      readStyles(*package_);
-      package_ = nullptr;
-    }
-    return styles_.contains(std::string(id));
-  }
-  int nextDrawingId() override { return ++drawingId_; }
-
-  // Writes the parts the new blocks changed.
-  void finish() {
-    if (!added_.empty()) {
-      std::string rels = relsText();
-      const std::size_t close = rels.rfind("</");
-      if (close == std::string::npos) throw WordError("the document's relationships are damaged");
-      rels.insert(close, added_);
-      zip_.put(relsPath_, rels);
-    }
-    if (!extensions_.empty() && zip_.contains("[Content_Types].xml")) {
-      std::string types = zip_.readText("[Content_Types].xml");
-      std::string defaults;
-      for (const std::string& ext : extensions_) {
-        if (types.find("Extension=\"" + ext + "\"") != std::string::npos) continue;
-        defaults += "<Default Extension=\"" + ext + "\" ContentType=\"image/" +
-                    (ext == "jpg" ? std::string("jpeg") : ext) + "\"/>";
-      }
-      const std::size_t close = types.rfind("</");
-      if (!defaults.empty() && close != std::string::npos) {
-        types.insert(close, defaults);
-        zip_.put("[Content_Types].xml", types);
-      }
-    }
-  }
-
- private:
-  std::string relsText() {
-    if (!relsLoaded_) {
-      relsLoaded_ = true;
-      rels_ = zip_.contains(relsPath_)
-                  ? zip_.readText(relsPath_)
-                  : "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships "
-                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                    "</Relationships>";
-    }
-    return rels_;
-  }
-  std::optional<std::string> addRelationship(std::string_view type, std::string_view target,
-                                             bool external) {
-    const std::string rels = relsText();
-    std::string id;
-    do {
-      id = "rIdOv" + std::to_string(++relationships_);
-    } while (rels.find("\"" + id + "\"") != std::string::npos);
-    added_ += "<Relationship" + attrValue("Id", id) +
-              attrValue("Type", std::string(kRelationshipsNs) + std::string(type)) +
-              attrValue("Target", xml::safeText(target)) +
-              (external ? std::string(" TargetMode=\"External\"") : std::string()) + "/>";
-    return id;
-  }
-
-  zip::Package& zip_;
-  std::string mainPath_, folder_, relsPath_;
-  mutable const DocxPackage* package_ = nullptr;
-  mutable std::set<std::string> styles_;
-  std::set<std::string> extensions_;
-  std::string rels_, added_;
-  bool relsLoaded_ = false;
-  int relationships_ = 0, pictures_ = 0, drawingId_ = 100000;
-};
 
 // One item of the page in order: an anchored block, or page content without an anchor.
 struct PageItem {
@@ -202,6 +88,11 @@ void collectItems(pugi::xml_node parent, std::vector<PageItem>& items, int depth
       continue;
     }
     if ((name == "ul" || name == "ol") && isNotesList(n)) continue;  // the notes keep their part
+    // A list wholly new to the page is written whole, as a list of its own.
+    if ((name == "ul" || name == "ol") && !hasAnchorInside(n)) {
+      items.push_back({n, std::nullopt});
+      continue;
+    }
     if (name == "ul" || name == "ol" || ((name == "div" || name == "li") && hasAnchorInside(n))) {
       collectItems(n, items, depth + 1);
       continue;
@@ -325,17 +216,6 @@ struct BodyChild {
   }
 };
 
-std::string serialize(pugi::xml_node node) {
-  struct Writer : pugi::xml_writer {
-    std::string out;
-    void write(const void* data, size_t size) override {
-      out.append(static_cast<const char*>(data), size);
-    }
-  } writer;
-  node.print(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  return writer.out;
-}
-
 // A paragraph of a text box as the page shows it, with the same paragraph of the box's other
 // form (the choice and the fallback of an alternative) when there is one.
 struct BoxParagraph {
@@ -438,8 +318,8 @@ std::string patchWrapper(pugi::xml_node wrapper, std::span<const PageItem> shown
       lineUp = false;
     }
   }
-  if (lineUp) return serialize(node);
-  if (!content) return serialize(wrapper);
+  if (lineUp) return printXml(node);
+  if (!content) return printXml(wrapper);
   // Written anew inside the kept wrapper.
   std::string written;
   for (const PageItem& item : shown) written += writePageBlock(item.element, parts);
@@ -456,7 +336,7 @@ std::string patchWrapper(pugi::xml_node wrapper, std::span<const PageItem> shown
     n = next;
   }
   if (!marker) marker = content.append_child("ov-holder");
-  std::string text = serialize(node);
+  std::string text = printXml(node);
   const std::size_t at = text.find("<ov-holder/>");
   if (at != std::string::npos) text.replace(at, std::string_view("<ov-holder/>").size(), written);
   return text;
@@ -503,8 +383,7 @@ std::vector<std::uint8_t> patchDocxPackage(std::span<const std::uint8_t> origina
     }
   }
 
-  PatchParts parts(zip, mainPath);
-  parts.useStyles(package);
+  PatchParts parts(zip, package, mainPath, mainPath);
 
   std::string out;
   out.reserve(text.size() + 4096);
@@ -555,7 +434,7 @@ std::vector<std::uint8_t> patchDocxPackage(std::span<const std::uint8_t> origina
                 std::clamp(ilvl.attribute("w:val").as_int() + neighbour->deeper, 0, 8);
             ilvl.attribute("w:val").set_value(level);
           }
-          out += serialize(p);
+          out += printXml(p);
           lastWasTable = false;
           ++i;
           continue;
@@ -626,13 +505,13 @@ std::vector<std::uint8_t> patchDocxPackage(std::span<const std::uint8_t> origina
         const bool edited =
             !block.kept &&
             patchParagraph(p, block.element, {k == 0, k + 1 == hostChanged.size()}, &parts);
-        out += edited || boxCount > 0 ? serialize(p) : std::string(original_xml(child));
+        out += edited || boxCount > 0 ? printXml(p) : std::string(original_xml(child));
       }
     } else if (kind == "w:tbl" && name == "table") {
       pugi::xml_document copy;
       pugi::xml_node table = copy.append_copy(child.node());
       if (patchTable(table, item.element, parts)) {
-        out += serialize(table);
+        out += printXml(table);
       } else {
         if (lastWasTable) out += "<w:p/>";
         out += writePageBlock(item.element, parts);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "word/docx_patch_paragraph.h"
+#include "word/docx_patch_parts.h"
+#include "word/xml_print.h"
 #include "word/xml_spans.h"
 
 namespace orvane::word {
@@ -27,17 +29,6 @@ void collectNotes(pugi::xml_node parent, PageNotes& footnotes, PageNotes& endnot
       collectNotes(n, footnotes, endnotes, depth + 1);
     }
   }
-}
-
-std::string serialize(pugi::xml_node node) {
-  struct Writer : pugi::xml_writer {
-    std::string out;
-    void write(const void* data, size_t size) override {
-      out.append(static_cast<const char*>(data), size);
-    }
-  } writer;
-  node.print(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  return writer.out;
 }
 
 // The value of the attribute `name` in the start tag `tag` ("" when absent).
@@ -83,7 +74,7 @@ void dropBackLinks(pugi::xml_node parent, int depth) {
 
 // Patches one note to show the blocks of its page item; false when nothing changed or when
 // the note holds more than paragraphs (it is left as it is).
-bool patchNote(pugi::xml_node note, pugi::xml_node pageItem) {
+bool patchNote(pugi::xml_node note, pugi::xml_node pageItem, PatchParts& parts) {
   pugi::xml_document scratch;
   const pugi::xml_node item = scratch.append_copy(pageItem);
   dropBackLinks(item, 0);
@@ -105,14 +96,14 @@ bool patchNote(pugi::xml_node note, pugi::xml_node pageItem) {
   bool changed = false;
   const std::size_t common = std::min(paragraphs.size(), blocks.size());
   for (std::size_t k = 0; k < common; ++k) {
-    changed = patchParagraph(paragraphs[k], blocks[k]) || changed;
+    changed = patchParagraph(paragraphs[k], blocks[k], {}, &parts) || changed;
   }
   // Paragraphs added on the page are copies of the last one; removed ones go.
   pugi::xml_node last = paragraphs[common - 1];
   pugi::xml_node model = last;
   for (std::size_t k = common; k < blocks.size(); ++k) {
     last = note.insert_copy_after(model, last);
-    patchParagraph(last, blocks[k], {false, false});
+    patchParagraph(last, blocks[k], {false, false}, &parts);
     changed = true;
   }
   for (std::size_t k = common; k < paragraphs.size(); ++k) {
@@ -125,7 +116,7 @@ bool patchNote(pugi::xml_node note, pugi::xml_node pageItem) {
 // The notes part's text with each note the page changed written anew; empty when none
 // changed or the part cannot be read as expected.
 std::string patchPart(std::string_view text, std::string_view rootName, std::string_view noteName,
-                      const PageNotes& notes) {
+                      const PageNotes& notes, PatchParts& parts) {
   const std::size_t root = nextTag(text, 0);
   if (root == std::string_view::npos || tagName(text, root) != rootName) return {};
   const std::size_t rootEnd = startTagEnd(text, root);
@@ -149,14 +140,21 @@ std::string patchPart(std::string_view text, std::string_view rootName, std::str
                          pugi::encoding_utf8)) {
       continue;
     }
-    if (!patchNote(doc.document_element(), found->second)) continue;
+    if (!patchNote(doc.document_element(), found->second, parts)) continue;
     out.append(text, copied, lt - copied);
-    out += serialize(doc.document_element());
+    out += printXml(doc.document_element());
     copied = end;
     changed = true;
   }
   if (!changed) return {};
   out.append(text, copied);
+  if (parts.addedRelationships() &&
+      text.substr(root, rootEnd - root).find("xmlns:r=") == std::string_view::npos) {
+    // Links the notes gained refer to their relationships through this prefix.
+    const std::size_t nameEnd = root + 1 + rootName.size();
+    out.insert(nameEnd,
+               " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"");
+  }
   return out;
 }
 
@@ -176,9 +174,12 @@ void patchNotes(zip::Package& zip, const DocxPackage& package, const std::string
     const auto path = package.findEntry(rel.target);
     if (!path || !zip.contains(*path)) continue;
     const std::string text = zip.readText(*path);
+    PatchParts parts(zip, package, *path, mainPath);
     std::string patched = patchPart(text, foot ? "w:footnotes" : "w:endnotes",
-                                    foot ? "w:footnote" : "w:endnote", notes);
-    if (!patched.empty()) zip.put(*path, patched);
+                                    foot ? "w:footnote" : "w:endnote", notes, parts);
+    if (patched.empty()) continue;
+    zip.put(*path, patched);
+    parts.finish();
   }
 }
 

@@ -1,9 +1,6 @@
 #include "word/docx_writer.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <ctime>
 
 #include "containers/xml_text.h"
 #include "containers/xml_tree.h"
@@ -13,7 +10,6 @@
 namespace orvane::word {
 namespace {
 
-constexpr std::string_view kEmptyDocument = "（空文档）";
 // A4 width less the two one-inch margins, in twentieths of a point.
 constexpr std::size_t kTextWidth = 11906 - 2 * 1440;
 
@@ -83,7 +79,7 @@ std::string documentPart(const DocxItems& items) {
   for (const DocxBodyItem& item : items) {
     body += item.kind == DocxBodyItem::Kind::Table ? table(item.rows) : paragraph(item.paragraph);
   }
-  if (body.empty()) body = paragraph({std::string(kEmptyDocument), 0, -1});
+  if (body.empty()) body = paragraph({std::string(parts::kEmptyDocument), 0, -1});
   return std::string(parts::kDeclaration) + "<w:document" +
          std::string(parts::documentNamespaces()) + " mc:Ignorable=\"w14 w15 wp14\"><w:body>" +
          body +
@@ -93,29 +89,12 @@ std::string documentPart(const DocxItems& items) {
          "<w:docGrid w:linePitch=\"360\"/></w:sectPr></w:body></w:document>";
 }
 
-std::string utcTimestamp() {
-  using namespace std::chrono;
-  const auto now = system_clock::now();
-  const std::time_t seconds = system_clock::to_time_t(now);
-  const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                static_cast<int>(millis));
-  return text;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> writeDocxPackage(const DocxItems& items) {
   zip::Package package;
   package.put("[Content_Types].xml", parts::contentTypes());
-  package.put("_rels/.rels", parts::packageRelationships());
-  package.put("docProps/core.xml", parts::coreProperties(utcTimestamp()));
-  package.put("docProps/app.xml", parts::appProperties());
-  package.put("docProps/custom.xml", parts::customProperties());
+  parts::putCommonEntries(package);
   package.put("word/document.xml", documentPart(items));
   package.put("word/styles.xml", parts::styles());
   package.put("word/numbering.xml", parts::numbering());
@@ -123,9 +102,8 @@ std::vector<std::uint8_t> writeDocxPackage(const DocxItems& items) {
   package.put("word/endnotes.xml", parts::endnotes());
   package.put("word/settings.xml", parts::settings());
   package.put("word/comments.xml", parts::comments());
-  package.put("word/fontTable.xml", parts::fontTable());
   package.put("word/_rels/document.xml.rels", parts::documentRelationships());
-  for (const char* part : {"footnotes", "endnotes", "comments", "fontTable"}) {
+  for (const char* part : {"footnotes", "endnotes", "comments"}) {
     package.put("word/_rels/" + std::string(part) + ".xml.rels", parts::emptyRelationships());
   }
   return package.generate(zip::Method::Deflate);

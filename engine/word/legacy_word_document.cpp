@@ -21,8 +21,10 @@ namespace {
 
 // Header and footer stories: six separators first, then six per section.
 constexpr std::size_t kFirstSectionStory = 6;
-constexpr std::size_t kOddHeader = 1, kOddFooter = 3, kFirstHeader = 4, kFirstFooter = 5;
+constexpr std::size_t kEvenHeader = 0, kOddHeader = 1, kEvenFooter = 2, kOddFooter = 3,
+                      kFirstHeader = 4, kFirstFooter = 5;
 constexpr std::size_t kMaxInstruction = 4096;
+constexpr std::size_t kMaxAuthorName = 255;  // characters; Word keeps no longer names
 
 uint32_t u32At(std::span<const uint8_t> b, std::size_t at) {
   return at + 4 <= b.size() ? le::u32(b, at) : 0;
@@ -139,6 +141,7 @@ class DocumentReader {
     }
     out_.baseChars = styles_.style(0).chars;
     readPage();
+    readHeaderPages();
     out_.body = readStory(0, bodyEnd, true);
     if (!storiesKnown) return;
     readComments();
@@ -158,20 +161,23 @@ class DocumentReader {
       trimNoteStart(out_.notes[i].content);
     }
     const auto hdd = plcPositions(file_.table, fib.plcfHdd, 0);
-    auto story = [&](std::size_t preferred, std::size_t fallback) -> DocStory {
-      for (std::size_t index : {preferred, fallback}) {
-        const std::size_t k = kFirstSectionStory + index;
-        if (k + 1 >= hdd.size()) continue;
-        const uint64_t a = std::min<uint64_t>(hdd[k], fib.ccpHdd);
-        const uint64_t b = std::min<uint64_t>(hdd[k + 1], fib.ccpHdd);
-        if (a >= b) continue;
-        DocStory s = readStory(fib.headerStart() + a, fib.headerStart() + b, false);
-        if (!s.empty()) return s;
-      }
-      return {};
+    auto story = [&](std::size_t index) -> DocStory {
+      const std::size_t k = kFirstSectionStory + index;
+      if (k + 1 >= hdd.size()) return {};
+      const uint64_t a = std::min<uint64_t>(hdd[k], fib.ccpHdd);
+      const uint64_t b = std::min<uint64_t>(hdd[k + 1], fib.ccpHdd);
+      if (a >= b) return {};
+      return readStory(fib.headerStart() + a, fib.headerStart() + b, false);
     };
-    out_.header = story(kOddHeader, kFirstHeader);
-    out_.footer = story(kOddFooter, kFirstFooter);
+    DocHeadersFooters& stories = out_.headersFooters;
+    stories.evenHeader = story(kEvenHeader);
+    stories.oddHeader = story(kOddHeader);
+    stories.evenFooter = story(kEvenFooter);
+    stories.oddFooter = story(kOddFooter);
+    stories.firstHeader = story(kFirstHeader);
+    stories.firstFooter = story(kFirstFooter);
+    out_.header = stories.oddHeader.empty() ? stories.firstHeader : stories.oddHeader;
+    out_.footer = stories.oddFooter.empty() ? stories.firstFooter : stories.oddFooter;
     if (fib.ccpHdrTxbx > 0) out_.messages.push_back("Text boxes of headers not shown");
     if (textBoxesShown_ < textBoxOf_.size()) out_.messages.push_back("Text boxes not shown");
   }
@@ -193,19 +199,41 @@ class DocumentReader {
     std::optional<uint32_t> data;  // the field's data (a form field's FFData) in the Data stream
   };
 
-  // Page size and margins from the last section's properties (SEPX).
-  void readPage() {
+  // The properties (SEPX) of the first section, or of the last; nullopt when there are none.
+  std::optional<std::span<const uint8_t>> sectionProperties(bool last) const {
     const auto cps = plcPositions(file_.table, file_.fib.plcfSed, 12);
-    if (cps.size() < 2) return;
-    const std::size_t sed = file_.fib.plcfSed.fc + 4 * cps.size() + 12 * (cps.size() - 2);
+    if (cps.size() < 2) return std::nullopt;
+    const std::size_t index = last ? cps.size() - 2 : 0;
+    const std::size_t sed = file_.fib.plcfSed.fc + 4 * cps.size() + 12 * index;
     const uint32_t fcSepx = u32At(*file_.table, sed + 2);
     const std::span<const uint8_t> stream = file_.wordDocument;
-    if (fcSepx == 0xFFFFFFFFu || uint64_t{fcSepx} + 2 > stream.size()) return;
+    if (fcSepx == 0xFFFFFFFFu || uint64_t{fcSepx} + 2 > stream.size()) return std::nullopt;
     const std::size_t cb = le::u16(stream, fcSepx);
-    if (uint64_t{fcSepx} + 2 + cb > stream.size()) return;
+    if (uint64_t{fcSepx} + 2 + cb > stream.size()) return std::nullopt;
+    return stream.subspan(fcSepx + 2, cb);
+  }
+
+  // Which pages have headers and footers of their own: the first page as the first section
+  // says (sprmSFTitlePage), even pages as the document says (the DOP's fFacingPages).
+  void readHeaderPages() {
+    if (const auto sepx = sectionProperties(false)) {
+      forEachSprm(*sepx, [&](uint16_t code, std::span<const uint8_t> op) {
+        if (code == 0x300A && !op.empty()) out_.headersFooters.titlePage = op[0] != 0;
+      });
+    }
+    const FcLcb dop = file_.fib.dop;
+    if (file_.table && dop.lcb > 0 && dop.fc < file_.table->size()) {
+      out_.headersFooters.facingPages = ((*file_.table)[dop.fc] & 1) != 0;
+    }
+  }
+
+  // Page size and margins from the last section's properties (SEPX).
+  void readPage() {
+    const auto sepx = sectionProperties(true);
+    if (!sepx) return;
     // Word's defaults for what the section leaves out: Letter with its usual margins.
     DocPage page{12240, 15840, 1440, 1800, 1440, 1800, 720, 720};
-    forEachSprm(stream.subspan(fcSepx + 2, cb), [&](uint16_t code, std::span<const uint8_t> op) {
+    forEachSprm(*sepx, [&](uint16_t code, std::span<const uint8_t> op) {
       if (op.size() < 2) return;
       const int v = static_cast<int16_t>(le::u16(op, 0));
       const int u = le::u16(op, 0);
@@ -267,18 +295,46 @@ class DocumentReader {
     for (std::size_t i = 0; i + 1 < cps.size(); ++i) {
       if (cps[i] >= file_.fib.ccpText || (i > 0 && cps[i] <= cps[i - 1])) return;
     }
+    const std::vector<std::string> authors = commentAuthors();
     const std::size_t data = plc.fc + 4 * cps.size();
     for (std::size_t i = 0; i + 1 < cps.size(); ++i) {
       const std::size_t entry = data + 30 * i;
       std::u16string initials;
+      std::string author;
       if (entry + 20 <= file_.table->size()) {
         const std::size_t count = std::min<std::size_t>(le::u16(*file_.table, entry), 9);
         for (std::size_t k = 0; k < count; ++k) {
           initials += static_cast<char16_t>(le::u16(*file_.table, entry + 2 + 2 * k));
         }
       }
-      commentAt_.try_emplace(cps[i], static_cast<int>(i), utf16::toUtf8(initials));
+      if (entry + 22 <= file_.table->size()) {
+        const std::size_t ibst = le::u16(*file_.table, entry + 20);
+        if (ibst < authors.size()) author = authors[ibst];
+      }
+      commentAt_.try_emplace(
+          cps[i], CommentMark{static_cast<int>(i), utf16::toUtf8(initials), std::move(author)});
     }
+  }
+
+  // The comment authors' names (GrpXstAtnOwners): counted UTF-16 strings back to back.
+  std::vector<std::string> commentAuthors() const {
+    std::vector<std::string> names;
+    const FcLcb at = file_.fib.grpXstAtnOwners;
+    if (!file_.table || uint64_t{at.fc} + at.lcb > file_.table->size()) return names;
+    const std::span<const uint8_t> group =
+        std::span<const uint8_t>(*file_.table).subspan(at.fc, at.lcb);
+    for (std::size_t pos = 0; pos + 2 <= group.size() && names.size() < 0xFFFF;) {
+      const std::size_t count = le::u16(group, pos);
+      pos += 2;
+      if (pos + 2 * count > group.size()) break;
+      std::u16string name;
+      for (std::size_t k = 0; k < std::min<std::size_t>(count, kMaxAuthorName); ++k) {
+        name += static_cast<char16_t>(le::u16(group, pos + 2 * k));
+      }
+      pos += 2 * count;
+      names.push_back(utf16::toUtf8(name));
+    }
+    return names;
   }
 
   // The text of each comment referred to, from the comment story.
@@ -399,8 +455,8 @@ class DocumentReader {
     }
     if (body && c == 0x05) {
       if (auto it = commentAt_.find(cp); it != commentAt_.end()) {
-        commentIndex_.push_back(it->second.first);
-        out_.comments.push_back({it->second.second, {}});
+        commentIndex_.push_back(it->second.index);
+        out_.comments.push_back({it->second.initials, it->second.author, {}});
         add(DocInline::Kind::CommentReference, {}, sprms,
             static_cast<int>(out_.comments.size()) - 1);
         return;
@@ -673,7 +729,11 @@ class DocumentReader {
   std::set<uint32_t> boxesDone_;
   std::vector<uint32_t> boxesHere_;  // text boxes anchored in the paragraph being read
   std::size_t textBoxesShown_ = 0;
-  std::unordered_map<uint64_t, std::pair<int, std::string>> commentAt_;  // cp -> index, initials
+  struct CommentMark {
+    int index = 0;  // in the comment story
+    std::string initials, author;
+  };
+  std::unordered_map<uint64_t, CommentMark> commentAt_;  // by the reference's cp
   std::vector<int> commentIndex_;  // of each comment shown: its index in the comment story
 };
 

@@ -55,6 +55,7 @@ struct DocNote {
 
 struct DocComment {
   std::string initials;  // the author's, as the document gives them
+  std::string author;    // from the document's table of comment authors; may be empty
   DocStory content;
 };
 
@@ -76,8 +77,17 @@ struct DocPage {
   int headerTwips = 0, footerTwips = 0;  // from the page's edge to the header, the footer
 };
 
+// The first section's headers and footers as stored, by the pages they stand on.
+struct DocHeadersFooters {
+  DocStory evenHeader, oddHeader, evenFooter, oddFooter, firstHeader, firstFooter;
+  bool titlePage = false;    // the first page shows its own
+  bool facingPages = false;  // even pages show their own
+};
+
 struct LegacyDocument {
+  // The header and footer the page shows: the odd pages', else the first page's.
   DocStory body, header, footer;
+  DocHeadersFooters headersFooters;
   DocPage page;
   CharProps baseChars;               // the default paragraph style's character formatting
   std::vector<DocNote> notes;        // in the order of their first reference

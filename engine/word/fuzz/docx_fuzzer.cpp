@@ -111,6 +111,7 @@ std::string editedPage(std::string html) {
   };
   insertBefore("</p>", " x<a href=\"https://e.example/\">L</a>");
   insertBefore("</li>", "</li><li>n");
+  html += "<ol><li>n<ul><li>m</li></ul></li></ol>";  // a list of its own, numbered anew
   return html;
 }
 
@@ -158,8 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     save(asJson.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     asJson["html"] = result.html.substr(0, result.html.size() / 2);
     save(asJson.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-    // Edited: text, a link and a list item added in blocks and notes, and every block sent
-    // as a kept stub.
+    // Edited: text, a link and a list item added in blocks and notes, a new list, and every
+    // block sent as a kept stub.
     asJson["html"] = editedPage(result.html);
     save(asJson.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     asJson["html"] = stubbedPage(result.html);

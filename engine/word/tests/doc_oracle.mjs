@@ -128,7 +128,7 @@ for (const file of files) {
     all(html, /<input type="checkbox"/g).length, all(body, /<input type="checkbox"/g).length);
   // Comments: LibreOffice writes them as HTML comments; ours are the list of comment-N items.
   const commentTexts = (h) =>
-    all(h, /<li id="comment-\d+">([\s\S]*?)<\/li>/g).map((m) => text(m[1]).replace(/ ?\u2191$/, ""));
+    all(h, /<li id="comment-\d+"[^>]*>([\s\S]*?)<\/li>/g).map((m) => text(m[1]).replace(/ ?\u2191$/, ""));
   expectSame(name, "comments", commentTexts(html),
     all(body, /<!--([\s\S]*?)-->/g).map((m) => decode(m[1]).replace(/\s+/g, " ").trim()));
   // Exact and least line heights in whole points (LibreOffice gives inches).

@@ -146,7 +146,10 @@ TEST(DocToHtml, CheckBoxesCommentsAndTextBoxes) {
   EXPECT_NE(html.find("<p style=\"line-height:20pt\">Spaced"), std::string::npos);
   EXPECT_NE(html.find("A remark<sup><a href=\"#comment-1\" id=\"comment-ref-1\">[1]</a></sup>"),
             std::string::npos);
-  EXPECT_NE(html.find("<ol><li id=\"comment-1\"><p>"), std::string::npos);
+  // The author the page does not show goes with the comment, for a save to keep.
+  EXPECT_NE(html.find("<ol><li id=\"comment-1\" data-ov-author=\"Reviewer\" "
+                      "data-ov-initials=\"\"><p>"),
+            std::string::npos);
   EXPECT_LT(html.find("Before the box."), html.find("Inside the box."));
   EXPECT_LT(html.find("Inside the box."), html.find("After the box."));
   EXPECT_TRUE(out.messages.empty()) << out.messages.front();

@@ -10,9 +10,11 @@ dropped); without it the original's own page is edited. A .docx is saved by patc
 package: every entry but the main document part must then keep its stored bytes, and with
 --pixels LibreOffice's PDF pages after the first (where the edit is) must be
 pixel-identical. A .doc is written anew: LibreOffice must find the same page size and
-margins in both. With --more the page also gains, on its first page, a list item after
-"second", a link around "lists", a coloured word and a changed footnote, and LibreOffice
-must find each of them in the saved file."""
+margins in both, and the same comment authors and headers and footers for each kind of
+page in its flat OpenDocument reading. With --more the page also gains, on its first page,
+a list item after "second", a link around "lists", a coloured word, a changed footnote with a
+link, and a new numbered list with a nested level, and LibreOffice must find each of them in
+the saved file."""
 import json, os, re, shutil, subprocess, sys, zipfile
 
 cli, original, old, new, work = sys.argv[1:6]
@@ -25,9 +27,11 @@ MORE = [
     ("second</li>", "second</li><li>extra item</li>"),
     ("Between the lists.", 'Between the <a href="https://example.org/more">lists</a>.'),
     ("sits in this", 'sits <span style="color:#00a000">in</span> this'),
-    ("A footnote.", "A changed footnote."),
+    ("A footnote.", 'A changed <a href="https://example.org/note">footnote</a>.'),
+    ("sixth</li></ol>",
+     "sixth</li></ol><ol><li>new one<ol><li>new inner</li></ol></li><li>new two</li></ol>"),
 ]
-MORE_ADDS = {"list items": 1, "links": 1, "font colour": 1}
+MORE_ADDS = {"list items": 4, "links": 2, "font colour": 1}
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
 failures = []
@@ -104,11 +108,22 @@ plain = lambda s: re.sub(r"<[^>]*>|\s+", " ", s)
 if new not in plain(after_html) or old in plain(after_html):
     fail(f"the saved file does not read {new!r} in place of {old!r}")
 if more:
-    for text in ("extra item", "A changed footnote."):
-        if text not in plain(after_html):
+    for text in ("extra item", "A changed footnote"):
+        if text not in " ".join(plain(after_html).split()):
             fail(f"the saved file does not read {text!r}")
     if not re.search(r'<a href="https://example.org/more"[^>]*>(<[^>]*>)*lists', after_html):
         fail("the link added around 'lists' is not in the saved file")
+    if not re.search(r'<a href="https://example.org/note"[^>]*>(<[^>]*>)*footnote', after_html):
+        fail("the link added in the footnote is not in the saved file")
+
+    def list_depth(text):
+        at = after_html.find(text)
+        head = after_html[:at]
+        return len(re.findall(r"<[ou]l[ >]", head)) - len(re.findall(r"</[ou]l>", head))
+
+    depths = [list_depth(t) for t in ("new one", "new inner", "new two")]
+    if depths[0] < 1 or depths != [depths[0], depths[0] + 1, depths[0]]:
+        fail(f"the new list's items stand at list depths {depths}, not n, n+1, n")
 
 
 # Package: untouched entries keep their stored bytes; the page size is the document's.
@@ -133,7 +148,35 @@ def page_setup(text):
     return dict(re.findall(r"([a-z-]+):\s*([^;]+?)\s*(?:;|$)", found.group(1))) if found else {}
 
 
+def flat_reading(path, name):
+    """Comment authors, and the text of each kind of page's header and footer, as
+    LibreOffice reads the file."""
+    with open(soffice(path, "fodt", name), encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    authors = re.findall(r"<office:annotation\b[^>]*>\s*<dc:creator>([^<]*)</dc:creator>", text)
+    stories = set()
+    for attributes, page in re.findall(
+            r"<style:master-page\b([^>]*[^/])>(.*?)</style:master-page>", text, re.S):
+        # A .docx's first page is read as a page style of its own that the next one follows,
+        # a .doc's as the first-page header and footer of its page style.
+        name = re.search(r'style:name="([^"]*)"', attributes)
+        following = re.search(r'style:next-style-name="([^"]*)"', attributes)
+        first = following and name and following.group(1) != name.group(1)
+        for kind, content in re.findall(
+                r"<style:((?:header|footer)(?:-left|-first)?)(?:\s[^>]*[^/])?>(.*?)</style:\1>",
+                page, re.S):
+            words = " ".join(plain(content).split())
+            if words:
+                stories.add((kind + "-first" if first and "-" not in kind else kind, words))
+    return authors, stories
+
+
 if written_anew:
+    a, b = flat_reading(original, "original-flat"), flat_reading(saved, "saved-flat")
+    if a[0] != b[0]:
+        fail(f"comment authors: {a[0]} in the original, {b[0]} saved")
+    if a[1] != b[1]:
+        fail(f"headers and footers: {sorted(a[1])} in the original, {sorted(b[1])} saved")
     a, b = page_setup(before_html), page_setup(after_html)
     # LibreOffice leaves out of its export a margin it takes for its default.
     for key in sorted(set(a) | set(b)):
@@ -143,7 +186,8 @@ else:
     a, b = stored(original), stored(saved)
     # The link adds a relationship, the changed footnote rewrites its part.
     written = {"word/document.xml"} | (
-        {"word/_rels/document.xml.rels", "word/footnotes.xml"} if more else set())
+        {"word/_rels/document.xml.rels", "word/footnotes.xml", "word/numbering.xml"}
+        if more else set())
     for name, data in a.items():
         if name not in written and b.get(name) != data:
             fail(f"entry {name} changed")

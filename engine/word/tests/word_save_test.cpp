@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "containers/compound_file.h"
@@ -19,6 +20,7 @@
 #include "sheet/workbook.h"
 #include "slides/legacy_ppt_reader.h"
 #include "word/block_anchor.h"
+#include "word/doc_to_html.h"
 #include "word/docx_patch_paragraph.h"
 #include "word/docx_to_html.h"
 #include "word/legacy_word_reader.h"
@@ -496,6 +498,161 @@ TEST(WordSavePackage, NotesEditedOnThePageAreSavedInTheirParts) {
             before.substr(0, before.find("<w:footnote w:id=\"2\"")));
 }
 
+// features.docx with one entry replaced (or removed, for an empty text).
+Bytes featuresWithEntry(const std::string& path, const std::function<void(std::string&)>& edit) {
+  zip::Package package = zip::Package::load(features());
+  std::string text = package.readText(path);
+  edit(text);
+  if (text.empty()) {
+    package.remove(path);
+  } else {
+    package.put(path, text);
+  }
+  return package.generate(zip::Method::Deflate);
+}
+
+// The saved page of `original` with `html` added after its last body block.
+void saveWithAdded(const Bytes& original, const std::string& html, Saved& saved) {
+  std::string page = convertDocxToHtml(original).html;
+  const auto notes = page.find("<ol><li id=\"footnote");
+  page.insert(notes == std::string::npos ? page.size() : notes, html);
+  PageContent content;
+  parsePageContent(nlohmann::json{{"html", page}}.dump(), content);
+  save(print(content.root()), saved, original);
+}
+
+TEST(WordSavePackage, AWhollyNewListIsNumberedInTheDocumentsNumbering) {
+  const Bytes withoutNumbering =
+      featuresWithEntry("word/numbering.xml", [](std::string& text) { text.clear(); });
+  const Bytes withoutRelationship =
+      featuresWithEntry("word/_rels/document.xml.rels", [](std::string& rels) {
+        const auto at = rels.find("<Relationship Id=\"rId8\"");
+        rels.erase(at, rels.find("/>", at) + 2 - at);
+      });
+  const Bytes damaged = featuresWithEntry("word/numbering.xml", [](std::string& text) {
+    text.resize(text.find("<w:num "));  // cut short: not well-formed
+  });
+  struct Case {
+    const char* what;
+    Bytes original;
+    std::string numberingPath;  // empty: the lists stay unnumbered
+    bool created;
+  };
+  const Case cases[] = {
+      {"the document's numbering part", features(), "word/numbering.xml", false},
+      {"no numbering part: one is made", withoutNumbering, "word/numbering.xml", true},
+      {"a part no relationship names is left alone", withoutRelationship, "word/numbering1.xml",
+       true},
+      {"a damaged numbering part: unnumbered", damaged, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Saved saved;
+    saveWithAdded(c.original,
+                  "<ol><li>new one<ol><li>new inner</li></ol></li><li>new two</li></ol>"
+                  "<ul><li>new dot</li></ul><ol start=\"3\"><li>new third</li></ol>",
+                  saved);
+    const pugi::xml_document& doc = saved.tree;
+    const std::string one = numbering(paragraphWith(doc, "new one"));
+    const std::string dot = numbering(paragraphWith(doc, "new dot"));
+    const std::string third = numbering(paragraphWith(doc, "new third"));
+    if (c.numberingPath.empty()) {
+      EXPECT_EQ(one + dot + third, "///");
+      EXPECT_EQ(saved.package.readBytes("word/numbering.xml"),
+                zip::Package::load(c.original).readBytes("word/numbering.xml"));
+      continue;
+    }
+    // One list with its nested level; each new list a numbering instance of its own.
+    const std::string id = one.substr(0, one.find('/'));
+    EXPECT_EQ(one, id + "/0");
+    EXPECT_EQ(numbering(paragraphWith(doc, "new inner")), id + "/1");
+    EXPECT_EQ(numbering(paragraphWith(doc, "new two")), id + "/0");
+    EXPECT_NE(dot.substr(0, dot.find('/')), id);
+    EXPECT_NE(third.substr(0, third.find('/')), id);
+
+    const std::string part = saved.package.readText(c.numberingPath);
+    pugi::xml_document tree;
+    ASSERT_TRUE(tree.load_string(part.c_str()));
+    const pugi::xml_node root = tree.document_element();
+    // Every abstract definition stands before the instances, as the schema orders them.
+    bool instanceSeen = false;
+    for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling()) {
+      const std::string_view name = n.name();
+      if (name == "w:num") instanceSeen = true;
+      EXPECT_FALSE(instanceSeen && name == "w:abstractNum");
+    }
+    auto levelFormat = [&](const std::string& numbered, int level) {
+      const std::string numId = numbered.substr(0, numbered.find('/'));
+      const pugi::xml_node num = root.find_child_by_attribute("w:num", "w:numId", numId.c_str());
+      const pugi::xml_node abstract =
+          root.find_child_by_attribute("w:abstractNum", "w:abstractNumId",
+                                       num.child("w:abstractNumId").attribute("w:val").value());
+      const std::string ilvl = std::to_string(level);
+      return std::string(abstract.find_child_by_attribute("w:lvl", "w:ilvl", ilvl.c_str())
+                             .child("w:numFmt")
+                             .attribute("w:val")
+                             .value());
+    };
+    EXPECT_EQ(levelFormat(one, 0), "decimal");
+    EXPECT_EQ(levelFormat(one, 1), "decimal");
+    EXPECT_EQ(levelFormat(dot, 0), "bullet");
+    EXPECT_EQ(levelFormat(third, 0), "decimal");
+    const std::string thirdId = third.substr(0, third.find('/'));
+    const pugi::xml_node thirdNum =
+        root.find_child_by_attribute("w:num", "w:numId", thirdId.c_str());
+    if (c.created) {
+      const std::string rels = saved.package.readText("word/_rels/document.xml.rels");
+      const std::string target = c.numberingPath.substr(5);
+      EXPECT_NE(rels.find("relationships/numbering\" Target=\"" + target + "\""), std::string::npos)
+          << rels;
+      EXPECT_NE(saved.package.readText("[Content_Types].xml")
+                    .find("<Override PartName=\"/" + c.numberingPath + "\""),
+                std::string::npos);
+    } else {
+      // The document's own definitions serve where their levels are of the same kinds; the
+      // list sharing one restarts at its own start.
+      EXPECT_STREQ(thirdNum.child("w:abstractNumId").attribute("w:val").value(), "2");
+      EXPECT_STREQ(
+          thirdNum.child("w:lvlOverride").child("w:startOverride").attribute("w:val").value(), "3");
+      // The document's definitions keep their bytes; the added ones follow them.
+      const std::string before = zip::Package::load(features()).readText("word/numbering.xml");
+      EXPECT_TRUE(part.starts_with(before.substr(0, before.find("<w:num "))));
+    }
+  }
+}
+
+TEST(WordSavePackage, ALinkTypedInANoteIsRelatedFromTheNotesPart) {
+  const Bytes undeclared = featuresWithEntry("word/footnotes.xml", [](std::string& text) {
+    replaceOnce(text,
+                " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"",
+                "");
+  });
+  for (const Bytes& original : {features(), undeclared}) {
+    Saved saved;
+    std::string html = convertDocxToHtml(original).html;
+    replaceOnce(html, "A footnote.", "A <a href=\"https://example.org/note\">footnote</a>.");
+    PageContent page;
+    parsePageContent(nlohmann::json{{"html", html}}.dump(), page);
+    save(print(page.root()), saved, original);
+    const std::string notes = saved.package.readText("word/footnotes.xml");
+    pugi::xml_document tree;
+    ASSERT_TRUE(tree.load_string(notes.c_str(), pugi::parse_default | pugi::parse_ws_pcdata));
+    EXPECT_STREQ(tree.document_element().attribute("xmlns:r").value(),
+                 "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+    const pugi::xml_node link = tree.select_node("//w:hyperlink").node();
+    ASSERT_TRUE(link) << notes;
+    const std::string rels = saved.package.readText("word/_rels/footnotes.xml.rels");
+    EXPECT_NE(rels.find("Id=\"" + std::string(link.attribute("r:id").value()) +
+                        "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                        "relationships/hyperlink\" Target=\"https://example.org/note\" "
+                        "TargetMode=\"External\""),
+              std::string::npos)
+        << rels;
+    EXPECT_EQ(saved.package.readBytes("word/_rels/document.xml.rels"),
+              zip::Package::load(original).readBytes("word/_rels/document.xml.rels"));
+  }
+}
+
 TEST(WordSavePage, ADocPageIsWrittenWithWhatItShows) {
   Saved saved;
   save(pageOf("<h3>Title</h3><p style=\"text-align:center;margin-left:36pt\">a <span "
@@ -581,6 +738,50 @@ TEST(WordSavePage, ADocKeepsItsNotesCommentsPicturesPageAndHeader) {
   EXPECT_NE(saved.package.readText("word/header1.xml").find("Drawing header"), std::string::npos);
   EXPECT_NE(saved.package.readText("word/footer1.xml").find("Drawing footer"), std::string::npos);
   EXPECT_NE(d.find("<w:headerReference w:type=\"default\""), std::string::npos);
+}
+
+// A .doc's comment authors, and the headers and footers of its first page and its even
+// pages, as parts of their own for the pages the original shows them on.
+TEST(WordSavePage, ADocKeepsCommentAuthorsAndEachKindOfPagesHeaders) {
+  const Bytes original = word::testing::fixture("../word-save/pages.doc");
+  const std::string html = convertDocToHtml(original).html;
+  EXPECT_NE(html.find("data-ov-author=\"Second &amp; Co\""), std::string::npos);
+  PageContent page;
+  parsePageContent(nlohmann::json{{"html", html}}.dump(), page);
+  Saved saved;
+  save(print(page.root()), saved, original);
+  const std::string comments = saved.package.readText("word/comments.xml");
+  EXPECT_NE(comments.find("w:author=\"Reviewer Name\""), std::string::npos) << comments;
+  EXPECT_NE(comments.find("w:author=\"Second &amp; Co\""), std::string::npos) << comments;
+
+  const pugi::xml_node section = saved.tree.document_element().child("w:body").child("w:sectPr");
+  EXPECT_TRUE(section.child("w:titlePg"));
+  EXPECT_NE(saved.package.readText("word/settings.xml").find("<w:evenAndOddHeaders/>"),
+            std::string::npos);
+  const std::string rels = saved.package.readText("word/_rels/document.xml.rels");
+  auto shown = [&](const char* reference, const char* type) {
+    const pugi::xml_node ref = section.find_child_by_attribute(reference, "w:type", type);
+    const std::string id = ref.attribute("r:id").value();
+    const auto at = rels.find("Id=\"" + id + "\"");
+    if (id.empty() || at == std::string::npos) return std::string("(none)");
+    const auto target = rels.find("Target=\"", at) + 8;
+    pugi::xml_document part;
+    part.load_string(
+        saved.package.readText("word/" + rels.substr(target, rels.find('"', target) - target))
+            .c_str());
+    return textOf(part);
+  };
+  const std::tuple<const char*, const char*, const char*> expected[] = {
+      {"w:headerReference", "default", "Odd page header"},
+      {"w:headerReference", "first", "First page header"},
+      {"w:headerReference", "even", "Even page header"},
+      {"w:footerReference", "default", "Odd page footer"},
+      {"w:footerReference", "first", "First page footer"},
+      {"w:footerReference", "even", "Even page footer"},
+  };
+  for (const auto& [reference, type, text] : expected) {
+    EXPECT_EQ(shown(reference, type), text) << reference << " " << type;
+  }
 }
 
 TEST(WordSaveRefuses, MalformedContentAnotherDocumentsPageAndEncryptedFiles) {
