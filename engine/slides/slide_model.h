@@ -290,6 +290,10 @@ struct DeckContext {
   std::shared_ptr<TextStyleCache> textStyles;
   // The fills and outlines layout and master placeholders hand down, read once per part.
   std::shared_ptr<PlaceholderLookCache> placeholderLooks;
+  // Table style definitions, parsed the first time a table names a style: the deck's
+  // ppt/tableStyles.xml (null: none, or unreadable) and the built-in ones by id.
+  std::optional<std::shared_ptr<const xml::Document>> deckTableStyles;
+  std::map<std::string, std::shared_ptr<const xml::Document>> builtInTableStyles;
   std::string textLayout;
   int slideNumber = 0;
   std::string today;
