@@ -92,6 +92,20 @@ struct Effects {
   std::optional<Glow> glow;
 };
 
+// A trend fitted to a series' cached values and drawn over it.
+struct Trendline {
+  std::string type = "linear";  // linear, exp, log, poly, power, movingAvg
+  int order = 2;                // poly: 2..6
+  int period = 2;               // movingAvg: points averaged
+  double forward = 0, backward = 0;  // extension beyond the data, in x units
+  std::optional<double> intercept;   // linear, exp, poly: the curve's value at x = 0
+  std::string color;                 // "#RRGGBB", or empty: the series' colour
+  double width = 19050;              // EMU
+  std::string dash;                  // preset dash name; empty: solid
+  bool showEquation = false, showRSquared = false;
+  std::string name;  // its legend entry's own name; empty: made from its kind and series
+};
+
 // A chart drawn from the values its part caches.
 struct ChartSeriesData {
   std::string name;
@@ -103,6 +117,7 @@ struct ChartSeriesData {
   bool line = true;  // scatter: points joined by a line
   std::optional<std::string> labelFormat;  // data labels shown, with this format code
   bool secondary = false;  // measured on the secondary value axis
+  std::vector<Trendline> trendlines;
 };
 struct ChartData {
   std::string title;
