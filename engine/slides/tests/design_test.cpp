@@ -64,7 +64,7 @@ TEST(Geometry, EveryPresetStaysInItsBox) {
         "flowChartProcess", "flowChartDecision", "flowChartTerminator", "flowChartDocument",
         "flowChartInputOutput", "flowChartPredefinedProcess", "flowChartConnector", "donut",
         "frame", "pie", "arc", "line", "straightConnector1", "bentConnector3",
-        "curvedConnector3", "wedgeRectCallout"}) {
+        "curvedConnector3", "wedgeRectCallout", "bevel", "foldedCorner"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(isKnownPreset(name));
     const ShapeGeometry g = presetGeometry(name, box, {});
@@ -78,6 +78,15 @@ TEST(Geometry, EveryPresetStaysInItsBox) {
       }
     }
   }
+  // Shaded faces: the bevel's four edges lit from the top left, the folded corner's back.
+  std::vector<double> shades;
+  for (const auto& path : presetGeometry("bevel", box, {}).paths) shades.push_back(path.shade);
+  EXPECT_EQ(shades, (std::vector<double>{0, 0.2, -0.2, 0.4, -0.4}));
+  const ShapeGeometry folded = presetGeometry("foldedCorner", box, {{"adj", 50000}});
+  ASSERT_EQ(folded.paths.size(), 2u);
+  EXPECT_LT(folded.paths[1].shade, 0);
+  // The fold is half the short side at most: its corner stands at (210 - 50, 120).
+  EXPECT_NE(folded.paths[1].d.find("M160 120"), std::string::npos) << folded.paths[1].d;
 }
 
 TEST(Geometry, AdjustmentsUnknownNamesAndLineEnds) {
