@@ -90,6 +90,7 @@ struct Glow {
 struct Effects {
   std::optional<Shadow> shadow;
   std::optional<Glow> glow;
+  double softEdge = 0;  // the radius over which the shape's edges fade out, EMU
 };
 
 // A trend fitted to a series' cached values and drawn over it.

@@ -247,6 +247,7 @@ void addDesign(FuzzedDataProvider& in, ShapeRecord& s) {
     Effects e;
     if (in.ConsumeBool()) e.shadow = Shadow{number(in), number(in), number(in), color(in), number(in)};
     if (in.ConsumeBool()) e.glow = Glow{number(in), color(in), number(in)};
+    e.softEdge = number(in);
     return e;
   };
   if (in.ConsumeBool()) s.effects = effects();

@@ -10,6 +10,7 @@
 #include "containers/base64.h"
 #include "containers/xml_tree.h"
 #include "slides/deck.h"
+#include "slides/effects.h"
 #include "slides/guide_formulas.h"
 #include "slides/picture_size.h"
 #include "slides/shape_design.h"
@@ -233,6 +234,49 @@ TEST(DesignedDeck, ShadowsAndGlowsAsFilters) {
   SlideRecord alone;
   alone.shapes = {hostile};
   EXPECT_EQ(renderSlide(alone).find("filter"), std::string::npos);
+}
+
+TEST(DesignedDrawing, SoftEdgesFadeTheBodyAndLeaveTheTextSharp) {
+  const DeckContext context;
+  auto read = [&](const std::string& rad) {
+    const auto list = xml::Document::parse(
+        "<a:effectLst xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+        "<a:softEdge rad=\"" + rad + "\"/></a:effectLst>");
+    return readEffects(context, list.documentElement());
+  };
+  const auto effects = read("127000");
+  ASSERT_TRUE(effects);
+  EXPECT_FALSE(effects->shadow || effects->glow);
+  EXPECT_EQ(effects->softEdge, 127000);
+  EXPECT_EQ(read("1e15")->softEdge, 40 * 12700);  // bounded as blurs are
+  EXPECT_FALSE(read("-5"));
+
+  ShapeRecord shape;
+  shape.cx = 2540000, shape.cy = 1270000;
+  shape.fill = "#4472C4";
+  shape.lines = {"Sharp"};
+  shape.effects = effects;
+  SlideRecord slide;
+  slide.shapes = {shape};
+  const auto doc = xml::Document::parse(renderSlide(slide));
+  ASSERT_FALSE(doc.hasParserError());
+  int faded = 0;
+  for (const auto& e : doc.descendants()) {
+    if (e.localName() == "feMorphology") {
+      EXPECT_EQ(e.attribute("operator"), "erode");
+      EXPECT_EQ(e.attribute("radius"), "5");
+    }
+    if (e.localName() != "g" || !e.attribute("filter")) continue;
+    ++faded;
+    bool body = false, text = false;
+    for (const auto& inner : e.descendants()) {
+      body = body || inner.localName() == "rect";
+      text = text || inner.localName() == "text";
+    }
+    EXPECT_TRUE(body);
+    EXPECT_FALSE(text);
+  }
+  EXPECT_EQ(faded, 1);
 }
 
 TEST(DesignedDeck, BuiltInTableStylesOfEachFamily) {
