@@ -114,8 +114,9 @@ std::string effectFilter(std::string& out, DrawingIds& ids, const Effects& effec
 std::string softEdgeFilter(std::string& out, DrawingIds& ids, const Effects& effects,
                            const GeometryBox& box) {
   if (!(effects.softEdge > 0)) return {};
-  // The shape's own alpha shrunk by half the radius and blurred over the other half: full
-  // inside, fading to nothing at the outline. The region is the box turned any way.
+  // The shape's own alpha shrunk by a little over half the radius and blurred back out:
+  // full inside, fading to nothing at the outline (as LibreOffice's renders fade). The
+  // region is the box turned any way.
   const double radius = std::min(effects.softEdge / kEmuPerPt, kMaxSoftEdge);
   const double r = std::hypot(box.width, box.height) / 2 + 2;
   const double cx = box.left + box.width / 2, cy = box.top + box.height / 2;
@@ -123,7 +124,7 @@ std::string softEdgeFilter(std::string& out, DrawingIds& ids, const Effects& eff
   out += "<defs><filter id=\"" + id + "\" filterUnits=\"userSpaceOnUse\" x=\"" + svg::num(cx - r) +
          "\" y=\"" + svg::num(cy - r) + "\" width=\"" + svg::num(2 * r) + "\" height=\"" +
          svg::num(2 * r) + "\"><feMorphology in=\"SourceAlpha\" operator=\"erode\" radius=\"" +
-         svg::num(radius / 2) + "\"/><feGaussianBlur stdDeviation=\"" + svg::num(radius / 4) +
+         svg::num(radius * 0.6) + "\"/><feGaussianBlur stdDeviation=\"" + svg::num(radius / 3) +
          "\" result=\"edge\"/><feComposite in=\"SourceGraphic\" in2=\"edge\" operator=\"in\"/>"
          "</filter></defs>";
   return "url(#" + id + ")";

@@ -264,7 +264,7 @@ TEST(DesignedDrawing, SoftEdgesFadeTheBodyAndLeaveTheTextSharp) {
   for (const auto& e : doc.descendants()) {
     if (e.localName() == "feMorphology") {
       EXPECT_EQ(e.attribute("operator"), "erode");
-      EXPECT_EQ(e.attribute("radius"), "5");
+      EXPECT_EQ(e.attribute("radius"), "6");  // 0.6 of the 10-point radius
     }
     if (e.localName() != "g" || !e.attribute("filter")) continue;
     ++faded;
