@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
 #include "containers/xml_text.h"
 #include "containers/xml_tree.h"
 #include "slides/chart_model.h"
+#include "slides/chart_trend.h"
+#include "slides/shape_drawing.h"
 #include "slides/slide_renderer.h"
 #include "slides/svg_builder.h"
 #include "slides/text_fit.h"
@@ -112,35 +115,69 @@ std::vector<double> ticks(const Scale& s) {
   return out;
 }
 
-void drawLegend(ChartWriter& w, const Area& area, bool byPoint) {
+struct LegendEntry {
+  std::string name, color;
+  std::optional<LineStyle> line;  // a trendline's entry: a stroke in its style, not a box
+};
+
+// A trendline's legend name: its own, or its kind and its series' name.
+std::string trendlineName(const Trendline& trend, const std::string& seriesName) {
+  if (!trend.name.empty()) return trend.name;
+  std::string kind = "Linear";
+  if (trend.type == "exp") kind = "Expon.";
+  if (trend.type == "log") kind = "Log.";
+  if (trend.type == "poly") kind = "Poly.";
+  if (trend.type == "power") kind = "Power";
+  if (trend.type == "movingAvg") kind = std::to_string(trend.period) + " per. Mov. Avg.";
+  return kind + " (" + seriesName + ")";
+}
+
+std::vector<LegendEntry> legendEntries(const ChartWriter& w, bool byPoint) {
   const ChartData& c = w.chart_;
-  std::vector<std::pair<std::string, std::string>> entries;  // name, colour
+  std::vector<LegendEntry> entries;
   if (byPoint) {
-    for (std::size_t i = 0; i < c.cats.size() && i < 64; ++i) entries.emplace_back(c.cats[i], w.color(0, i, true));
-  } else {
-    for (std::size_t i = 0; i < c.series.size() && i < 64; ++i) {
-      entries.emplace_back(c.series[i].name.empty() ? "系列" + std::to_string(i + 1) : c.series[i].name,
-                           w.color(i));
+    for (std::size_t i = 0; i < c.cats.size() && i < 64; ++i) entries.push_back({c.cats[i], w.color(0, i, true), {}});
+    return entries;
+  }
+  for (std::size_t i = 0; i < c.series.size() && entries.size() < 64; ++i) {
+    const std::string name = c.series[i].name.empty() ? "系列" + std::to_string(i + 1) : c.series[i].name;
+    entries.push_back({name, w.color(i), {}});
+    for (const Trendline& trend : c.series[i].trendlines) {
+      LineStyle line;
+      line.color = isHexColor(trend.color) ? trend.color : w.color(i);
+      line.width = trend.width, line.dash = trend.dash;
+      entries.push_back({trendlineName(trend, name), line.color, line});
     }
   }
+  return entries;
+}
+
+void drawLegend(ChartWriter& w, const Area& area, bool byPoint) {
+  const ChartData& c = w.chart_;
+  const std::vector<LegendEntry> entries = legendEntries(w, byPoint);
+  auto symbol = [&](const LegendEntry& e, double x, double middle, double box) {
+    if (!e.line) return w.rect(x, middle - box / 2, box, box, e.color);
+    w.out_ += "<line x1=\"" + n(x) + "\" y1=\"" + n(middle) + "\" x2=\"" + n(x + box) + "\" y2=\"" +
+              n(middle) + '"' + strokeAttributes(*e.line) + "/>";
+  };
   const double size = w.size_, box = size * 0.7, gap = size * 0.6;
   const bool vertical = c.legendPos == "r" || c.legendPos == "l";
   if (vertical) {
     double y = area.y + area.h / 2 - entries.size() * size * 1.4 / 2;
-    for (const auto& [name, color] : entries) {
-      w.rect(area.x, y + (size * 1.4 - box) / 2, box, box, color);
-      w.text(area.x + box + gap / 2, y + size * 1.05, name, "start", size);
+    for (const auto& e : entries) {
+      symbol(e, area.x, y + size * 0.7, box);
+      w.text(area.x + box + gap / 2, y + size * 1.05, e.name, "start", size);
       y += size * 1.4;
     }
   } else {
     double total = 0;
-    for (const auto& e : entries) total += box + gap / 2 + w.width(e.first, size) + gap;
+    for (const auto& e : entries) total += box + gap / 2 + w.width(e.name, size) + gap;
     double x = area.x + std::max(0.0, (area.w - total) / 2);
     const double y = area.y + area.h / 2;
-    for (const auto& [name, color] : entries) {
-      w.rect(x, y - box / 2, box, box, color);
-      w.text(x + box + gap / 2, y + size * 0.35, name, "start", size);
-      x += box + gap / 2 + w.width(name, size) + gap;
+    for (const auto& e : entries) {
+      symbol(e, x, y, box);
+      w.text(x + box + gap / 2, y + size * 0.35, e.name, "start", size);
+      x += box + gap / 2 + w.width(e.name, size) + gap;
     }
   }
 }
@@ -223,30 +260,124 @@ void drawCategoryLabels(ChartWriter& w, const Area& plot, bool horizontalBars, b
   }
 }
 
-void drawBars(ChartWriter& w, const Area& plot) {
+// A series' trendlines over the plot: `toX` places a data x on the page. Where the curve
+// leaves the value scale, the line breaks.
+void drawTrendlines(ChartWriter& w, std::size_t series, const std::vector<double>& xs,
+                    const std::function<double(double)>& toX, const Scale& scale, const Area& plot) {
+  const auto& s = w.chart_.series[series];
+  if (s.trendlines.empty() || xs.empty()) return;
+  double xlo = INFINITY, xhi = -INFINITY;
+  for (std::size_t k = 0; k < xs.size() && k < s.vals.size(); ++k) {
+    if (!std::isfinite(xs[k]) || !std::isfinite(s.vals[k])) continue;
+    xlo = std::min(xlo, xs[k]), xhi = std::max(xhi, xs[k]);
+  }
+  if (!(xlo <= xhi)) return;
+  auto yAt = [&](double v) { return scale.at(v, plot.y + plot.h, -plot.h); };
+  for (const Trendline& trend : s.trendlines) {
+    const auto fit = fitTrend(trend, xs, s.vals);
+    if (!fit) continue;
+    std::vector<std::pair<double, double>> points = fit->averages;
+    if (points.empty()) {
+      constexpr int kSteps = 64;
+      const double from = xlo - trend.backward, to = xhi + trend.forward;
+      for (int i = 0; i <= kSteps; ++i) {
+        const double x = from + (to - from) * i / kSteps;
+        points.emplace_back(x, fit->at(x));
+      }
+    }
+    std::string d;
+    bool pen = false;
+    for (const auto& [x, y] : points) {
+      const double px = toX(x);
+      if (!std::isfinite(y) || y < scale.min || y > scale.max || !std::isfinite(px)) {
+        pen = false;
+        continue;
+      }
+      d += (pen ? "L" : "M") + n(px) + ' ' + n(yAt(y));
+      pen = true;
+    }
+    if (d.empty()) continue;
+    LineStyle line;
+    line.color = isHexColor(trend.color) ? trend.color : w.color(series);
+    line.width = trend.width, line.dash = trend.dash, line.cap = "rnd";
+    w.out_ += "<path class=\"trendline\" d=\"" + d + "\" fill=\"none\"" + strokeAttributes(line) + "/>";
+    std::string label;
+    if (trend.showEquation) label = fit->equation();
+    if (trend.showRSquared && fit->averages.empty() && std::isfinite(fit->rSquared)) {
+      char r2[32];
+      std::snprintf(r2, sizeof r2, "R² = %.4f", fit->rSquared);
+      label += (label.empty() ? "" : "  ") + std::string(r2);
+    }
+    if (!label.empty()) {
+      const double x = std::min(toX(xhi), plot.x + plot.w), y = std::clamp(yAt(fit->at(xhi)), plot.y, plot.y + plot.h);
+      w.text(x, std::isfinite(y) ? y - w.size_ * 0.6 : plot.y + w.size_, label, "end", w.size_);
+    }
+  }
+}
+
+// The category positions 1, 2, … n as a trendline's x values.
+std::vector<double> categoryXs(std::size_t count) {
+  std::vector<double> xs(count);
+  for (std::size_t k = 0; k < count; ++k) xs[k] = static_cast<double>(k + 1);
+  return xs;
+}
+
+// The value range of bars as stacked or clustered, and of lines and areas.
+std::pair<double, double> barRange(const ChartData& c) {
+  const bool stacked = c.grouping == "stacked" || c.grouping == "percentStacked";
+  double lo = 0, hi = 0;
+  for (std::size_t k = 0; k < c.cats.size(); ++k) {
+    double pos = 0, neg = 0;
+    for (const auto& s : c.series) {
+      const double v = k < s.vals.size() && std::isfinite(s.vals[k]) ? s.vals[k] : 0;
+      (v >= 0 ? pos : neg) += v;
+      if (!stacked) lo = std::min(lo, v), hi = std::max(hi, v);
+    }
+    if (stacked) lo = std::min(lo, neg), hi = std::max(hi, pos);
+  }
+  if (c.grouping == "percentStacked") lo = lo < 0 ? -1 : 0, hi = 1;
+  return {lo, hi};
+}
+
+std::pair<double, double> lineRange(const ChartData& c) {
+  const bool stacked = c.grouping == "stacked" || c.grouping == "percentStacked";
+  std::vector<double> run(c.cats.size(), 0);
+  double lo = 0, hi = 0;
+  for (const auto& s : c.series) {
+    for (std::size_t k = 0; k < c.cats.size() && k < s.vals.size(); ++k) {
+      if (!std::isfinite(s.vals[k])) continue;
+      const double v = stacked ? (run[k] += s.vals[k]) : s.vals[k];
+      lo = std::min(lo, v), hi = std::max(hi, v);
+    }
+  }
+  return {lo, hi};
+}
+
+// How a kind's series are drawn among others: on a scale shared with them (axes, the
+// zero line and the category labels then drawn once by the caller), or on their own.
+struct Layer {
+  const Scale* shared = nullptr;
+};
+
+void drawBars(ChartWriter& w, const Area& plot, Layer layer = {}) {
   const ChartData& c = w.chart_;
   const bool horizontal = c.barDir == "bar";
   const bool stacked = c.grouping == "stacked" || c.grouping == "percentStacked";
   const bool percent = c.grouping == "percentStacked";
   const std::size_t cats = c.cats.size(), nSeries = c.series.size();
   std::vector<double> totals(cats, 0);
-  double lo = 0, hi = 0;
   for (std::size_t k = 0; k < cats; ++k) {
-    double pos = 0, neg = 0;
-    for (const auto& s : c.series) {
-      const double v = k < s.vals.size() && std::isfinite(s.vals[k]) ? s.vals[k] : 0;
-      (v >= 0 ? pos : neg) += v;
-      totals[k] += std::fabs(v);
-      if (!stacked) lo = std::min(lo, v), hi = std::max(hi, v);
-    }
-    if (stacked) lo = std::min(lo, neg), hi = std::max(hi, pos);
+    for (const auto& s : c.series)
+      totals[k] += k < s.vals.size() && std::isfinite(s.vals[k]) ? std::fabs(s.vals[k]) : 0;
   }
-  if (percent) lo = lo < 0 ? -1 : 0, hi = 1;
-  ChartData forScale = c;
-  if (percent) forScale.valueFormat = "0%";
-  const Scale scale = niceScale(lo, hi, c);
-  ChartWriter axisWriter(w.out_, forScale, w.measurer_, w.size_);
-  drawAxes(axisWriter, plot, scale, horizontal);
+  const auto [lo, hi] = barRange(c);
+  const Scale scale = layer.shared ? *layer.shared : niceScale(lo, hi, c);
+  if (!layer.shared) {
+    ChartData forScale = c;
+    if (percent) forScale.valueFormat = "0%";
+    ChartWriter axisWriter(w.out_, forScale, w.measurer_, w.size_);
+    drawAxes(axisWriter, plot, scale, horizontal);
+  }
   const double slot = (horizontal ? plot.h : plot.w) / std::max<std::size_t>(cats, 1);
   const double gap = 1.5;
   const double barW = slot / ((stacked ? 1 : nSeries) + gap);
@@ -284,6 +415,13 @@ void drawBars(ChartWriter& w, const Area& plot) {
       }
     }
   }
+  // Trendlines through the middle of each category's bars (columns only, not stacked).
+  if (!horizontal && !stacked) {
+    for (std::size_t i = 0; i < nSeries; ++i)
+      drawTrendlines(w, i, categoryXs(c.series[i].vals.size()),
+                     [&](double x) { return plot.x + (x - 0.5) * slot; }, scale, plot);
+  }
+  if (layer.shared) return;
   if (horizontal)
     w.line(zero, plot.y, zero, plot.y + plot.h, kAxisColor);
   else
@@ -291,26 +429,17 @@ void drawBars(ChartWriter& w, const Area& plot) {
   drawCategoryLabels(w, plot, horizontal, true);
 }
 
-void drawLinesAndAreas(ChartWriter& w, const Area& plot, bool area) {
+void drawLinesAndAreas(ChartWriter& w, const Area& plot, bool area, Layer layer = {}) {
   const ChartData& c = w.chart_;
   const bool stacked = c.grouping == "stacked" || c.grouping == "percentStacked";
   const std::size_t cats = c.cats.size();
   std::vector<double> base(cats, 0);
-  double lo = 0, hi = 0;
-  {
-    std::vector<double> run(cats, 0);
-    for (const auto& s : c.series) {
-      for (std::size_t k = 0; k < cats && k < s.vals.size(); ++k) {
-        if (!std::isfinite(s.vals[k])) continue;
-        const double v = stacked ? (run[k] += s.vals[k]) : s.vals[k];
-        lo = std::min(lo, v), hi = std::max(hi, v);
-      }
-    }
-  }
-  const Scale scale = niceScale(lo, hi, c);
-  drawAxes(w, plot, scale, false);
-  // Lines put their points in the middle of each category, as bars do; areas reach the edges.
-  const bool centred = !area;
+  const auto [lo, hi] = lineRange(c);
+  const Scale scale = layer.shared ? *layer.shared : niceScale(lo, hi, c);
+  if (!layer.shared) drawAxes(w, plot, scale, false);
+  // Lines put their points in the middle of each category, as bars do; areas reach the
+  // edges, except beside bars.
+  const bool centred = !area || layer.shared;
   const double slot = plot.w / (centred ? std::max<std::size_t>(cats, 1) : std::max<std::size_t>(cats - 1, 1));
   auto xAt = [&](std::size_t k) { return plot.x + (centred ? (k + 0.5) * slot : k * slot); };
   auto yAt = [&](double v) { return scale.at(std::clamp(v, scale.min, scale.max), plot.y + plot.h, -plot.h); };
@@ -349,7 +478,11 @@ void drawLinesAndAreas(ChartWriter& w, const Area& plot, bool area) {
         ++j;
       }
     }
+    if (!area && !stacked)
+      drawTrendlines(w, i, categoryXs(std::min(cats, s.vals.size())),
+                     [&](double x) { return plot.x + (centred ? (x - 0.5) * slot : (x - 1) * slot); }, scale, plot);
   }
+  if (layer.shared) return;
   w.line(plot.x, yAt(0), plot.x + plot.w, yAt(0), kAxisColor);
   drawCategoryLabels(w, plot, false, centred);
 }
@@ -388,6 +521,10 @@ void drawScatter(ChartWriter& w, const Area& plot) {
         w.out_ += "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + w.color(i) +
                   "\" stroke-width=\"2\" stroke-linejoin=\"round\"/>";
     }
+    std::vector<double> pointXs(s.vals.size());
+    for (std::size_t k = 0; k < s.vals.size(); ++k)
+      pointXs[k] = k < s.xs.size() && std::isfinite(s.xs[k]) ? s.xs[k] : double(k + 1);
+    drawTrendlines(w, i, pointXs, [&](double x) { return xs.at(x, plot.x, plot.w); }, ys, plot);
     for (std::size_t k = 0; k < s.vals.size(); ++k) {
       if (!std::isfinite(s.vals[k])) continue;
       const double x = k < s.xs.size() && std::isfinite(s.xs[k]) ? s.xs[k] : double(k + 1);
@@ -396,6 +533,58 @@ void drawScatter(ChartWriter& w, const Area& plot) {
                 "\" fill=\"" + w.color(i) + "\"/>";
     }
   }
+}
+
+// The series measured on one value axis. Bars, areas and lines together share one scale,
+// one set of axes and category labels: bars first, areas over them, lines on top.
+void drawSeriesOnAxis(ChartWriter& w, const Area& plot) {
+  const ChartData& c = w.chart_;
+  const std::string& kind = c.series.front().kind;
+  const bool mixed = std::any_of(c.series.begin(), c.series.end(), [&](const ChartSeriesData& s) {
+    return s.kind != kind && s.kind != "scatter";
+  });
+  if (!mixed || kind == "scatter") {
+    if (kind == "bar") {
+      drawBars(w, plot);
+    } else if (kind == "scatter") {
+      drawScatter(w, plot);
+    } else {
+      drawLinesAndAreas(w, plot, kind == "area");
+    }
+    return;
+  }
+  ChartData bars = c, areas = c, lines = c;
+  bars.series.clear(), areas.series.clear(), lines.series.clear();
+  bars.barDir = "col";  // bars beside lines stand as columns
+  for (const auto& s : c.series) {
+    if (s.kind == "bar") bars.series.push_back(s);
+    if (s.kind == "area") areas.series.push_back(s);
+    if (s.kind == "line") lines.series.push_back(s);
+  }
+  double lo = 0, hi = 0;
+  for (const ChartData* part : {&bars, &areas, &lines}) {
+    if (part->series.empty()) continue;
+    const auto [l, h] = part == &bars ? barRange(*part) : lineRange(*part);
+    lo = std::min(lo, l), hi = std::max(hi, h);
+  }
+  const Scale scale = niceScale(lo, hi, c);
+  drawAxes(w, plot, scale, false);
+  const Layer shared{&scale};
+  if (!bars.series.empty()) {
+    ChartWriter writer(w.out_, bars, w.measurer_, w.size_);
+    drawBars(writer, plot, shared);
+  }
+  if (!areas.series.empty()) {
+    ChartWriter writer(w.out_, areas, w.measurer_, w.size_);
+    drawLinesAndAreas(writer, plot, true, shared);
+  }
+  if (!lines.series.empty()) {
+    ChartWriter writer(w.out_, lines, w.measurer_, w.size_);
+    drawLinesAndAreas(writer, plot, false, shared);
+  }
+  const double zero = scale.at(std::clamp(0.0, scale.min, scale.max), plot.y + plot.h, -plot.h);
+  w.line(plot.x, zero, plot.x + plot.w, zero, kAxisColor);
+  drawCategoryLabels(w, plot, false, true);
 }
 
 }  // namespace
@@ -418,11 +607,7 @@ void drawChart(std::string& out, DrawingIds&, const ChartData& chart, const Geom
     Area legend = area;
     if (chart.legendPos == "r" || chart.legendPos == "l") {
       double widest = 0;
-      if (pie) {
-        for (const auto& cat : chart.cats) widest = std::max(widest, w.width(cat, size));
-      } else {
-        for (const auto& s : chart.series) widest = std::max(widest, w.width(s.name, size));
-      }
+      for (const auto& e : legendEntries(w, pie)) widest = std::max(widest, w.width(e.name, size));
       legend.w = std::min(area.w * 0.35, widest + size * 2);
       if (chart.legendPos == "r") {
         legend.x = area.x + area.w - legend.w;
@@ -475,17 +660,8 @@ void drawChart(std::string& out, DrawingIds&, const ChartData& chart, const Geom
     w.text(plot.x + plot.w / 2, plot.y + plot.h + size * 2.2 + size * 0.9, chart.categoryAxisTitle,
            "middle", size, kAxisColor, true);
 
-  auto drawKind = [&](ChartWriter& writer, const std::string& of) {
-    if (of == "bar") {
-      drawBars(writer, plot);
-    } else if (of == "scatter") {
-      drawScatter(writer, plot);
-    } else {
-      drawLinesAndAreas(writer, plot, of == "area");
-    }
-  };
   if (!twoAxes) {
-    drawKind(w, kind);
+    drawSeriesOnAxis(w, plot);
     return;
   }
   // The primary series with their axes and categories, then the secondary ones over them
@@ -499,8 +675,8 @@ void drawChart(std::string& out, DrawingIds&, const ChartData& chart, const Geom
   second.gridlines = false;
   second.valueAxisRight = true;
   ChartWriter primary(out, first, measurer, size), secondary(out, second, measurer, size);
-  if (!first.series.empty()) drawKind(primary, first.series.front().kind);
-  drawKind(secondary, second.series.front().kind);
+  if (!first.series.empty()) drawSeriesOnAxis(primary, plot);
+  drawSeriesOnAxis(secondary, plot);
 }
 
 }  // namespace orvane::slides

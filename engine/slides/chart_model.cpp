@@ -94,6 +94,43 @@ std::string textOf(const std::optional<Element>& scope) {
   return out;
 }
 
+// The trendlines of a series; one drawn without a line is left out.
+std::vector<Trendline> readTrendlines(const DeckContext& context, const Element& ser) {
+  constexpr std::size_t kMaxTrendlines = 8;
+  std::vector<Trendline> out;
+  for (const Element& element : ser.children()) {
+    if (element.localName() != "trendline" || out.size() >= kMaxTrendlines) continue;
+    Trendline t;
+    const auto type = valAttr(child(element, "trendlineType"));
+    if (!type.empty()) t.type = std::string(type);
+    if (t.type != "linear" && t.type != "exp" && t.type != "log" && t.type != "poly" &&
+        t.type != "power" && t.type != "movingAvg")
+      continue;
+    auto number = [&](std::string_view name) { return parseDecimal(valAttr(child(element, name))); };
+    t.order = static_cast<int>(std::clamp(number("order").value_or(2), 2.0, 6.0));
+    t.period = static_cast<int>(std::clamp(number("period").value_or(2), 2.0, double(kMaxPoints)));
+    auto extension = [&](std::string_view name) {
+      const double v = number(name).value_or(0);
+      return std::isfinite(v) ? std::clamp(v, 0.0, 1e6) : 0.0;
+    };
+    t.forward = extension("forward"), t.backward = extension("backward");
+    if (auto v = number("intercept"); v && std::isfinite(*v)) t.intercept = *v;
+    if (const auto name = child(element, "name")) t.name = trimWhiteSpace(name->textContent());
+    t.showEquation = flagOn(child(element, "dispEq"), false);
+    t.showRSquared = flagOn(child(element, "dispRSqr"), false);
+    LineStyle line;
+    line.color = "?";
+    line.width = t.width;
+    line = resolveLine(context, child(child(element, "spPr"), "ln"), line);
+    if (line.color.empty()) continue;  // noFill
+    if (line.color != "?") t.color = line.color;
+    t.width = line.width;
+    t.dash = line.dash;
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<ChartData> readChart(const DeckContext& context, std::string_view chartXml) {
@@ -143,6 +180,9 @@ std::optional<ChartData> readChart(const DeckContext& context, std::string_view 
       s.kind = kind;
       s.name = trimWhiteSpace(textOf(child(ser, "tx")));
       s.color = seriesColor(context, child(ser, "spPr"), kind == "line" || kind == "scatter");
+      // Points without a line between them show their colour in their markers.
+      if (s.color.empty() && (kind == "line" || kind == "scatter"))
+        s.color = seriesColor(context, child(child(ser, "marker"), "spPr"), false);
       std::string format;
       const bool xy = kind == "scatter";
       s.vals = numbers(cachedPoints(child(ser, xy ? "yVal" : "val"), &format));
@@ -176,6 +216,7 @@ std::optional<ChartData> readChart(const DeckContext& context, std::string_view 
         s.labelFormat = fmt.empty() ? format : std::string(fmt);
         if (s.labelFormat->empty()) s.labelFormat = "General";
       }
+      if (kind == "bar" || kind == "line" || kind == "scatter") s.trendlines = readTrendlines(context, ser);
       if (s.vals.empty()) continue;
       data.series.push_back(std::move(s));
       groupOfSeries.push_back(groupAxes.size() - 1);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kEmuPerPt = 12700;
 // Blur and reach beyond these (points) add nothing a viewer would miss, and cost a lot.
-constexpr double kMaxBlur = 40, kMaxDistance = 100, kMaxGlow = 40;
+constexpr double kMaxBlur = 40, kMaxDistance = 100, kMaxGlow = 40, kMaxSoftEdge = 40;
 
 double length(const Element& e, std::string_view name, double maxPt) {
   const double v = parseDecimal(attrText(e, name)).value_or(0);
@@ -49,9 +49,11 @@ std::optional<Effects> readEffects(const DeckContext& context, const std::option
       const ColorValue c = colourOf(context, e, phClr, "");
       g.color = c.color, g.alpha = c.alpha;
       if (g.radius > 0 && isHexColor(g.color)) out.glow = g;
+    } else if (name == "softEdge") {
+      out.softEdge = length(e, "rad", kMaxSoftEdge);
     }
   }
-  if (!out.shadow && !out.glow) return std::nullopt;
+  if (!out.shadow && !out.glow && !(out.softEdge > 0)) return std::nullopt;
   return out;
 }
 
@@ -106,6 +108,25 @@ std::string effectFilter(std::string& out, DrawingIds& ids, const Effects& effec
     merge += "<feMergeNode in=\"glow\"/>";
   }
   out += "<feMerge>" + merge + "<feMergeNode in=\"SourceGraphic\"/></feMerge></filter></defs>";
+  return "url(#" + id + ")";
+}
+
+std::string softEdgeFilter(std::string& out, DrawingIds& ids, const Effects& effects,
+                           const GeometryBox& box) {
+  if (!(effects.softEdge > 0)) return {};
+  // The shape's own alpha shrunk by a little over half the radius and blurred back out:
+  // full inside, fading to nothing at the outline (as LibreOffice's renders fade). The
+  // region is the box turned any way.
+  const double radius = std::min(effects.softEdge / kEmuPerPt, kMaxSoftEdge);
+  const double r = std::hypot(box.width, box.height) / 2 + 2;
+  const double cx = box.left + box.width / 2, cy = box.top + box.height / 2;
+  const std::string id = ids.make('f');
+  out += "<defs><filter id=\"" + id + "\" filterUnits=\"userSpaceOnUse\" x=\"" + svg::num(cx - r) +
+         "\" y=\"" + svg::num(cy - r) + "\" width=\"" + svg::num(2 * r) + "\" height=\"" +
+         svg::num(2 * r) + "\"><feMorphology in=\"SourceAlpha\" operator=\"erode\" radius=\"" +
+         svg::num(radius * 0.6) + "\"/><feGaussianBlur stdDeviation=\"" + svg::num(radius / 3) +
+         "\" result=\"edge\"/><feComposite in=\"SourceGraphic\" in2=\"edge\" operator=\"in\"/>"
+         "</filter></defs>";
   return "url(#" + id + ")";
 }
 

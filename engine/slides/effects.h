@@ -1,5 +1,5 @@
 #pragma once
-// Outer shadows and glows: read from an effect list (a shape's, a run's or the theme's
+// Outer shadows, glows and soft edges: read from an effect list (a shape's, a run's or the theme's
 // effect styles) and drawn as SVG filters with ids of the drawing's own making.
 #include <optional>
 #include <string>
@@ -9,7 +9,7 @@
 
 namespace orvane::slides {
 
-// The outer shadow and glow of an `effectLst`; nothing when it holds neither.
+// The outer shadow, glow and soft edge of an `effectLst`; nothing when it holds none.
 std::optional<Effects> readEffects(const DeckContext& context,
                                    const std::optional<Element>& effectLst,
                                    const ColorValue* phClr = nullptr);
@@ -21,5 +21,11 @@ std::optional<Effects> themeEffects(const DeckContext& context, int idx, const C
 // filter attribute ("url(#…)"), or "" when there is nothing to draw.
 std::string effectFilter(std::string& out, DrawingIds& ids, const Effects& effects,
                          const GeometryBox& box);
+
+// Writes the filter that fades a shape's edges inwards over effects.softEdge and returns
+// the value for a filter attribute, or "" when the edges stay hard. Meant for the shape's
+// body and picture, not its text.
+std::string softEdgeFilter(std::string& out, DrawingIds& ids, const Effects& effects,
+                           const GeometryBox& box);
 
 }  // namespace orvane::slides

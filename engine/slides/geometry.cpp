@@ -544,6 +544,23 @@ const std::map<std::string_view, Drawer>& presets() {
       path.ellipse(p.w / 2, p.h / 2, p.w / 2, p.h / 2);
       if (d < p.ss / 2) path.ellipse(p.w / 2, p.h / 2, p.w / 2 - d, p.h / 2 - d);
     };
+    m["bevel"] = [](Preset& p) {
+      // A face inside four sloped edges, lit from the top left.
+      const double d = std::min(p.ss / 2, p.ss * p.a("adj", 12500, 0, 50000));
+      const double x2 = p.w - d, y2 = p.h - d;
+      p.path().polygon({{d, d}, {x2, d}, {x2, y2}, {d, y2}});
+      p.path(true, true, 0.2).polygon({{0, 0}, {p.w, 0}, {x2, d}, {d, d}});
+      p.path(true, true, -0.2).polygon({{0, p.h}, {d, y2}, {x2, y2}, {p.w, p.h}});
+      p.path(true, true, 0.4).polygon({{0, 0}, {d, d}, {d, y2}, {0, p.h}});
+      p.path(true, true, -0.4).polygon({{p.w, 0}, {p.w, p.h}, {x2, y2}, {x2, d}});
+    };
+    m["foldedCorner"] = [](Preset& p) {
+      // A sheet with its bottom right corner turned up; the fold shows its darker back.
+      const double fold = std::min(p.ss / 2, p.ss * p.a("adj", 16667, 0, 50000)), lift = fold / 5;
+      const double x1 = p.w - fold, y2 = p.h - fold;
+      p.path().polygon({{0, 0}, {p.w, 0}, {p.w, y2}, {x1, p.h}, {0, p.h}});
+      p.path(true, true, -0.2).polygon({{x1, p.h}, {x1 + lift, y2 + lift}, {p.w, y2}});
+    };
     m["frame"] = [](Preset& p) {
       const double d = std::min(p.ss / 2, p.ss * p.a("adj1", 12500, 0, 50000));
       auto& path = p.path(true, true, 0, true);

@@ -139,8 +139,18 @@ void layOutCellTexts(DeckContext& context, const std::vector<std::vector<Element
       cell.body.anchor = "t";  // placed in its row when the rows' heights are known
       cell.body.autofit = "none";
       cell.body.vertical = "horz";
+      double height = 0;
+      if (const auto vert = attrText(tcPr, "vert"); !vert.empty() && vert != "horz") {
+        // Turned text runs along the cell's height as stored, and the cell's anchor
+        // places its lines across the width: the rows do not grow for it.
+        cell.body.vertical = std::string(vert);
+        if (!style.anchor.empty()) cell.body.anchor = style.anchor;
+        for (std::size_t k = r; k < table.rowHs.size() && k < r + static_cast<std::size_t>(style.rowSpan); ++k)
+          if (std::isfinite(table.rowHs[k]) && table.rowHs[k] > 0) height += table.rowHs[k] / 12700;
+        if (!(height > 0)) height = 1e4;  // no stored height: lines are not broken
+      }
       style.text = std::make_shared<const TextBlock>(
-          readTextBody(context, cells[r][c], *body, std::nullopt, width / 12700, 0, &cell));
+          readTextBody(context, cells[r][c], *body, std::nullopt, width / 12700, height, &cell));
     }
   }
 }

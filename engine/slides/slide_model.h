@@ -90,6 +90,21 @@ struct Glow {
 struct Effects {
   std::optional<Shadow> shadow;
   std::optional<Glow> glow;
+  double softEdge = 0;  // the radius over which the shape's edges fade out, EMU
+};
+
+// A trend fitted to a series' cached values and drawn over it.
+struct Trendline {
+  std::string type = "linear";  // linear, exp, log, poly, power, movingAvg
+  int order = 2;                // poly: 2..6
+  int period = 2;               // movingAvg: points averaged
+  double forward = 0, backward = 0;  // extension beyond the data, in x units
+  std::optional<double> intercept;   // linear, exp, poly: the curve's value at x = 0
+  std::string color;                 // "#RRGGBB", or empty: the series' colour
+  double width = 19050;              // EMU
+  std::string dash;                  // preset dash name; empty: solid
+  bool showEquation = false, showRSquared = false;
+  std::string name;  // its legend entry's own name; empty: made from its kind and series
 };
 
 // A chart drawn from the values its part caches.
@@ -103,6 +118,7 @@ struct ChartSeriesData {
   bool line = true;  // scatter: points joined by a line
   std::optional<std::string> labelFormat;  // data labels shown, with this format code
   bool secondary = false;  // measured on the secondary value axis
+  std::vector<Trendline> trendlines;
 };
 struct ChartData {
   std::string title;
@@ -290,6 +306,10 @@ struct DeckContext {
   std::shared_ptr<TextStyleCache> textStyles;
   // The fills and outlines layout and master placeholders hand down, read once per part.
   std::shared_ptr<PlaceholderLookCache> placeholderLooks;
+  // Table style definitions, parsed the first time a table names a style: the deck's
+  // ppt/tableStyles.xml (null: none, or unreadable) and the built-in ones by id.
+  std::optional<std::shared_ptr<const xml::Document>> deckTableStyles;
+  std::map<std::string, std::shared_ptr<const xml::Document>> builtInTableStyles;
   std::string textLayout;
   int slideNumber = 0;
   std::string today;

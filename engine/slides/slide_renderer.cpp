@@ -143,8 +143,19 @@ void drawShape(SvgBuilder& svg, const ShapeRecord& shape, const TextMeasurer* me
   if (!effect.empty()) svg.out += "<g filter=\"" + effect + "\">";
   const std::string rotation = rotationOpen(shape, geometryBox);
   svg.out += rotation;
+  // Soft edges fade the body and the picture; the text stays sharp.
+  const std::string soft =
+      shape.effects ? softEdgeFilter(svg.out, ids, *shape.effects, geometryBox) : std::string();
+  const auto softOpen = [&] {
+    if (!soft.empty()) svg.out += "<g filter=\"" + soft + "\">";
+  };
+  const auto softClose = [&] {
+    if (!soft.empty()) svg.out += "</g>";
+  };
   if (shape.isPic) {
+    softOpen();
     drawPicture(svg.out, ids, shape, geometryBox);
+    softClose();
   } else if (shape.chart) {
     drawChart(svg.out, ids, *shape.chart, geometryBox, measurer);
   } else if (shape.table && shape.table->designed) {
@@ -154,6 +165,7 @@ void drawShape(SvgBuilder& svg, const ShapeRecord& shape, const TextMeasurer* me
   } else if (shape.placeholder) {
     drawPlaceholderBox(svg, b, shape, color, size);
   } else {
+    softOpen();
     if (drawsAsDesigned(shape)) {
       drawShapeBody(svg.out, ids, shape, geometryBox);
     } else {
@@ -161,6 +173,7 @@ void drawShape(SvgBuilder& svg, const ShapeRecord& shape, const TextMeasurer* me
         svg.rect(b, *shape.fill, shape.rounded ? std::min(b.width, b.height) * 0.06 : 0);
       svg.image(b, shape.img);
     }
+    softClose();
     const std::string textEffect = shape.textEffects && effect.empty()
                                        ? effectFilter(svg.out, ids, *shape.textEffects, geometryBox)
                                        : std::string();

@@ -22,6 +22,8 @@ struct Placed {
   FittedText fitted;
 };
 
+bool turned(const TextBlock& text) { return text.rotation != 0 || text.upright; }
+
 }  // namespace
 
 void drawDesignedTable(svg::SvgBuilder& out, const svg::Box& b, const ShapeRecord& shape,
@@ -63,7 +65,7 @@ void drawDesignedTable(svg::SvgBuilder& out, const svg::Box& b, const ShapeRecor
       if (style && style->sz && std::isfinite(*style->sz) && *style->sz > 0) p.size = std::clamp(*style->sz / 100, 1.0, 400.0);
       const bool bold = shape.bold || (style && style->bold);
       if (style && style->text) {
-        if (style->rowSpan <= 1) heights[r] = std::max(heights[r], style->text->height);
+        if (style->rowSpan <= 1 && !turned(*style->text)) heights[r] = std::max(heights[r], style->text->height);
       } else if (!isBlankText(p.text)) {
         p.fitted = fitText(p.text, std::max(6.0, p.box.width - 2 * kInsetX), 1e9, p.size, bold, false, measurer);
         p.size = p.fitted.sizePt;
@@ -89,7 +91,10 @@ void drawDesignedTable(svg::SvgBuilder& out, const svg::Box& b, const ShapeRecor
       const CellStyle* s = p.style;
       if (s && s->fill && isHexColor(*s->fill)) fills.rect(p.box, *s->fill);
       if (s && s->img && !s->img->empty()) fills.image(p.box, *s->img);
-      if (s && s->text) {
+      if (s && s->text && turned(*s->text)) {
+        // Laid out in the cell's width, its anchor already applied across it.
+        drawLaidOutText(texts, p.box, *s->text);
+      } else if (s && s->text) {
         // Laid out from the cell's top; the cell's anchor places it in the row.
         const double room = p.box.height - s->text->height;
         double offset = 0;

@@ -350,23 +350,34 @@ TableStyle::TableStyle(DeckContext& context, const Element& tbl) : context_(cont
   std::string id;
   if (const auto ref = firstByLocalName(tblPr, "tableStyleId")) id = trimWhiteSpace(ref->textContent());
   if (id.empty()) return;
-  if (context.zip) {
-    if (auto text = readPart(*context.zip, "ppt/tableStyles.xml")) {
-      auto doc = std::make_shared<xml::Document>(xml::Document::parse(*text));
-      for (const Element& style : findByLocalName(documentNode(*doc), "tblStyle")) {
-        if (attrText(style, "styleId") == id) {
-          style_ = style;
-          definition_ = std::move(doc);
-          return;
-        }
+  if (!context.deckTableStyles) {
+    std::shared_ptr<const xml::Document> parsed;
+    if (context.zip) {
+      if (auto text = readPart(*context.zip, "ppt/tableStyles.xml"))
+        parsed = std::make_shared<const xml::Document>(xml::Document::parse(*text));
+    }
+    context.deckTableStyles = std::move(parsed);
+  }
+  if (const auto& deckStyles = *context.deckTableStyles) {
+    for (const Element& style : findByLocalName(documentNode(*deckStyles), "tblStyle")) {
+      if (attrText(style, "styleId") == id) {
+        style_ = style;
+        definition_ = deckStyles;
+        return;
       }
     }
   }
-  const std::string builtIn = builtInTableStyle(id);
-  if (builtIn.empty()) return;
-  auto doc = std::make_shared<xml::Document>(xml::Document::parse(builtIn));
-  style_ = doc->documentElement();
-  definition_ = std::move(doc);
+  // Only known ids are kept, so a deck naming many unknown ones adds nothing here.
+  auto known = context.builtInTableStyles.find(id);
+  if (known == context.builtInTableStyles.end()) {
+    const std::string builtIn = builtInTableStyle(id);
+    if (builtIn.empty()) return;
+    known = context.builtInTableStyles
+                .emplace(id, std::make_shared<const xml::Document>(xml::Document::parse(builtIn)))
+                .first;
+  }
+  style_ = known->second->documentElement();
+  definition_ = known->second;
 }
 
 CellLook TableStyle::cell(std::size_t row, std::size_t col, std::size_t rows, std::size_t cols) const {

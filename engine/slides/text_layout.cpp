@@ -387,10 +387,11 @@ TextBlock layoutText(std::vector<StyledParagraph> paragraphs, const BodyProps& b
                      double height, const TextMeasurer* measurer) {
   TextBlock block;
   const std::string vertical = body.vertical.value_or("horz");
-  if (vertical == "vert" || vertical == "eaVert" || vertical == "wordArtVertRtl" ||
-      vertical == "mongolianVert") {
+  if (vertical == "vert" || vertical == "eaVert" || vertical == "wordArtVert" ||
+      vertical == "wordArtVertRtl" || vertical == "mongolianVert") {
     block.rotation = 90;
-    block.upright = vertical == "eaVert";
+    // Stacked letters stand upright down their column as East Asian ones do.
+    block.upright = vertical == "eaVert" || vertical == "wordArtVert";
   } else if (vertical == "vert270") {
     block.rotation = 270;
   }

@@ -247,6 +247,7 @@ void addDesign(FuzzedDataProvider& in, ShapeRecord& s) {
     Effects e;
     if (in.ConsumeBool()) e.shadow = Shadow{number(in), number(in), number(in), color(in), number(in)};
     if (in.ConsumeBool()) e.glow = Glow{number(in), color(in), number(in)};
+    e.softEdge = number(in);
     return e;
   };
   if (in.ConsumeBool()) s.effects = effects();
@@ -285,6 +286,18 @@ ChartData chart(FuzzedDataProvider& in) {
     s.marker = in.ConsumeBool(), s.line = in.ConsumeBool();
     if (in.ConsumeBool()) s.labelFormat = pick(in, {"General", "0.0%", "#,##0,\"K\""});
     s.secondary = in.ConsumeBool();
+    for (int k = in.ConsumeIntegralInRange<int>(0, 2); k > 0; --k) {
+      Trendline& t = s.trendlines.emplace_back();
+      t.type = pick(in, {"linear", "exp", "log", "poly", "power", "movingAvg"});
+      t.order = in.ConsumeIntegral<int>(), t.period = in.ConsumeIntegral<int>();
+      t.forward = number(in), t.backward = number(in);
+      if (in.ConsumeBool()) t.intercept = number(in);
+      t.color = color(in);
+      t.width = number(in);
+      t.dash = pick(in, {"", "sysDash", "dot"});
+      t.showEquation = in.ConsumeBool(), t.showRSquared = in.ConsumeBool();
+      t.name = in.ConsumeRandomLengthString(10);
+    }
   }
   return c;
 }

@@ -9,6 +9,7 @@
 
 #include "containers/xml_tree.h"
 #include "slides/chart_model.h"
+#include "slides/chart_trend.h"
 #include "slides/deck.h"
 #include "slides/geometry.h"
 #include "slides/slide_renderer.h"
@@ -63,7 +64,7 @@ TEST(Geometry, EveryPresetStaysInItsBox) {
         "flowChartProcess", "flowChartDecision", "flowChartTerminator", "flowChartDocument",
         "flowChartInputOutput", "flowChartPredefinedProcess", "flowChartConnector", "donut",
         "frame", "pie", "arc", "line", "straightConnector1", "bentConnector3",
-        "curvedConnector3", "wedgeRectCallout"}) {
+        "curvedConnector3", "wedgeRectCallout", "bevel", "foldedCorner"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(isKnownPreset(name));
     const ShapeGeometry g = presetGeometry(name, box, {});
@@ -77,6 +78,15 @@ TEST(Geometry, EveryPresetStaysInItsBox) {
       }
     }
   }
+  // Shaded faces: the bevel's four edges lit from the top left, the folded corner's back.
+  std::vector<double> shades;
+  for (const auto& path : presetGeometry("bevel", box, {}).paths) shades.push_back(path.shade);
+  EXPECT_EQ(shades, (std::vector<double>{0, 0.2, -0.2, 0.4, -0.4}));
+  const ShapeGeometry folded = presetGeometry("foldedCorner", box, {{"adj", 50000}});
+  ASSERT_EQ(folded.paths.size(), 2u);
+  EXPECT_LT(folded.paths[1].shade, 0);
+  // The fold is half the short side at most: its corner stands at (210 - 50, 120).
+  EXPECT_NE(folded.paths[1].d.find("M160 120"), std::string::npos) << folded.paths[1].d;
 }
 
 TEST(Geometry, AdjustmentsUnknownNamesAndLineEnds) {
@@ -134,6 +144,64 @@ TEST(ChartNumbers, FormatCodes) {
   };
   for (const auto& c : cases) EXPECT_EQ(formatChartNumber(c.value, c.code), c.shown) << c.code;
   EXPECT_EQ(formatChartNumber(NAN, "0"), "");
+}
+
+TEST(ChartTrend, EachKindRecoversTheCurveItsPointsLieOn) {
+  const std::vector<double> xs = {1, 2, 3, 4, 5, 6};
+  auto ys = [&](auto f) {
+    std::vector<double> out;
+    for (double x : xs) out.push_back(f(x));
+    return out;
+  };
+  const struct {
+    const char* type;
+    std::vector<double> ys, c;
+    const char* equation;
+  } cases[] = {
+      {"linear", ys([](double x) { return 2 * x + 1; }), {1, 2}, "y = 2x + 1"},
+      {"poly", ys([](double x) { return x * x - 8 * x + 21; }), {21, -8, 1}, "y = x² - 8x + 21"},
+      {"exp", ys([](double x) { return 3 * std::exp(0.5 * x); }), {3, 0.5}, "y = 3e^(0.5x)"},
+      {"log", ys([](double x) { return 2 - 4 * std::log(x); }), {2, -4}, "y = -4ln(x) + 2"},
+      {"power", ys([](double x) { return 5 * std::pow(x, 1.5); }), {5, 1.5}, "y = 5x^1.5"},
+  };
+  for (const auto& c : cases) {
+    Trendline trend;
+    trend.type = c.type;
+    const auto fit = fitTrend(trend, xs, c.ys);
+    ASSERT_TRUE(fit) << c.type;
+    ASSERT_EQ(fit->c.size(), c.c.size()) << c.type;
+    for (std::size_t i = 0; i < c.c.size(); ++i) EXPECT_NEAR(fit->c[i], c.c[i], 1e-9) << c.type << i;
+    EXPECT_NEAR(fit->rSquared, 1, 1e-12) << c.type;
+    EXPECT_NEAR(fit->at(7), c.ys.back() + (fit->at(7) - fit->at(6)), 1e-9);  // defined beyond the data
+    EXPECT_EQ(fit->equation(), c.equation);
+  }
+
+  // A fixed intercept leaves the slope to fit: y = 2x + 1 through 0 gives Σxy / Σx².
+  Trendline through;
+  through.intercept = 0;
+  EXPECT_NEAR(fitTrend(through, {1, 2}, {3, 5})->c[1], 13.0 / 5, 1e-12);
+  // Moving averages over the last `period` points, placed at the last of them.
+  Trendline average;
+  average.type = "movingAvg";
+  average.period = 3;
+  const auto moving = fitTrend(average, {1, 2, 3, 4}, {1, 3, 5, 10});
+  ASSERT_TRUE(moving);
+  EXPECT_EQ(moving->averages, (std::vector<std::pair<double, double>>{{3, 3}, {4, 6}}));
+  EXPECT_EQ(moving->equation(), "");
+  // Points outside the kind's domain and missing values are left out; too few points, or
+  // points that all stand at one x, give no trend.
+  Trendline exp;
+  exp.type = "exp";
+  const auto kept = fitTrend(exp, {1, 2, 3, 4}, {-1, 2, NAN, 8});
+  ASSERT_TRUE(kept);
+  EXPECT_NEAR(kept->at(3), 4, 1e-9);
+  EXPECT_FALSE(fitTrend(Trendline{}, {1}, {1}));
+  EXPECT_FALSE(fitTrend(Trendline{}, {2, 2, 2}, {1, 2, 3}));
+  Trendline poly;
+  poly.type = "poly";
+  poly.order = 6;
+  EXPECT_FALSE(fitTrend(poly, {1, 2, 3}, {1, 4, 9}));
+  EXPECT_FALSE(fitTrend(average, {1, 2}, {1, 2}));
 }
 
 TEST(ChartModel, KindsSeriesColoursAndLabels) {

@@ -10,6 +10,7 @@
 #include "containers/base64.h"
 #include "containers/xml_tree.h"
 #include "slides/deck.h"
+#include "slides/effects.h"
 #include "slides/guide_formulas.h"
 #include "slides/picture_size.h"
 #include "slides/shape_design.h"
@@ -235,6 +236,49 @@ TEST(DesignedDeck, ShadowsAndGlowsAsFilters) {
   EXPECT_EQ(renderSlide(alone).find("filter"), std::string::npos);
 }
 
+TEST(DesignedDrawing, SoftEdgesFadeTheBodyAndLeaveTheTextSharp) {
+  const DeckContext context;
+  auto read = [&](const std::string& rad) {
+    const auto list = xml::Document::parse(
+        "<a:effectLst xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+        "<a:softEdge rad=\"" + rad + "\"/></a:effectLst>");
+    return readEffects(context, list.documentElement());
+  };
+  const auto effects = read("127000");
+  ASSERT_TRUE(effects);
+  EXPECT_FALSE(effects->shadow || effects->glow);
+  EXPECT_EQ(effects->softEdge, 127000);
+  EXPECT_EQ(read("1e15")->softEdge, 40 * 12700);  // bounded as blurs are
+  EXPECT_FALSE(read("-5"));
+
+  ShapeRecord shape;
+  shape.cx = 2540000, shape.cy = 1270000;
+  shape.fill = "#4472C4";
+  shape.lines = {"Sharp"};
+  shape.effects = effects;
+  SlideRecord slide;
+  slide.shapes = {shape};
+  const auto doc = xml::Document::parse(renderSlide(slide));
+  ASSERT_FALSE(doc.hasParserError());
+  int faded = 0;
+  for (const auto& e : doc.descendants()) {
+    if (e.localName() == "feMorphology") {
+      EXPECT_EQ(e.attribute("operator"), "erode");
+      EXPECT_EQ(e.attribute("radius"), "6");  // 0.6 of the 10-point radius
+    }
+    if (e.localName() != "g" || !e.attribute("filter")) continue;
+    ++faded;
+    bool body = false, text = false;
+    for (const auto& inner : e.descendants()) {
+      body = body || inner.localName() == "rect";
+      text = text || inner.localName() == "text";
+    }
+    EXPECT_TRUE(body);
+    EXPECT_FALSE(text);
+  }
+  EXPECT_EQ(faded, 1);
+}
+
 TEST(DesignedDeck, BuiltInTableStylesOfEachFamily) {
   const SlideRecord& slide = designDeck().slides.at(4);
   std::vector<const TableData*> tables;
@@ -303,6 +347,78 @@ TEST(DesignedDeck, SecondaryValueAxisAndAxisTitles) {
   }
   const double top = frame->y / 12700, height = frame->cy / 12700;
   EXPECT_LT(highest, top + height * 0.35);
+}
+
+
+// The chart frame of a slide of the design deck, and the slide's drawing parsed.
+std::pair<const ShapeRecord*, xml::Document> chartOf(const SlideRecord& slide) {
+  const ShapeRecord* frame = nullptr;
+  for (const auto& s : slide.shapes)
+    if (s.chart) frame = &s;
+  return {frame, xml::Document::parse(renderSlide(slide))};
+}
+
+TEST(DesignedDeck, ColumnsAndALineShareOneValueAxis) {
+  const auto [frame, doc] = chartOf(designDeck().slides.at(6));
+  ASSERT_TRUE(frame);
+  ASSERT_FALSE(doc.hasParserError());
+  const ChartData& chart = *frame->chart;
+  ASSERT_EQ(chart.series.size(), 3u);
+  EXPECT_EQ(chart.series[2].kind, "line");
+  for (const auto& s : chart.series) EXPECT_FALSE(s.secondary);
+  const Trendline& linear = chart.series[0].trendlines.at(0);
+  EXPECT_EQ(linear.type, "linear");
+  EXPECT_EQ(linear.color, "#1F3864");
+  EXPECT_EQ(linear.dash, "sysDash");
+  EXPECT_DOUBLE_EQ(linear.forward, 0.5);
+  EXPECT_EQ(chart.series[1].trendlines.at(0).type, "movingAvg");
+
+  // The Q1 column (120) and the line's Q1 point (140) measured on one scale from one base.
+  double base = 0, column = 0, lineY = 0;
+  int twoHundredFifty = 0, trendlines = 0;
+  std::set<std::string> texts;
+  for (const auto& e : doc.descendants()) {
+    if (e.localName() == "text") {
+      texts.insert(e.textContent());
+      twoHundredFifty += e.textContent() == "250";
+    }
+    if (e.localName() == "path" && e.attribute("class") == "trendline") ++trendlines;
+    // The first tall rectangle of the colour (not its legend box).
+    if (e.localName() == "rect" && e.attribute("fill") == "#4472C4" && column == 0 &&
+        std::stod(std::string(*e.attribute("height"))) > 20) {
+      column = std::stod(std::string(*e.attribute("y")));
+      base = column + std::stod(std::string(*e.attribute("height")));
+    }
+    if (e.localName() == "path" && e.attribute("stroke") == "#ED7D31" && !e.attribute("class")) {
+      const std::string d(*e.attribute("d"));
+      lineY = std::stod(d.substr(d.find(' ') + 1));
+    }
+  }
+  ASSERT_GT(base, column);
+  EXPECT_NEAR(base - lineY, (base - column) * 140 / 120, 0.1);
+  EXPECT_EQ(twoHundredFifty, 1);  // one value axis, labelled once
+  EXPECT_EQ(trendlines, 2);
+  // Legend entries for the trendlines after their series'.
+  EXPECT_TRUE(texts.contains("Linear (Revenue)"));
+  EXPECT_TRUE(texts.contains("2 per. Mov. Avg. (Cost)"));
+}
+
+TEST(DesignedDeck, ScatterTrendlinesFollowTheirPointsAndShowTheirEquation) {
+  const auto [frame, doc] = chartOf(designDeck().slides.at(7));
+  ASSERT_TRUE(frame);
+  const ChartData& chart = *frame->chart;
+  ASSERT_EQ(chart.series.size(), 3u);
+  EXPECT_EQ(chart.series[2].color, "#70AD47");  // from its markers: the series has no line
+  std::vector<std::string> strokes;
+  bool equation = false;
+  for (const auto& e : doc.descendants()) {
+    if (e.localName() == "path" && e.attribute("class") == "trendline")
+      strokes.emplace_back(*e.attribute("stroke"));
+    if (e.localName() == "text" && e.textContent().starts_with("y = 0.7487e^(0.4692x)"))
+      equation = e.textContent().ends_with("R² = 0.9999");
+  }
+  EXPECT_EQ(strokes, (std::vector<std::string>{"#4472C4", "#ED7D31", "#70AD47"}));
+  EXPECT_TRUE(equation);
 }
 
 }  // namespace

@@ -330,6 +330,48 @@ TEST(TableCells, CellTextTakesTheTableStyleLookBeneathItsOwnAndTheCellMargins) {
   EXPECT_LT(bodyBaseline, rowTop + rowHeight / 2 + 10);
 }
 
+TEST(TableCells, VerticalCellTextTurnsWithinItsRowWithoutGrowingIt) {
+  // One 100-point row: text up the first cell, upright columns in the next two.
+  const auto cell = [](const std::string& text, const std::string& tcPr) {
+    return "<a:tc><a:txBody><a:bodyPr/><a:p><a:r><a:t>" + text +
+           "</a:t></a:r></a:p></a:txBody><a:tcPr " + tcPr + "/></a:tc>";
+  };
+  const std::string table =
+      "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"3\" name=\"t\"/><p:cNvGraphicFramePr/>"
+      "<p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1905000\" "
+      "cy=\"1270000\"/></p:xfrm><a:graphic><a:graphicData "
+      "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr/>"
+      "<a:tblGrid><a:gridCol w=\"635000\"/><a:gridCol w=\"635000\"/><a:gridCol w=\"635000\"/>"
+      "</a:tblGrid><a:tr h=\"1270000\">" +
+      cell("turned text long enough to need a second line", "vert=\"vert270\"") +
+      cell("竖排文字", "vert=\"eaVert\" anchor=\"ctr\"") + cell("ABC", "vert=\"wordArtVert\"") +
+      "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+  const SlideRecord slide = slideWith(table);
+  const ShapeRecord* frame = nullptr;
+  for (const auto& shape : slide.shapes)
+    if (shape.table) frame = &shape;
+  ASSERT_TRUE(frame);
+  const auto& cells = frame->table->cells.at(0);
+  ASSERT_EQ(cells.size(), 3u);
+  for (const auto& c : cells) ASSERT_TRUE(c.text);
+  EXPECT_EQ(cells[0].text->rotation, 270);
+  EXPECT_FALSE(cells[0].text->upright);
+  EXPECT_GT(cells[0].text->lines.size(), 1u);  // broken along the row's 100 points
+  EXPECT_TRUE(cells[1].text->upright);
+  EXPECT_TRUE(cells[2].text->upright);
+  // The centred column stands in the middle of its 50-point cell (x 50..100): drawn at the
+  // cell's right edge less its baseline, a little to the right of it.
+  const TextLine& upright = cells[1].text->lines.at(0);
+  const double size = upright.spans.at(0).size;
+  EXPECT_NEAR(100 - upright.baseline + 0.3 * size, 75, size / 2);
+
+  // Drawn turned from the cell's bottom left, which stays at the row's stored 100 points.
+  const std::string svg = renderSlide(slide);
+  EXPECT_NE(svg.find("<g transform=\"translate(0 100) rotate(-90)\">"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("writing-mode=\"tb\""), std::string::npos);
+  EXPECT_NE(svg.find(">竖排文字<"), std::string::npos);
+}
+
 TEST(TextFields, DatesAndAutoNumberSchemes) {
   EXPECT_EQ(dateFieldText("2026-03-07", "1/1/2020"), "3/7/2026");
   EXPECT_EQ(dateFieldText("2026-03-07", "2020年1月1日"), "2026年3月7日");
