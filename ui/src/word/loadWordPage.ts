@@ -88,13 +88,13 @@ function hasMore(feed: Feed): boolean {
 }
 
 /**
- * The start of a long table: the table with its head but without its body rows, which
- * follow part by part (`feed` remembers where they come from and go).
+ * The start of a long table: the table with its columns and head but without its body
+ * rows, which follow part by part (`feed` remembers where they come from and go).
  */
 function tableShell(table: HTMLTableElement, feed: Feed): HTMLTableElement {
   const shell = table.cloneNode(false) as HTMLTableElement;
   for (const head of Array.from(table.children)) {
-    if (head.localName === "thead") shell.append(head);
+    if (head.localName === "colgroup" || head.localName === "thead") shell.append(head);
   }
   const body = table.querySelector(":scope > tbody");
   if (body) {

@@ -99,12 +99,14 @@ describe("loadWordPage: the page around the body", () => {
 });
 
 describe("loadWordPage: a long table goes on the page in row parts", () => {
-  it("shows the table's head and first rows at once, then the rest in order, all of it checked", async () => {
+  it("shows the table's columns, head and first rows at once, then the rest in order, all of it checked", async () => {
     const rows = Array.from({ length: 2000 }, (_, i) => `<tr><td>r${i}</td><td>x</td></tr>`).join("");
     // In pieces as the engine cuts it, each parsed and checked on its way to the page.
+    const start =
+      '<table style="width:288pt;table-layout:fixed"><colgroup><col style="width:50%"><col style="width:50%"></colgroup>';
     const pieces = [
       "<p>before</p>",
-      `<table><thead><tr><th>h</th></tr></thead><tbody>${rows}</tbody></table>`,
+      `${start}<thead><tr><th>h</th></tr></thead><tbody>${rows}</tbody></table>`,
       "<p onclick='x()'>after</p>",
     ];
     engine.convertDocxToHtml.mockResolvedValue({ html: pieces.join(""), pieces, messages: [] });
@@ -116,7 +118,8 @@ describe("loadWordPage: a long table goes on the page in row parts", () => {
     });
     await vi.waitFor(() => expect(firstScreen).not.toBe(""));
     const shownRows = (firstScreen.match(/<tr>/g) ?? []).length;
-    expect(firstScreen).toMatch(/^<p>before<\/p><table><thead><tr><th>h<\/th><\/tr><\/thead><tbody><tr><td>r0<\/td>/);
+    const opening = `<p>before</p>${start}<thead><tr><th>h</th></tr></thead><tbody><tr><td>r0</td>`;
+    expect(firstScreen.slice(0, opening.length)).toBe(opening);
     expect(shownRows).toBeGreaterThan(1);
     expect(shownRows).toBeLessThan(200);
     // Each painted frame adds a part, until all of it is on.
