@@ -18,7 +18,7 @@ const engine = vi.hoisted(() => ({
 }));
 vi.mock("../../src/engine/word", () => engine);
 
-const { loadWordPage, pageStyle, partialNote } = await import("../../src/word/loadWordPage");
+const { loadWordPage, nextPartScale, pageStyle, partialNote } = await import("../../src/word/loadWordPage");
 
 const ZIP = new Uint8Array([0x50, 0x4b, 3, 4]);
 const layout = (given: Partial<DocxLayout>): DocxLayout => ({ ...engine.EMPTY_LAYOUT, ...given }) as DocxLayout;
@@ -99,6 +99,21 @@ describe("loadWordPage: the page around the body", () => {
 });
 
 describe("loadWordPage: a long table goes on the page in row parts", () => {
+  it("sizes each part from what the last one cost, a step at a time and within bounds", () => {
+    const cases: [scale: number, spentMs: number, next: number][] = [
+      [1, 50, 1], // on budget
+      [1, 100, 0.5],
+      [1, 1000, 0.5], // a very slow frame halves the part, no more
+      [1, 25, 2],
+      [1, 0, 2], // a very fast one doubles it, no more
+      [0.1, 1000, 0.1], // never below the smallest part
+      [2, 10, 2], // nor above the largest
+    ];
+    for (const [scale, spentMs, next] of cases) {
+      expect(nextPartScale(scale, spentMs), `${scale} after ${spentMs} ms`).toBeCloseTo(next);
+    }
+  });
+
   it("shows the table's columns, head and first rows at once, then the rest in order, all of it checked", async () => {
     const rows = Array.from({ length: 2000 }, (_, i) => `<tr><td>r${i}</td><td>x</td></tr>`).join("");
     // In pieces as the engine cuts it, each parsed and checked on its way to the page.
