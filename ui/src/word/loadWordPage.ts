@@ -42,9 +42,11 @@ const LATER_PART = { characters: 40000, nodes: 400 };
 // What one later part may cost from going on the page to its frame being painted (our
 // parse and check, then the browser's style and layout of it): later parts grow or shrink
 // towards it, within these bounds, so that no frame holds the page for long on a slow or
-// busy machine and a fast one is not held back.
+// busy machine and a fast one is not held back. Every frame also costs the browser a share
+// that grows with the page (painting properties of what is already on it), so parts never
+// shrink below half: more, smaller parts would make the whole take far longer.
 const PART_BUDGET_MS = 50;
-const SMALLEST_PART = 0.1;
+const SMALLEST_PART = 0.5;
 const LARGEST_PART = 2;
 
 /** The size of the next part from the cost of the last one (scale of LATER_PART). */

@@ -102,11 +102,11 @@ describe("loadWordPage: a long table goes on the page in row parts", () => {
   it("sizes each part from what the last one cost, a step at a time and within bounds", () => {
     const cases: [scale: number, spentMs: number, next: number][] = [
       [1, 50, 1], // on budget
-      [1, 100, 0.5],
-      [1, 1000, 0.5], // a very slow frame halves the part, no more
+      [2, 100, 1],
+      [2, 1000, 1], // a very slow frame halves the part, no more
       [1, 25, 2],
-      [1, 0, 2], // a very fast one doubles it, no more
-      [0.1, 1000, 0.1], // never below the smallest part
+      [0.5, 0, 1], // a very fast one doubles it, no more
+      [0.5, 1000, 0.5], // never below the smallest part
       [2, 10, 2], // nor above the largest
     ];
     for (const [scale, spentMs, next] of cases) {
