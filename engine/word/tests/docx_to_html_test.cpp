@@ -897,8 +897,7 @@ TEST(DocxToHtml, TablesWithASoundGridAreLaidOutFromIt) {
   };
   const std::string plain = "<table><tr>";
   const Case cases[] = {
-      {"every column has a width: shares of the whole",
-       grid({"2880", "1440", "1440"}),
+      {"every column has a width: shares of the whole", grid({"2880", "1440", "1440"}),
        "<table style=\"width:288pt;table-layout:fixed\"><colgroup><col style=\"width:50%\">"
        "<col style=\"width:25%\"><col style=\"width:25%\"></colgroup><tr>"},
       {"shares round to thousandths", grid({"1000", "1000", "1000"}),
@@ -1041,10 +1040,10 @@ TEST(DocxToHtml, CellBordersFromTheTableStyleTheTableAndTheCell) {
   const std::string withHeadRow =
       "<table style=\"width:144pt;table-layout:fixed\"><colgroup><col style=\"width:50%\">"
       "<col style=\"width:50%\"></colgroup><tr><td style=\"" +
-      cell(s, s, "1.5pt solid #4472c4", "none") + "\"><p>a</p></td>" +
-      "<td style=\"" + cell(s, "none", "1.5pt solid #4472c4", s) + "\"><p>b</p></td></tr>" +
-      "<tr><td style=\"" + cell("0.75pt double #ff0000", s, s, "1pt dashed #00ff00") +
-      "\"><p>c</p></td><td style=\"" + cell(s, "none", s, s) + "\"><p>d</p></td></tr></table>";
+      cell(s, s, "1.5pt solid #4472c4", "none") + "\"><p>a</p></td>" + "<td style=\"" +
+      cell(s, "none", "1.5pt solid #4472c4", s) + "\"><p>b</p></td></tr>" + "<tr><td style=\"" +
+      cell("0.75pt double #ff0000", s, s, "1pt dashed #00ff00") + "\"><p>c</p></td><td style=\"" +
+      cell(s, "none", s, s) + "\"><p>d</p></td></tr></table>";
   std::string withoutHeadRow = withHeadRow;
   for (auto at = withoutHeadRow.find("1.5pt solid #4472c4"); at != std::string::npos;
        at = withoutHeadRow.find("1.5pt solid #4472c4")) {
