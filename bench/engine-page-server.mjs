@@ -22,7 +22,10 @@ export async function serveEnginePage({ jsDir, html, route }) {
     try {
       let body = readFileSync(file);
       if (path === "/js/bridge.js") {
-        body = body.toString().replace(/from "[^"]*orvane-engine\.mjs"/, 'from "/engine/orvane-engine.mjs"');
+        body = body
+          .toString()
+          .replace(/from "[^"]*orvane-engine\.mjs"/, 'from "/engine/orvane-engine.mjs"')
+          .replace(/import (\w+) from "[^"]*orvane-engine\.wasm\?url";/, 'const $1 = "/engine/orvane-engine.wasm";');
       }
       res.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
       res.end(body);

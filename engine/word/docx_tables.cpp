@@ -20,6 +20,38 @@ std::string Converter::cellContent(pugi::xml_node tc, const Story& outer) {
   return html;
 }
 
+namespace {
+
+// The table's start tag, and its columns from the grid laid out at once (fixed layout) so
+// that the page need not measure every cell of a long table: only where the grid is sound,
+// that is where every column the cells use has a width of its own. Columns are shares of
+// the table, so that a table wider than the page narrows as it would otherwise. A plain
+// start tag where the grid cannot be trusted (the table is then measured from its cells).
+std::string tableStartTag(const std::vector<double>& columns, int cellColumns) {
+  if (columns.empty() || static_cast<std::size_t>(cellColumns) != columns.size()) return "<table>";
+  double total = 0;
+  for (const double width : columns) {
+    if (width < 1) return "<table>";
+    total += width;
+  }
+  if (total > 9999) return "<table>";
+  char text[64];
+  std::snprintf(text, sizeof text, "<table style=\"width:%.0fpt;table-layout:fixed\"><colgroup>",
+                total);
+  std::string out = text;
+  for (const double width : columns) {
+    // Thousandths of a percent, without trailing zeros.
+    std::snprintf(text, sizeof text, "%.3f", width * 100 / total);
+    std::string share = text;
+    share.erase(share.find_last_not_of('0') + 1);
+    if (share.back() == '.') share.pop_back();
+    out += "<col style=\"width:" + share + "%\">";
+  }
+  return out + "</colgroup>";
+}
+
+}  // namespace
+
 void Converter::table(pugi::xml_node tbl, Story& st) {
   DepthGuard guard(depth_);
   if (tooDeep()) return;
@@ -135,10 +167,11 @@ void Converter::table(pugi::xml_node tbl, Story& st) {
     columns.push_back(std::clamp(parseInt(attr(col, "w:w")).value_or(0), 0, 31680) / 20.0);
   }
   const TableBorders borders(tbl, styles_);
-  int gridColumns = static_cast<int>(columns.size());
+  int cellColumns = 0;  // as far as the cells reach
   for (const auto& row : grid) {
-    for (const Cell& cell : row) gridColumns = std::max(gridColumns, cell.column + cell.span);
+    for (const Cell& cell : row) cellColumns = std::max(cellColumns, cell.column + cell.span);
   }
+  const int gridColumns = std::max(static_cast<int>(columns.size()), cellColumns);
   // A cell's width from the grid columns it spans, its alignment, shading and borders.
   auto cellStyle = [&](pugi::xml_node tcPr, std::size_t row, const Cell& cell) {
     const int column = cell.column, span = cell.span;
@@ -197,7 +230,7 @@ void Converter::table(pugi::xml_node tbl, Story& st) {
     }
   };
   const std::size_t tableStart = out.size();
-  out += "<table>";
+  out += tableStartTag(columns, cellColumns);
   if (headerRows > 0) {
     out += "<thead>";
     writeRows(0, headerRows, "th");

@@ -283,7 +283,7 @@ TEST(DocToHtml, RefusesWord95AndConvertsPackagesAsBefore) {
   } catch (const WordError& e) {
     EXPECT_STREQ(e.what(), kWord95Message);
   }
-  EXPECT_NE(convertWordToHtml(fixture("docx/tables.docx")).html.find("<table>"), std::string::npos);
+  EXPECT_NE(convertWordToHtml(fixture("docx/tables.docx")).html.find("<table"), std::string::npos);
 }
 
 }  // namespace

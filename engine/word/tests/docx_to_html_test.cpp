@@ -222,13 +222,13 @@ TEST(DocxToHtml, RowEndsCutOnlyBetweenBodyRowsOfTopLevelTables) {
 TEST(DocxToHtml, TablesWithHeaderRowsSpansMergesAndNesting) {
   const DocxHtml r = convertDocxToHtml(fixture("docx/tables.docx"));
   EXPECT_EQ(withoutStyles(r.html),
-            "<table><thead><tr><th><p>Name</p></th><th colspan=\"2\"><p>Scores</p></th></tr>"
-            "</thead><tbody><tr><td rowspan=\"2\"><p>Ann</p></td><td><p>1</p></td><td><p>2</p>"
-            "</td></tr><tr><td><p>3</p></td><td></td></tr></tbody></table>"
-            "<p>Between the tables.</p>"
-            "<table><tr><td><p>A1</p></td><td><p>B1 first</p><p>B1 second</p></td></tr>"
-            "<tr><td><table><tr><td><p>Inner cell</p></td></tr></table></td><td><p>B2</p></td>"
-            "</tr></table>");
+            "<table><colgroup><col><col><col></colgroup><thead><tr><th><p>Name</p></th>"
+            "<th colspan=\"2\"><p>Scores</p></th></tr></thead><tbody><tr><td rowspan=\"2\">"
+            "<p>Ann</p></td><td><p>1</p></td><td><p>2</p></td></tr><tr><td><p>3</p></td><td></td>"
+            "</tr></tbody></table><p>Between the tables.</p>"
+            "<table><colgroup><col><col></colgroup><tr><td><p>A1</p></td><td><p>B1 first</p>"
+            "<p>B1 second</p></td></tr><tr><td><table><colgroup><col></colgroup><tr><td>"
+            "<p>Inner cell</p></td></tr></table></td><td><p>B2</p></td></tr></table>");
   EXPECT_TRUE(r.messages.empty());
 }
 
@@ -882,6 +882,43 @@ TEST(DocxToHtml, CellWidthsFromTheGridAlignmentAndShading) {
             "</table>");
 }
 
+TEST(DocxToHtml, TablesWithASoundGridAreLaidOutFromIt) {
+  const std::string cells = "<w:tr><w:tc>" + para(run("a")) + "</w:tc><w:tc>" + para(run("b")) +
+                            "</w:tc><w:tc>" + para(run("c")) + "</w:tc></w:tr>";
+  auto grid = [](std::initializer_list<const char*> widths) {
+    std::string g = "<w:tblGrid>";
+    for (const char* w : widths) g += std::string("<w:gridCol w:w=\"") + w + "\"/>";
+    return g + "</w:tblGrid>";
+  };
+  struct Case {
+    const char* what;
+    std::string grid;
+    std::string start;  // the table's start up to its first row
+  };
+  const std::string plain = "<table><tr>";
+  const Case cases[] = {
+      {"every column has a width: shares of the whole", grid({"2880", "1440", "1440"}),
+       "<table style=\"width:288pt;table-layout:fixed\"><colgroup><col style=\"width:50%\">"
+       "<col style=\"width:25%\"><col style=\"width:25%\"></colgroup><tr>"},
+      {"shares round to thousandths", grid({"1000", "1000", "1000"}),
+       "<table style=\"width:150pt;table-layout:fixed\"><colgroup><col style=\"width:33.333%\">"
+       "<col style=\"width:33.333%\"><col style=\"width:33.333%\"></colgroup><tr>"},
+      {"no grid", "", plain},
+      {"fewer grid columns than the cells use", grid({"1440", "1440"}), plain},
+      {"more grid columns than the cells use", grid({"1440", "1440", "1440", "1440"}), plain},
+      {"a column without a usable width", grid({"1440", "x", "1440"}), plain},
+      {"a zero-width column", grid({"1440", "0", "1440"}), plain},
+      {"wider than any page", grid({"31680", "31680", "31680", "31680", "31680", "31680", "31680"}),
+       plain},
+  };
+  for (const Case& c : cases) {
+    HandMade doc;
+    doc.body = "<w:tbl>" + c.grid + cells + "</w:tbl>";
+    const std::string html = doc.convert().html;
+    EXPECT_EQ(html.substr(0, html.find("<td")), c.start) << c.what;
+  }
+}
+
 TEST(DocxToHtml, RefusesWhatIsNoWordPackage) {
   const std::vector<std::vector<uint8_t>> refused = {
       {},
@@ -1001,10 +1038,12 @@ TEST(DocxToHtml, CellBordersFromTheTableStyleTheTableAndTheCell) {
            ";border-right:" + right;
   };
   const std::string withHeadRow =
-      "<table><tr><td style=\"" + cell(s, s, "1.5pt solid #4472c4", "none") + "\"><p>a</p></td>" +
-      "<td style=\"" + cell(s, "none", "1.5pt solid #4472c4", s) + "\"><p>b</p></td></tr>" +
-      "<tr><td style=\"" + cell("0.75pt double #ff0000", s, s, "1pt dashed #00ff00") +
-      "\"><p>c</p></td><td style=\"" + cell(s, "none", s, s) + "\"><p>d</p></td></tr></table>";
+      "<table style=\"width:144pt;table-layout:fixed\"><colgroup><col style=\"width:50%\">"
+      "<col style=\"width:50%\"></colgroup><tr><td style=\"" +
+      cell(s, s, "1.5pt solid #4472c4", "none") + "\"><p>a</p></td>" + "<td style=\"" +
+      cell(s, "none", "1.5pt solid #4472c4", s) + "\"><p>b</p></td></tr>" + "<tr><td style=\"" +
+      cell("0.75pt double #ff0000", s, s, "1pt dashed #00ff00") + "\"><p>c</p></td><td style=\"" +
+      cell(s, "none", s, s) + "\"><p>d</p></td></tr></table>";
   std::string withoutHeadRow = withHeadRow;
   for (auto at = withoutHeadRow.find("1.5pt solid #4472c4"); at != std::string::npos;
        at = withoutHeadRow.find("1.5pt solid #4472c4")) {

@@ -9,12 +9,18 @@ test("a styled .docx shows as the document is: formatting, list labels, page wid
   page,
 }) => {
   await page.setViewportSize({ width: 1200, height: 900 });
-  // The conversion runs in the converter's worker, off the page's thread.
+  // The conversion runs in the converter's worker, off the page's thread, on the engine the
+  // page compiled: the engine's file is fetched once, by the page.
   const workers: string[] = [];
+  const engineFetches: string[] = [];
   page.on("worker", (worker) => workers.push(worker.url()));
+  page.on("request", (request) => {
+    if (request.url().endsWith(".wasm") && /orvane-engine/.test(request.url())) engineFetches.push(request.url());
+  });
   await openWordFile(page, "styled.docx", STYLED);
   expect(workers.filter((url) => /wordConvert\.worker/.test(url))).toHaveLength(1);
   await expect(page.locator("html")).toHaveAttribute("data-word-converter", "worker");
+  expect(engineFetches).toHaveLength(1);
   const body = editor(page);
   await expect(note(page)).toHaveCount(0);
 

@@ -1,6 +1,7 @@
 // The one typed bridge between the page and the WebAssembly engine. Subsystem
 // modules beside this file (containers.ts, sheet.ts, …) wrap the raw exports.
 import createEngineModule from "@engine-wasm/orvane-engine.mjs";
+import engineWasmUrl from "@engine-wasm/orvane-engine.wasm?url";
 
 /**
  * A byte buffer owned by the engine (a C++ std::vector<uint8_t>, bound as
@@ -26,10 +27,60 @@ export interface EngineModule {
 
 let engine: Promise<EngineModule> | undefined;
 let loaded: EngineModule | undefined;
+let compiled: Promise<WebAssembly.Module> | undefined;
 
-/** Loads the engine once per page; every caller shares the same instance. */
+/**
+ * The engine's WebAssembly compiled once per page, streamed where the server names its type;
+ * a worker handed this module need not fetch and compile its own.
+ */
+export function compileEngine(): Promise<WebAssembly.Module> {
+  compiled ??= WebAssembly.compileStreaming(fetch(engineWasmUrl)).catch(async () =>
+    WebAssembly.compile(await (await fetch(engineWasmUrl)).arrayBuffer()),
+  );
+  return compiled;
+}
+
+/** Has loadEngine instantiate `module` (compiled elsewhere, e.g. by the page for a worker). */
+export function useCompiledEngine(module: WebAssembly.Module): void {
+  compiled ??= Promise.resolve(module);
+}
+
+/** An engine instance of the compiled module; rejects where it cannot be instantiated. */
+function instantiateCompiled(module: WebAssembly.Module): Promise<EngineModule> {
+  let failed: (e: unknown) => void = () => {};
+  const failure = new Promise<never>((_, reject) => (failed = reject));
+  const created = createEngineModule({
+    // Emscripten's hook: the instance is made here and handed back.
+    instantiateWasm(
+      imports: WebAssembly.Imports,
+      receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void,
+    ) {
+      WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module), failed);
+      return {};
+    },
+  });
+  return Promise.race([created, failure]);
+}
+
+async function instantiate(overrides?: Record<string, unknown>): Promise<EngineModule> {
+  if (overrides) return createEngineModule(overrides);
+  let module: WebAssembly.Module;
+  try {
+    module = await compileEngine();
+  } catch (e) {
+    // Emscripten's own loader is the fallback (it fetches the same file its own way).
+    console.warn("the engine did not compile from its URL:", e);
+    return createEngineModule();
+  }
+  return instantiateCompiled(module);
+}
+
+/**
+ * Loads the engine once per page (or worker); every caller shares the same instance.
+ * `overrides` go to Emscripten's module factory instead (tests hand it the binary).
+ */
 export function loadEngine(overrides?: Record<string, unknown>): Promise<EngineModule> {
-  engine ??= createEngineModule(overrides).then((module) => (loaded = module));
+  engine ??= instantiate(overrides).then((module) => (loaded = module));
   return engine;
 }
 

@@ -4,3 +4,8 @@ declare module "@engine-wasm/orvane-engine.mjs" {
   const createEngineModule: (overrides?: Record<string, unknown>) => Promise<EngineModule>;
   export default createEngineModule;
 }
+// The engine's WebAssembly file as a URL (declared here too for builds without Vite's types).
+declare module "@engine-wasm/orvane-engine.wasm?url" {
+  const url: string;
+  export default url;
+}

@@ -1,7 +1,8 @@
 // The Word converter off the page's thread: an engine instance of its own converts each
-// file it is handed and sends the fragment back (its bytes moved, not copied).
+// file it is handed and sends the fragment back (its bytes moved, not copied). The page
+// hands over the engine it compiled before any file; without it the worker loads its own.
 /// <reference lib="webworker" />
-import { loadEngine, type EngineModule } from "./bridge";
+import { loadEngine, useCompiledEngine, type EngineModule } from "./bridge";
 import { convertInEngine, ConverterRefusal } from "./wordConvert";
 import type { ConverterReply, ConverterRequest } from "./wordConverter";
 
@@ -11,6 +12,13 @@ const reply = (message: ConverterReply, transfer: Transferable[] = []) =>
   scope.postMessage(message, transfer);
 
 scope.onmessage = async ({ data }: MessageEvent<ConverterRequest>) => {
+  if ("engine" in data) {
+    // Instantiated now, so that the first file finds the engine ready; a failure is
+    // answered with that file.
+    useCompiledEngine(data.engine);
+    loadEngine().catch(() => {});
+    return;
+  }
   let module: EngineModule;
   try {
     module = await loadEngine();

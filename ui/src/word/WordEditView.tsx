@@ -16,7 +16,8 @@ const MARGIN_CLASS = "ov-docx-margin";
 const PAGE_RULES =
   `.${PAGE_CLASS} img{max-width:100%;height:auto;border-radius:4px;}` +
   `.${PAGE_CLASS}:focus{outline:none;}` +
-  `.${PAGE_CLASS} table{border-collapse:collapse;margin:10px 0;}` +
+  // A table laid out from its grid (fixed layout, columns as shares) narrows to the page.
+  `.${PAGE_CLASS} table{border-collapse:collapse;margin:10px 0;max-width:100%;}` +
   // Cells may break inside words, so a table with many columns stays within the page.
   `.${PAGE_CLASS} td,.${PAGE_CLASS} th{border:1px solid var(--border);padding:6px 10px;vertical-align:top;overflow-wrap:anywhere;}` +
   `.${PAGE_CLASS} td>p,.${PAGE_CLASS} th>p{margin:0;}` +

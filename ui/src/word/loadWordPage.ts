@@ -39,6 +39,27 @@ async function convertLegacy(buffer: Uint8Array): Promise<DocxHtml> {
 const FIRST_PART = { characters: 6000, nodes: 80 };
 const LATER_PART = { characters: 40000, nodes: 400 };
 
+// What one later part may cost from going on the page to its frame being painted (our
+// parse and check, then the browser's style and layout of it): later parts grow or shrink
+// towards it, within these bounds, so that no frame holds the page for long on a slow or
+// busy machine and a fast one is not held back. Every frame also costs the browser a share
+// that grows with the page (painting properties of what is already on it), so parts never
+// shrink below half: more, smaller parts would make the whole take far longer.
+const PART_BUDGET_MS = 50;
+const SMALLEST_PART = 0.5;
+const LARGEST_PART = 2;
+
+/** The size of the next part from the cost of the last one (scale of LATER_PART). */
+export function nextPartScale(scale: number, spentMs: number): number {
+  const ratio = Math.min(2, Math.max(0.5, PART_BUDGET_MS / Math.max(spentMs, 1)));
+  return Math.min(LARGEST_PART, Math.max(SMALLEST_PART, scale * ratio));
+}
+
+const scaled = (scale: number) => ({
+  characters: Math.round(LATER_PART.characters * scale),
+  nodes: Math.max(1, Math.round(LATER_PART.nodes * scale)),
+});
+
 // A table with more rows than this goes on the page in row parts.
 const ROWS_AT_ONCE = 40;
 
@@ -88,13 +109,13 @@ function hasMore(feed: Feed): boolean {
 }
 
 /**
- * The start of a long table: the table with its head but without its body rows, which
- * follow part by part (`feed` remembers where they come from and go).
+ * The start of a long table: the table with its columns and head but without its body
+ * rows, which follow part by part (`feed` remembers where they come from and go).
  */
 function tableShell(table: HTMLTableElement, feed: Feed): HTMLTableElement {
   const shell = table.cloneNode(false) as HTMLTableElement;
   for (const head of Array.from(table.children)) {
-    if (head.localName === "thead") shell.append(head);
+    if (head.localName === "colgroup" || head.localName === "thead") shell.append(head);
   }
   const body = table.querySelector(":scope > tbody");
   if (body) {
@@ -168,6 +189,7 @@ function afterPaint(): Promise<void> {
  * Puts `content` on the page in parts: the first screen's worth at once (then `shown` is
  * called), the rest a part per painted frame, since laying out a few hundred pages takes the
  * browser a second and the first screen need not wait for it, nor the frames in between.
+ * Each part is sized from what the last one cost.
  * Answers false when `stillWanted` turned false before all of it was on.
  */
 async function showInParts(
@@ -181,10 +203,15 @@ async function showInParts(
   const feed: Feed = { content, rowsFrom: null, rowsTo: null, lastRows: null, check, nextPiece };
   page.replaceChildren(takePart(feed, FIRST_PART));
   shown();
+  let scale = 1;
+  let appendedAt: number | undefined;
   while (hasMore(feed)) {
     await afterPaint();
     if (!stillWanted()) return false;
-    page.append(takePart(feed, LATER_PART));
+    const now = performance.now();
+    if (appendedAt !== undefined) scale = nextPartScale(scale, now - appendedAt);
+    appendedAt = now;
+    page.append(takePart(feed, scaled(scale)));
   }
   return true;
 }

@@ -8,7 +8,7 @@ import { createPictureNotice, PICTURE_NUMBER } from "./pictureNotice";
 import { safeStyle, stylePropertiesFor } from "./safeStyle";
 
 const ALLOWED_TAGS = new Set([
-  "p", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol", "li", "table", "thead", "tbody",
+  "p", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol", "li", "table", "colgroup", "col", "thead", "tbody",
   "tr", "th", "td", "strong", "b", "em", "i", "u", "s", "sub", "sup", "a", "br", "img", "input",
   "span",
 ]);

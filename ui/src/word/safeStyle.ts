@@ -42,9 +42,21 @@ const CELL_PROPERTIES: Record<string, RegExp> = {
   "border-left": BORDER,
 };
 
+// A table laid out from its grid: its width in points and fixed layout; each column its
+// share of the table.
+const TABLE_PROPERTIES: Record<string, RegExp> = {
+  width: /^\d{1,4}pt$/,
+  "table-layout": /^fixed$/,
+};
+const COLUMN_PROPERTIES: Record<string, RegExp> = {
+  width: /^\d{1,3}(\.\d{1,3})?%$/,
+};
+
 /** Which properties an element may carry; none for elements not listed. */
 export function stylePropertiesFor(tag: string): Record<string, RegExp> | undefined {
   if (tag === "td" || tag === "th") return CELL_PROPERTIES;
+  if (tag === "table") return TABLE_PROPERTIES;
+  if (tag === "col") return COLUMN_PROPERTIES;
   if (/^(p|h[1-6]|li|span)$/.test(tag)) return TEXT_PROPERTIES;
   return undefined;
 }
@@ -91,6 +103,8 @@ export function safeStyle(style: string, allowed: Record<string, RegExp>): strin
 const checked = new Map<Record<string, RegExp>, Map<string, string>>([
   [TEXT_PROPERTIES, new Map()],
   [CELL_PROPERTIES, new Map()],
+  [TABLE_PROPERTIES, new Map()],
+  [COLUMN_PROPERTIES, new Map()],
 ]);
 
 function checkStyle(style: string, allowed: Record<string, RegExp>): string {

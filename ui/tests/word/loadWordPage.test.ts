@@ -18,7 +18,7 @@ const engine = vi.hoisted(() => ({
 }));
 vi.mock("../../src/engine/word", () => engine);
 
-const { loadWordPage, pageStyle, partialNote } = await import("../../src/word/loadWordPage");
+const { loadWordPage, nextPartScale, pageStyle, partialNote } = await import("../../src/word/loadWordPage");
 
 const ZIP = new Uint8Array([0x50, 0x4b, 3, 4]);
 const layout = (given: Partial<DocxLayout>): DocxLayout => ({ ...engine.EMPTY_LAYOUT, ...given }) as DocxLayout;
@@ -99,12 +99,29 @@ describe("loadWordPage: the page around the body", () => {
 });
 
 describe("loadWordPage: a long table goes on the page in row parts", () => {
-  it("shows the table's head and first rows at once, then the rest in order, all of it checked", async () => {
+  it("sizes each part from what the last one cost, a step at a time and within bounds", () => {
+    const cases: [scale: number, spentMs: number, next: number][] = [
+      [1, 50, 1], // on budget
+      [2, 100, 1],
+      [2, 1000, 1], // a very slow frame halves the part, no more
+      [1, 25, 2],
+      [0.5, 0, 1], // a very fast one doubles it, no more
+      [0.5, 1000, 0.5], // never below the smallest part
+      [2, 10, 2], // nor above the largest
+    ];
+    for (const [scale, spentMs, next] of cases) {
+      expect(nextPartScale(scale, spentMs), `${scale} after ${spentMs} ms`).toBeCloseTo(next);
+    }
+  });
+
+  it("shows the table's columns, head and first rows at once, then the rest in order, all of it checked", async () => {
     const rows = Array.from({ length: 2000 }, (_, i) => `<tr><td>r${i}</td><td>x</td></tr>`).join("");
     // In pieces as the engine cuts it, each parsed and checked on its way to the page.
+    const start =
+      '<table style="width:288pt;table-layout:fixed"><colgroup><col style="width:50%"><col style="width:50%"></colgroup>';
     const pieces = [
       "<p>before</p>",
-      `<table><thead><tr><th>h</th></tr></thead><tbody>${rows}</tbody></table>`,
+      `${start}<thead><tr><th>h</th></tr></thead><tbody>${rows}</tbody></table>`,
       "<p onclick='x()'>after</p>",
     ];
     engine.convertDocxToHtml.mockResolvedValue({ html: pieces.join(""), pieces, messages: [] });
@@ -116,7 +133,8 @@ describe("loadWordPage: a long table goes on the page in row parts", () => {
     });
     await vi.waitFor(() => expect(firstScreen).not.toBe(""));
     const shownRows = (firstScreen.match(/<tr>/g) ?? []).length;
-    expect(firstScreen).toMatch(/^<p>before<\/p><table><thead><tr><th>h<\/th><\/tr><\/thead><tbody><tr><td>r0<\/td>/);
+    const opening = `<p>before</p>${start}<thead><tr><th>h</th></tr></thead><tbody><tr><td>r0</td>`;
+    expect(firstScreen.slice(0, opening.length)).toBe(opening);
     expect(shownRows).toBeGreaterThan(1);
     expect(shownRows).toBeLessThan(200);
     // Each painted frame adds a part, until all of it is on.

@@ -86,10 +86,18 @@ describe("safeFragment keeps only the mapping's elements and attributes", () => 
       ],
       ["td", "border-top:1pt solid url(x);border-left:999pt solid #000000;border:1pt solid #000000;border-image:url(x)", ""],
       ["a", "color:#000000", ""],
-      ["table", "width:10pt", ""],
+      // A table laid out from its grid: its width in points, each column a share of it.
+      ["table", "width:432pt;table-layout:fixed", "width:432pt;table-layout:fixed"],
+      ["table", "width:50%;table-layout:auto;position:fixed;color:#000000", ""],
+      ["col", "width:33.333%", "width:33.333%"],
+      ["col", "width:72pt;width:1000%;background-color:#ff0000", ""],
     ];
+    const wraps: Record<string, [string, string]> = {
+      td: ["<table><tbody><tr>", "</tr></tbody></table>"],
+      col: ["<table><colgroup>", "</colgroup></table>"],
+    };
     for (const [tag, style, kept] of cases) {
-      const wrap = tag === "td" ? ["<table><tbody><tr>", "</tr></tbody></table>"] : ["", ""];
+      const wrap = wraps[tag] ?? ["", ""];
       const box = document.createElement("div");
       box.append(safeFragment(document, `${wrap[0]}<${tag} style="${style}">t</${tag}>${wrap[1]}`));
       const el = box.querySelector(tag);
