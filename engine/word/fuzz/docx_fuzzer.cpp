@@ -60,12 +60,12 @@ std::vector<uint8_t> packageAround(std::string_view xml) {
 // Every style attribute holds only the page's formatting properties.
 bool stylesAllowListed(const std::string& html) {
   static constexpr std::string_view kAllowed[] = {
-      "font-family",     "font-size",   "color",         "background-color",
-      "text-align",      "margin-left", "text-indent",   "margin-top",
-      "margin-bottom",   "line-height", "font-weight",   "font-style",
+      "font-family",     "font-size",   "color",          "background-color",
+      "text-align",      "margin-left", "text-indent",    "margin-top",
+      "margin-bottom",   "line-height", "font-weight",    "font-style",
       "text-decoration", "width",       "vertical-align", "text-transform",
       "font-variant",    "border-top",  "border-right",   "border-bottom",
-      "border-left"};
+      "border-left",     "table-layout"};
   for (auto at = html.find(" style=\""); at != std::string::npos;
        at = html.find(" style=\"", at + 1)) {
     // Only inside a tag: text may say style=" too.
