@@ -56,13 +56,24 @@ async function saveOnce() {
     await page.keyboard.press("End");
     await page.keyboard.type(" edited");
     const download = page.waitForEvent("download");
+    // The page's own share: from the button's click event to the saved bytes handed to the
+    // download (its blob URL made), without the driver's round trips.
+    await page.evaluate(() => {
+      const marks = (window.__saveMarks = {});
+      const button = [...document.querySelectorAll("button")].find((b) => b.textContent.includes("保存"));
+      button.addEventListener("click", () => (marks.click = performance.now()), { capture: true });
+      const make = URL.createObjectURL.bind(URL);
+      URL.createObjectURL = (blob) => ((marks.url ??= performance.now()), make(blob));
+    });
     const started = await page.evaluate(() => performance.now());
     await save.click();
     const saved = await download;
     const ms = (await page.evaluate(() => performance.now())) - started;
+    const marks = await page.evaluate(() => window.__saveMarks);
+    const pageMs = marks.url - marks.click;
     const path = join(work, `saved-${Date.now()}.docx`);
     await saved.saveAs(path);
-    return { ms, size: statSync(path).size };
+    return { ms, pageMs, size: statSync(path).size };
   } finally {
     await browser.close();
   }
@@ -95,5 +106,6 @@ console.log(`| ${(originalSize / 1e6).toFixed(1)} MB .docx, one word edited (${r
 console.log("|---|---|---|");
 console.log(`| time, median | ${Math.round(row(ours))} ms | ${Math.round(row(peer))} ms |`);
 console.log(`| each run | ${ours.map((r) => Math.round(r.ms)).join(" / ")} ms | ${peer.map((r) => Math.round(r.ms)).join(" / ")} ms |`);
+console.log(`| of which in the page (click to bytes handed over), median | ${Math.round(median(ours.map((r) => r.pageMs)))} ms | – |`);
 console.log(`| saved size against the original | ${pct(median(ours.map((r) => r.size)))} | ${pct(median(peer.map((r) => r.size)))} |`);
 console.log(`\nLibreOffice time ÷ ours: ${(row(peer) / row(ours)).toFixed(1)}×`);
