@@ -174,6 +174,14 @@ SlideRecord slideWith(const std::string& shapes) {
   return openDeck(deck).slides.at(0);
 }
 
+// The slide's table frame, or null.
+const ShapeRecord* tableFrameOf(const SlideRecord& slide) {
+  const ShapeRecord* frame = nullptr;
+  for (const auto& shape : slide.shapes)
+    if (shape.table) frame = &shape;
+  return frame;
+}
+
 TEST(TextStyles, ShapeStyleFontThenOwnListStyleThenParagraphThenRun) {
   const std::string shape =
       "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"s\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>"
@@ -301,9 +309,7 @@ TEST(TableCells, CellTextTakesTheTableStyleLookBeneathItsOwnAndTheCellMargins) {
       cell("<a:r><a:t>a rather long text that wraps in its cell</a:t></a:r>") +
       "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
   const SlideRecord slide = slideWith(table);
-  const ShapeRecord* frame = nullptr;
-  for (const auto& shape : slide.shapes)
-    if (shape.table) frame = &shape;
+  const ShapeRecord* frame = tableFrameOf(slide);
   ASSERT_TRUE(frame);
   const auto& cells = frame->table->cells;
   ASSERT_EQ(cells.size(), 2u);
@@ -347,9 +353,7 @@ TEST(TableCells, VerticalCellTextTurnsWithinItsRowWithoutGrowingIt) {
       cell("竖排文字", "vert=\"eaVert\" anchor=\"ctr\"") + cell("ABC", "vert=\"wordArtVert\"") +
       "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
   const SlideRecord slide = slideWith(table);
-  const ShapeRecord* frame = nullptr;
-  for (const auto& shape : slide.shapes)
-    if (shape.table) frame = &shape;
+  const ShapeRecord* frame = tableFrameOf(slide);
   ASSERT_TRUE(frame);
   const auto& cells = frame->table->cells.at(0);
   ASSERT_EQ(cells.size(), 3u);
