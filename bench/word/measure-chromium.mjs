@@ -39,6 +39,9 @@ async function measure(run) {
 
 // Both run inside the page.
 const ours = async (origin) => {
+  // The converter itself, on the page's thread: without Worker the page converts in place
+  // (in the application a worker runs the same code off the page's thread).
+  window.Worker = undefined;
   const { loadEngine } = await import(origin + "/js/bridge.js");
   const { convertDocxToHtml } = await import(origin + "/js/word.js");
   const engine = await loadEngine();

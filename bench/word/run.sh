@@ -46,7 +46,8 @@ if [[ -f "$build/engine-wasm-out/orvane-engine.mjs" ]]; then
   # The page's wrapper compiled to plain JavaScript, importing the built engine module.
   (cd "$repo/ui" && npx tsc --strict --outDir "$work/js" --module esnext --target es2022 --moduleResolution bundler \
     --skipLibCheck --types node src/engine/word.ts src/engine/bridge.ts src/engine/engine-module.d.ts)
-  sed -i "s#from \"./bridge\"#from \"./bridge.js\"#" "$work/js/word.js"
+  # Node-style specifiers: every relative import of the compiled files gains its ".js".
+  sed -i -E 's#(from "\./[^".]+)"#\1.js"#' "$work/js"/*.js
   (cd "$repo/ui" && WORD_JS_DIR="$work/js" ORVANE_WASM_DIR="$build/engine-wasm-out" \
     node "$bench/measure-chromium.mjs" "$work/bench.docx" "$runs")
 fi
