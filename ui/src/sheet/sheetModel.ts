@@ -105,6 +105,7 @@ export function styleIdAt(grid: SheetGrid, row: number, col: number): number {
  */
 export class CellFormulas {
   private index: Map<number, number> | null = null;
+  private asked = false;
   private readonly removed = new Set<number>();
 
   constructor(
@@ -117,16 +118,31 @@ export class CellFormulas {
 
   get(key: number): string | undefined {
     if (!this.list || this.removed.has(key)) return undefined;
+    // Opening asks for one cell, the selected one: a look through the records spares the
+    // index until the selection moves.
+    if (!this.index && !this.asked) {
+      this.asked = true;
+      // The last record of a cell wins, as in the index.
+      let found = -1;
+      for (let i = 0; i < this.list.count; i++) if (this.keyOf(i) === key) found = i;
+      return found < 0 ? undefined : this.list.text(found);
+    }
     if (!this.index) {
       this.index = new Map();
       for (let i = 0; i < this.list.count; i++) {
-        const r = this.list.row(i) - this.firstRow;
-        const c = this.list.col(i) - this.firstCol;
-        if (r >= 0 && r < this.rowCount && c >= 0 && c < this.width) this.index.set(r * this.width + c, i);
+        const cellKey = this.keyOf(i);
+        if (cellKey >= 0) this.index.set(cellKey, i);
       }
     }
     const i = this.index.get(key);
     return i === undefined ? undefined : this.list.text(i);
+  }
+
+  /** The grid key of formula `i`, or -1 outside the grid. */
+  private keyOf(i: number): number {
+    const r = this.list!.row(i) - this.firstRow;
+    const c = this.list!.col(i) - this.firstCol;
+    return r >= 0 && r < this.rowCount && c >= 0 && c < this.width ? r * this.width + c : -1;
   }
 
   /** The cell no longer holds its formula (it was edited). */
