@@ -36,8 +36,10 @@ try {
     for (const kind of process.env.ONLY ? [process.env.ONLY] : ["ours", "peer"]) {
       const r = await openOnce(server.origin, kind, file, firstValue);
       results[kind].push(r);
-      const { ms, heapMB } = r;
-      console.error(`run ${i + 1} ${kind}: ${Math.round(ms)} ms, heap ${Math.round(heapMB)} MB`);
+      const { ms, heapMB, cpuMs, longestTaskCpuMs } = r;
+      console.error(
+        `run ${i + 1} ${kind}: ${Math.round(ms)} ms, heap ${Math.round(heapMB)} MB, main-thread CPU ${Math.round(cpuMs)} ms (longest task ${Math.round(longestTaskCpuMs)} ms)`,
+      );
     }
   }
   if (!process.env.ONLY) {

@@ -37,6 +37,18 @@ export interface WorkbookSheet {
   errors?: Map<number, string>;
   /** Layout and formulas, as the workbook records them. */
   layout?: SheetLayout;
+  /**
+   * The rows of `rows` one at a time, each made when first asked for (and the same array
+   * after that), for a reader that shows only some of them; absent for an empty sheet.
+   */
+  rowsOnDemand?: RowsOnDemand;
+}
+
+/** The rows of a sheet's used range, each decoded when first asked for. */
+export interface RowsOnDemand {
+  count: number;
+  width: number;
+  at(row: number): CellValue[];
 }
 
 /** A workbook with its formatting: sheets, the style table and the date system. */
@@ -160,54 +172,78 @@ function decodeWorkbook(
   const stringAt = (i: number): string =>
     (strings[i] ??= decoder.decode(text.subarray(offsets[i], offsets[i + 1])));
 
-  // A sheet's cells become rows of values when the sheet is first looked at: a workbook of
-  // several sheets shows one at a time.
-  const decodeSheet = (s: number) => {
+  // A sheet is indexed when first looked at (a workbook of several sheets shows one at a
+  // time), and each of its rows becomes values only when asked for: the grid shows a screen
+  // of a sheet that may hold a million cells.
+  const indexSheet = (s: number) => {
     const w = s * SHEET_WORDS;
     const [, firstRow, firstCol, lastRow, lastCol, firstCell, cellCount] = sheetWords.subarray(
       w,
       w + SHEET_WORDS,
     );
     const width = lastCol - firstCol + 1;
-    const grid: CellValue[][] = new Array(lastRow - firstRow + 1);
-    for (let r = 0; r < grid.length; r++) grid[r] = new Array<CellValue>(width).fill("");
+    const rowCount = lastRow - firstRow + 1;
     // Where rows or columns carry styles, cells without a record are told apart.
     let styleIds: Uint16Array | null = lineStyled?.[s]
-      ? new Uint16Array(grid.length * width).fill(NO_RECORD)
+      ? new Uint16Array(rowCount * width).fill(NO_RECORD)
       : null;
     const errors = new Map<number, string>();
-    for (let c = firstCell; c < firstCell + cellCount; c++) {
-      const row = grid[rows[c] - firstRow];
+    // The cells of each row, in file order (a later record of the same cell wins): the
+    // row's run of `order` starts at rowStarts[row].
+    const rowStarts = new Uint32Array(rowCount + 1);
+    const inRange = (c: number) => {
+      const r = rows[c] - firstRow;
       const col = cols[c] - firstCol;
-      if (row === undefined || col < 0 || col >= width) continue;
+      return r >= 0 && r < rowCount && col >= 0 && col < width;
+    };
+    for (let c = firstCell; c < firstCell + cellCount; c++) {
+      if (!inRange(c)) continue;
+      const key = (rows[c] - firstRow) * width + cols[c] - firstCol;
+      rowStarts[rows[c] - firstRow + 1]++;
       const style = cellStyles?.[c] ?? 0;
       if (style !== 0 || styleIds) {
-        styleIds ??= new Uint16Array(grid.length * width);
+        styleIds ??= new Uint16Array(rowCount * width);
         // A style index of NO_RECORD from a damaged file is kept apart from the marker.
-        styleIds[(rows[c] - firstRow) * width + col] = style === NO_RECORD ? 0 : style;
+        styleIds[key] = style === NO_RECORD ? 0 : style;
       }
-      switch (kinds[c]) {
-        case KIND_NUMBER:
-          row[col] = values[c];
-          break;
-        case KIND_TEXT:
-          row[col] = stringAt(values[c]);
-          break;
-        case KIND_BOOLEAN:
-          row[col] = values[c] !== 0;
-          break;
-        case KIND_BLANK:
-          break;
-        default:
-          // Error cells: #NULL! is the empty marker, every other error an empty text; the
-          // grid shows their text.
-          row[col] = values[c] === ERROR_NULL ? null : "";
-          if (kinds[c] === KIND_ERROR) {
-            errors.set((rows[c] - firstRow) * width + col, ERROR_TEXTS[values[c]] ?? "#VALUE!");
-          }
-      }
+      if (kinds[c] === KIND_ERROR) errors.set(key, ERROR_TEXTS[values[c]] ?? "#VALUE!");
     }
-    return { rows: grid, styleIds, errors };
+    for (let r = 0; r < rowCount; r++) rowStarts[r + 1] += rowStarts[r];
+    const order = new Uint32Array(rowStarts[rowCount]);
+    const next = rowStarts.slice(0, rowCount);
+    for (let c = firstCell; c < firstCell + cellCount; c++) {
+      if (inRange(c)) order[next[rows[c] - firstRow]++] = c;
+    }
+
+    const decoded: (CellValue[] | undefined)[] = new Array(rowCount);
+    const rowAt = (r: number): CellValue[] => {
+      const cached = decoded[r];
+      if (cached) return cached;
+      const row = new Array<CellValue>(width).fill("");
+      for (let i = rowStarts[r]; i < rowStarts[r + 1]; i++) {
+        const c = order[i];
+        const col = cols[c] - firstCol;
+        switch (kinds[c]) {
+          case KIND_NUMBER:
+            row[col] = values[c];
+            break;
+          case KIND_TEXT:
+            row[col] = stringAt(values[c]);
+            break;
+          case KIND_BOOLEAN:
+            row[col] = values[c] !== 0;
+            break;
+          case KIND_BLANK:
+            break;
+          default:
+            // Error cells: #NULL! is the empty marker, every other error an empty text; the
+            // grid shows their text.
+            row[col] = values[c] === ERROR_NULL ? null : "";
+        }
+      }
+      return (decoded[r] = row);
+    };
+    return { rowCount, rowAt, styleIds, errors };
   };
 
   const sheets: WorkbookSheet[] = [];
@@ -220,11 +256,23 @@ function decodeWorkbook(
       sheets.push({ name, firstRow: -1, firstCol: -1, rows: [] });
       continue;
     }
-    let decoded: ReturnType<typeof decodeSheet> | undefined;
-    const cells = () => (decoded ??= decodeSheet(s));
+    let indexed: ReturnType<typeof indexSheet> | undefined;
+    const cells = () => (indexed ??= indexSheet(s));
     const sheet = { name, firstRow, firstCol } as WorkbookSheet;
     Object.defineProperties(sheet, {
-      rows: { get: () => cells().rows, enumerable: true },
+      rows: {
+        get: () => {
+          const { rowCount, rowAt } = cells();
+          return Array.from({ length: rowCount }, (_, r) => rowAt(r));
+        },
+        enumerable: true,
+      },
+      rowsOnDemand: {
+        get: () => {
+          const { rowCount, rowAt } = cells();
+          return { count: rowCount, width: sheetWords[w + 4] - firstCol + 1, at: rowAt };
+        },
+      },
       styleIds: { get: () => cells().styleIds, enumerable: true },
       errors: { get: () => cells().errors, enumerable: true },
     });

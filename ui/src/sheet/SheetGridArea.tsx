@@ -16,7 +16,7 @@ import {
   type Axis,
   type GridMerge,
 } from "./gridGeometry";
-import { installSheetStyleSheet, SHEET_CLASS } from "./sheetStyleSheet";
+import { cellStyleClass, installSheetStyleSheet, SHEET_CLASS } from "./sheetStyleSheet";
 import {
   fontOf,
   indentPx,
@@ -60,6 +60,7 @@ interface Spill {
 const NO_SPILL: Spill = { left: 0, right: 0, clip: null };
 
 const HEADER_HEIGHT = 20;
+const NOTHING = { start: 0, end: 0 };
 const OVERSCAN = 4;
 
 interface Viewport {
@@ -67,6 +68,12 @@ interface Viewport {
   left: number;
   width: number;
   height: number;
+}
+
+/** A cell style's class names and whatever CSS no class carries. */
+interface CellLook {
+  className: string;
+  inline: JSX.CSSProperties;
 }
 
 interface Editing extends GridCell {
@@ -83,10 +90,12 @@ export function SheetGridArea(props: SheetGridAreaProps) {
   installSheetStyleSheet();
   const { grid, styles, formatter, date1904, typedFormulas, revision, selected } = props;
   const areaRef = useRef<HTMLDivElement>(null);
-  const [viewport, setViewport] = useState<Viewport>({ top: 0, left: 0, width: 1200, height: 800 });
+  // Unknown until the still empty area is measured: the first cells drawn are those it
+  // shows, laid out once, rather than a guess's that would be laid out and then replaced.
+  const [viewport, setViewport] = useState<Viewport | null>(null);
   const [editing, setEditing] = useState<Editing | null>(null);
 
-  const rowCount = grid.rows.length;
+  const rowCount = grid.rowCount;
   const colCount = grid.width;
   const rows = useMemo(
     () => axisOf(rowHeights(grid.layout, grid.firstRow, rowCount)),
@@ -106,16 +115,21 @@ export function SheetGridArea(props: SheetGridAreaProps) {
   const frozenHeight = rows.offsets[frozen.rows];
   const frozenWidth = cols.offsets[frozen.cols];
 
-  // A workbook has few styles over many cells: their CSS is made once per style and kind.
-  const cssCache = useMemo(() => new Map<string, JSX.CSSProperties>(), [styles]);
-  const styleCss = (styleId: number, kind: CellDisplay["kind"]) => {
+  // A workbook has few styles over many cells: their look is made once per style and kind,
+  // as a class where the page allows it.
+  const lookCache = useMemo(() => new Map<string, CellLook>(), [styles]);
+  const lookOf = (styleId: number, kind: CellDisplay["kind"]) => {
     const cacheKey = `${styleId}:${kind}`;
-    let css = cssCache.get(cacheKey);
-    if (!css) {
-      css = cellCss(styles[styleId], kind);
-      cssCache.set(cacheKey, css);
+    let look = lookCache.get(cacheKey);
+    if (!look) {
+      const css = cellCss(styles[styleId], kind);
+      const className = cellStyleClass(css);
+      look = className
+        ? { className: `${SHEET_CLASS.cell} ${className}`, inline: {} }
+        : { className: SHEET_CLASS.cell, inline: css };
+      lookCache.set(cacheKey, look);
     }
-    return css;
+    return look;
   };
 
   // Texts are formatted once per cell and drawing; edits and new grids start afresh.
@@ -140,6 +154,7 @@ export function SheetGridArea(props: SheetGridAreaProps) {
       height: area.clientHeight,
     };
     setViewport((v) =>
+      v &&
       v.top === next.top && v.left === next.left && v.width === next.width && v.height === next.height
         ? v
         : next,
@@ -161,22 +176,16 @@ export function SheetGridArea(props: SheetGridAreaProps) {
   }, [grid]);
 
   // The scrolling part shows what the headers and frozen panes leave free.
-  const rowWindow = itemsIn(
-    rows,
-    viewport.top + frozenHeight,
-    viewport.height - HEADER_HEIGHT - frozenHeight,
-    OVERSCAN,
-  );
-  const colWindow = itemsIn(
-    cols,
-    viewport.left + frozenWidth,
-    viewport.width - headerWidth - frozenWidth,
-    OVERSCAN,
-  );
+  const rowWindow = viewport
+    ? itemsIn(rows, viewport.top + frozenHeight, viewport.height - HEADER_HEIGHT - frozenHeight, OVERSCAN)
+    : NOTHING;
+  const colWindow = viewport
+    ? itemsIn(cols, viewport.left + frozenWidth, viewport.width - headerWidth - frozenWidth, OVERSCAN)
+    : NOTHING;
   const bodyRows = range(Math.max(rowWindow.start, frozen.rows), rowWindow.end);
   const bodyCols = range(Math.max(colWindow.start, frozen.cols), colWindow.end);
-  const frozenRows = range(0, frozen.rows);
-  const frozenCols = range(0, frozen.cols);
+  const frozenRows = viewport ? range(0, frozen.rows) : [];
+  const frozenCols = viewport ? range(0, frozen.cols) : [];
 
   const cellBox = (r: number, c: number, merge?: GridMerge) => ({
     left: headerWidth + cols.offsets[c],
@@ -274,7 +283,8 @@ export function SheetGridArea(props: SheetGridAreaProps) {
     const box = spills
       ? { ...cellBoxIn, left: cellBoxIn.left - spill.left, width: cellBoxIn.width + spill.left + spill.right }
       : cellBoxIn;
-    const css: JSX.CSSProperties = { ...styleCss(styleId, d.kind), ...box };
+    const look = lookOf(styleId, d.kind);
+    const css: JSX.CSSProperties = { ...look.inline, ...box };
     if (d.color) css.color = d.color;
     // Over the empty cells it runs on, and above their grid lines.
     if (spills) css.zIndex = 1;
@@ -287,7 +297,7 @@ export function SheetGridArea(props: SheetGridAreaProps) {
       if (fitted.fontPx !== undefined) css.fontSize = `${fitted.fontPx.toFixed(2)}px`;
     }
     return (
-      <div key={key} class={SHEET_CLASS.cell} data-row={r} data-col={c} style={css}>
+      <div key={key} class={look.className} data-row={r} data-col={c} style={css}>
         {rotation ? <span style={rotatedCss(rotation)}>{text}</span> : text}
       </div>
     );

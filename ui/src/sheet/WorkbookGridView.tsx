@@ -148,7 +148,7 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
       const typed = typedFormulas[currentSheet]?.get(key);
       if (typed !== undefined) return `=${typed}`;
       return storedText(
-        grid.rows[cell.row]?.[cell.col] ?? null,
+        grid.row(cell.row)?.[cell.col] ?? null,
         grid.formulas.get(key),
         grid.errors.get(key),
       );
@@ -172,9 +172,9 @@ export function WorkbookGridView({ file }: DocumentViewProps) {
     typedFormulas[currentSheet]?.delete(key);
     if (typed.kind === "formula") {
       typedFormulas[currentSheet]?.set(key, typed.formula);
-      grid.rows[cell.row][cell.col] = "";
+      grid.row(cell.row)[cell.col] = "";
     } else {
-      grid.rows[cell.row][cell.col] = typed.value;
+      grid.row(cell.row)[cell.col] = typed.value;
     }
     setEdits((list) => [...list, { sheet: grid.name, ref: cellRef(grid, cell.row, cell.col), value: text }]);
     setRevision((r) => r + 1);

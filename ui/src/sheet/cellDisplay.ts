@@ -29,7 +29,7 @@ export function cellDisplay(
   if (typedFormula !== undefined) return { text: `=${typedFormula}`, kind: "text" };
   const error = grid.errors.get(key);
   if (error !== undefined) return { text: error, kind: "error" };
-  const value = grid.rows[row]?.[col] ?? null;
+  const value = row >= 0 && row < grid.rowCount ? (grid.row(row)[col] ?? null) : null;
   if (value === null || value === "") return EMPTY;
   const format = styles[styleIdAt(grid, row, col)]?.format;
   if (typeof value === "number") {

@@ -1,4 +1,4 @@
-import { NO_RECORD, type CellValue, type WorkbookSheet } from "../engine/sheet";
+import { NO_RECORD, type CellValue, type RowsOnDemand, type WorkbookSheet } from "../engine/sheet";
 import type { FormulaList, SheetLayout } from "../engine/sheetView";
 
 /** "A" for column 0, "AB" for column 27. */
@@ -28,7 +28,9 @@ export interface SheetGrid {
   name: string;
   firstRow: number;
   firstCol: number;
-  rows: CellValue[][];
+  rowCount: number;
+  /** The values of a row of the range, all `width` of them; edits change it in place. */
+  row(r: number): CellValue[];
   width: number;
   styleIds: Uint16Array | null;
   errors: Map<number, string>;
@@ -39,26 +41,35 @@ export interface SheetGrid {
   colStyles: Int32Array | null;
 }
 
+/** The rows of a sheet as it was read: decoded when shown where the reader allows it. */
+function rowsOf(sheet: WorkbookSheet): RowsOnDemand {
+  if (sheet.rowsOnDemand) return sheet.rowsOnDemand;
+  const rows = sheet.rows.length === 0 ? [[""]] : sheet.rows;
+  const width = rows.reduce((w, row) => Math.max(w, row.length), 0);
+  return { count: rows.length, width, at: (r) => rows[r] };
+}
+
 export function sheetGridOf(sheet: WorkbookSheet): SheetGrid {
-  const empty = sheet.rows.length === 0;
-  const rows = empty ? [[""]] : sheet.rows;
+  const rows = rowsOf(sheet);
+  const empty = !sheet.rowsOnDemand && sheet.rows.length === 0;
   const firstRow = Math.max(0, sheet.firstRow);
   const firstCol = Math.max(0, sheet.firstCol);
-  const width = rows.reduce((w, row) => Math.max(w, row.length), 0);
+  const width = rows.width;
   const layout = sheet.layout ?? EMPTY_LAYOUT;
-  const formulas = new CellFormulas(layout.formulas ?? null, firstRow, firstCol, rows.length, width);
+  const formulas = new CellFormulas(layout.formulas ?? null, firstRow, firstCol, rows.count, width);
   const styleIds = empty ? null : (sheet.styleIds ?? null);
   return {
     name: sheet.name,
     firstRow,
     firstCol,
-    rows,
+    rowCount: rows.count,
+    row: rows.at,
     width,
     styleIds,
     errors: empty ? new Map() : (sheet.errors ?? new Map()),
     formulas,
     layout,
-    rowStyles: styleIds ? lineStyles(layout.rows.map(([r, , , s]) => [r, r, s ?? -1]), firstRow, rows.length) : null,
+    rowStyles: styleIds ? lineStyles(layout.rows.map(([r, , , s]) => [r, r, s ?? -1]), firstRow, rows.count) : null,
     colStyles: styleIds ? lineStyles(layout.cols.map(([a, b, , , s]) => [a, b, s && s > 0 ? s : -1]), firstCol, width) : null,
   };
 }
@@ -94,6 +105,7 @@ export function styleIdAt(grid: SheetGrid, row: number, col: number): number {
  */
 export class CellFormulas {
   private index: Map<number, number> | null = null;
+  private asked = false;
   private readonly removed = new Set<number>();
 
   constructor(
@@ -106,16 +118,31 @@ export class CellFormulas {
 
   get(key: number): string | undefined {
     if (!this.list || this.removed.has(key)) return undefined;
+    // Opening asks for one cell, the selected one: a look through the records spares the
+    // index until the selection moves.
+    if (!this.index && !this.asked) {
+      this.asked = true;
+      // The last record of a cell wins, as in the index.
+      let found = -1;
+      for (let i = 0; i < this.list.count; i++) if (this.keyOf(i) === key) found = i;
+      return found < 0 ? undefined : this.list.text(found);
+    }
     if (!this.index) {
       this.index = new Map();
       for (let i = 0; i < this.list.count; i++) {
-        const r = this.list.row(i) - this.firstRow;
-        const c = this.list.col(i) - this.firstCol;
-        if (r >= 0 && r < this.rowCount && c >= 0 && c < this.width) this.index.set(r * this.width + c, i);
+        const cellKey = this.keyOf(i);
+        if (cellKey >= 0) this.index.set(cellKey, i);
       }
     }
     const i = this.index.get(key);
     return i === undefined ? undefined : this.list.text(i);
+  }
+
+  /** The grid key of formula `i`, or -1 outside the grid. */
+  private keyOf(i: number): number {
+    const r = this.list!.row(i) - this.firstRow;
+    const c = this.list!.col(i) - this.firstCol;
+    return r >= 0 && r < this.rowCount && c >= 0 && c < this.width ? r * this.width + c : -1;
   }
 
   /** The cell no longer holds its formula (it was edited). */

@@ -1,3 +1,5 @@
+import type { JSX } from "preact";
+
 /** Class names of the sheet grid; their rules are one style sheet, put into the page once. */
 export const SHEET_CLASS = {
   area: "ov-sheet-area",
@@ -37,4 +39,46 @@ export function installSheetStyleSheet(): void {
   installed = document.createElement("style");
   installed.textContent = RULES;
   document.head.append(installed);
+}
+
+// Each distinct cell style becomes one rule, so that a cell sets only its box inline and the
+// browser applies a style's dozen properties from a shared rule. Rules are kept for the page's
+// life; past the limit, further styles stay inline.
+const STYLE_CLASS_LIMIT = 4000;
+let styleRules: HTMLStyleElement | undefined;
+const styleClasses = new Map<string, string | null>();
+
+const cssName = (key: string) => key.replace(/[A-Z]/g, (c) => `-${c.toLowerCase()}`);
+
+/**
+ * The class of a cell style's CSS, made when first asked for; null where no rule can carry it
+ * (the cell then takes the CSS inline).
+ */
+export function cellStyleClass(css: JSX.CSSProperties): string | null {
+  if (!styleRules?.isConnected) {
+    styleRules = document.createElement("style");
+    document.head.append(styleRules);
+    styleClasses.clear();
+  }
+  const key = JSON.stringify(css);
+  let name = styleClasses.get(key);
+  if (name !== undefined) return name;
+  name = null;
+  const sheet = styleRules.sheet;
+  if (sheet && styleClasses.size < STYLE_CLASS_LIMIT) {
+    const candidate = `ov-sheet-s${styleClasses.size}`;
+    try {
+      // Two classes, so that the rule outweighs the cell's base rule wherever it stands.
+      const at = sheet.insertRule(`.${SHEET_CLASS.cell}.${candidate}{}`, sheet.cssRules.length);
+      const rule = sheet.cssRules[at] as CSSStyleRule;
+      for (const [property, value] of Object.entries(css)) {
+        if (value !== undefined && value !== null) rule.style.setProperty(cssName(property), String(value));
+      }
+      name = candidate;
+    } catch {
+      name = null;
+    }
+  }
+  styleClasses.set(key, name);
+  return name;
 }

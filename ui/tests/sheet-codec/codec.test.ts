@@ -2,6 +2,7 @@
 // of what it writes.
 import { readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
+import JSZip from "jszip";
 import * as XLSX from "xlsx";
 import { beforeAll, describe, expect, it } from "vitest";
 import { loadEngine } from "../../src/engine/bridge";
@@ -175,6 +176,57 @@ describe("readFormattedWorkbook", () => {
     expect(formatter.number("yyyy-mm-dd", 0, true).text).toBe("1904-01-01");
     expect(formatter.number("[Red]0.0", 2, false)).toEqual({ text: "2.0", color: "#FF0000" });
     expect(formatter.text('"COB on "@', "Friday")).toEqual({ text: "COB on Friday", color: undefined });
+  });
+});
+
+/** A one-sheet .xlsx package of the given sheetData markup. */
+async function xlsxOf(sheetData: string): Promise<Uint8Array> {
+  const main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
+  const zip = new JSZip();
+  zip.file(
+    "[Content_Types].xml",
+    `<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/><Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/></Types>`,
+  );
+  zip.file(
+    "_rels/.rels",
+    `<Relationships xmlns="${pkg}"><Relationship Id="rId1" Type="${rel}/officeDocument" Target="xl/workbook.xml"/></Relationships>`,
+  );
+  zip.file(
+    "xl/workbook.xml",
+    `<workbook xmlns="${main}" xmlns:r="${rel}"><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>`,
+  );
+  zip.file(
+    "xl/_rels/workbook.xml.rels",
+    `<Relationships xmlns="${pkg}"><Relationship Id="rId1" Type="${rel}/worksheet" Target="worksheets/sheet1.xml"/></Relationships>`,
+  );
+  zip.file("xl/worksheets/sheet1.xml", `<worksheet xmlns="${main}"><sheetData>${sheetData}</sheetData></worksheet>`);
+  return zip.generateAsync({ type: "uint8array" });
+}
+
+describe("rows decoded when asked for", () => {
+  it("gives each row once, whole and in place, whatever order the file and the asks take", async () => {
+    // Rows and cells out of order, an error, a boolean and a gap.
+    const bytes = await xlsxOf(
+      `<row r="4"><c r="C4" t="e"><v>#N/A</v></c><c r="B4"><v>4</v></c></row>` +
+        `<row r="2"><c r="B2" t="inlineStr"><is><t>two</t></is></c></row>` +
+        `<row r="3"><c r="D3" t="b"><v>1</v></c></row>`,
+    );
+    const [sheet] = (await readFormattedWorkbook(bytes)).sheets;
+    const rows = sheet.rowsOnDemand!;
+    expect([sheet.firstRow, sheet.firstCol, rows.count, rows.width]).toEqual([1, 1, 3, 3]);
+    const asked = [2, 0, 1].map((r) => rows.at(r));
+    expect([asked[1], asked[2], asked[0]]).toEqual([
+      ["two", "", ""],
+      ["", "", true],
+      [4, "", ""],
+    ]);
+    expect(sheet.errors!.get(2 * 3 + 1)).toBe("#N/A");
+    // The same arrays as the whole sheet's rows, so an edit of one shows in both.
+    rows.at(0)[1] = "edited";
+    expect(sheet.rows[0]).toBe(rows.at(0));
+    expect(sheet.rows.map((row) => row[1])).toEqual(["edited", "", ""]);
   });
 });
 
