@@ -1004,6 +1004,28 @@ TEST(DocxToHtml, ThemeColoursWithTintAndShade) {
             "<span style=\"background-color:#d1cfcf\">f</span></p>");
 }
 
+TEST(DocxToHtml, ThemeColourNamesFollowTheSettingsColourMapping) {
+  HandMade doc;
+  doc.rels["rId4"] = "theme|theme/theme1.xml";
+  doc.parts["word/theme/theme1.xml"] = kTheme;
+  doc.rels["rId14"] = "settings|settings.xml";
+  // Light text on a dark background, accent1 drawn as accent2; an unknown slot is ignored.
+  doc.parts["word/settings.xml"] = part(
+      "w:settings", "<w:clrSchemeMapping w:bg1=\"dark1\" w:t1=\"light1\" w:bg2=\"dark2\" "
+                    "w:t2=\"text1\" w:accent1=\"accent2\"/>");
+  doc.body = para(run("a", "<w:color w:val=\"auto\" w:themeColor=\"text1\"/>") +
+                  run("b", "<w:shd w:val=\"clear\" w:fill=\"auto\" w:themeFill=\"background1\"/>") +
+                  run("c", "<w:color w:val=\"auto\" w:themeColor=\"text2\"/>") +
+                  run("d", "<w:color w:val=\"auto\" w:themeColor=\"accent1\"/>") +
+                  run("e", "<w:color w:val=\"auto\" w:themeColor=\"dark1\"/>") +
+                  run("f", "<w:color w:val=\"auto\" w:themeColor=\"background2\"/>"));
+  EXPECT_EQ(doc.convert().html,
+            "<p><span style=\"color:#ffffff\">a</span>"
+            "<span style=\"background-color:#000000\">b</span>"
+            "<span style=\"color:#44546a\">c</span><span style=\"color:#ed7d31\">d</span>"
+            "<span style=\"color:#000000\">e</span><span style=\"color:#44546a\">f</span></p>");
+}
+
 TEST(DocxToHtml, CellBordersFromTheTableStyleTheTableAndTheCell) {
   HandMade doc;
   doc.rels["rId2"] = "styles|styles.xml";
