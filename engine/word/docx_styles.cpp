@@ -49,14 +49,28 @@ std::optional<int> hexByte(pugi::xml_attribute a) {
 
 // Where a theme colour name of WordprocessingML stands in the theme's scheme (the
 // document's usual mapping: text is dark, background light).
-int themeSlot(std::string_view name) {
-  static const std::pair<std::string_view, int> kSlots[] = {
-      {"dark1", 0},   {"text1", 0},   {"light1", 1},     {"background1", 1},
-      {"dark2", 2},   {"text2", 2},   {"light2", 3},     {"background2", 3},
-      {"accent1", 4}, {"accent2", 5}, {"accent3", 6},    {"accent4", 7},
-      {"accent5", 8}, {"accent6", 9}, {"hyperlink", 10}, {"followedHyperlink", 11}};
-  for (const auto& [slotName, slot] : kSlots) {
-    if (name == slotName) return slot;
+// The slots of the theme's colour scheme, and the names w:clrSchemeMapping maps onto them
+// (its attribute for each), in slot order.
+constexpr std::string_view kSchemeSlots[] = {
+    "dark1",   "light1",  "dark2",   "light2",  "accent1",   "accent2",
+    "accent3", "accent4", "accent5", "accent6", "hyperlink", "followedHyperlink"};
+constexpr std::pair<std::string_view, const char*> kMappedNames[] = {
+    {"text1", "w:t1"},
+    {"background1", "w:bg1"},
+    {"text2", "w:t2"},
+    {"background2", "w:bg2"},
+    {"accent1", "w:accent1"},
+    {"accent2", "w:accent2"},
+    {"accent3", "w:accent3"},
+    {"accent4", "w:accent4"},
+    {"accent5", "w:accent5"},
+    {"accent6", "w:accent6"},
+    {"hyperlink", "w:hyperlink"},
+    {"followedHyperlink", "w:followedHyperlink"}};
+
+int schemeSlot(std::string_view name) {
+  for (int slot = 0; slot < static_cast<int>(std::size(kSchemeSlots)); ++slot) {
+    if (name == kSchemeSlots[slot]) return slot;
   }
   return -1;
 }
@@ -136,6 +150,23 @@ std::optional<std::uint32_t> DocxStyles::colorOf(pugi::xml_node element, const c
                        hexByte(element.attribute((base + "Shade").c_str())));
   }
   return parseHexColor(element.attribute(colorAttribute).value());
+}
+
+int DocxStyles::themeSlot(std::string_view name) const {
+  for (std::size_t i = 0; i < std::size(kMappedNames); ++i) {
+    if (name == kMappedNames[i].first) return mappedSlots_[i];
+  }
+  // dark1, light1 and dark2, light2 name their slots directly.
+  const int slot = schemeSlot(name);
+  return slot >= 0 && slot < 4 ? slot : -1;
+}
+
+void DocxStyles::readColorMapping(pugi::xml_node settingsRoot) {
+  const pugi::xml_node mapping = settingsRoot.child("w:clrSchemeMapping");
+  for (std::size_t i = 0; i < std::size(kMappedNames); ++i) {
+    const int slot = schemeSlot(mapping.attribute(kMappedNames[i].second).value());
+    if (slot >= 0) mappedSlots_[i] = slot;
+  }
 }
 
 void DocxStyles::readTheme(pugi::xml_node themeRoot) {

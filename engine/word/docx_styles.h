@@ -35,6 +35,9 @@ class DocxStyles {
  public:
   void readTheme(pugi::xml_node themeRoot);
   void readStyles(pugi::xml_node stylesRoot);
+  // The settings' w:clrSchemeMapping: which scheme colour text1, background1 and the other
+  // mapped names stand for (light text on a dark background, for one).
+  void readColorMapping(pugi::xml_node settingsRoot);
 
   const StyleInfo* find(std::string_view styleId) const;
   // The style of paragraphs that name none.
@@ -74,6 +77,10 @@ class DocxStyles {
   std::string majorFont_, minorFont_, majorEastAsia_, minorEastAsia_;
   // dk1 lt1 dk2 lt2 accent1-6 hlink folHlink of the theme's colour scheme.
   std::array<std::optional<std::uint32_t>, 12> themeColors_;
+  // The scheme slot of each mapped name (text1, background1, text2, background2, accent1-6,
+  // hyperlink, followedHyperlink), by default its usual one.
+  std::array<int, 12> mappedSlots_ = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  int themeSlot(std::string_view name) const;
   mutable std::map<std::string, TextFormatting, std::less<>> paragraphCache_;
 };
 

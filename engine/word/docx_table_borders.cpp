@@ -24,17 +24,6 @@ const char* lineStyle(std::string_view value) {
   return "solid";
 }
 
-// The first-row look of a table: w:firstRow="1", or bit 0x20 of the older hexadecimal val.
-bool looksAtFirstRow(pugi::xml_node look) {
-  if (!look) return false;
-  if (const pugi::xml_attribute first = look.attribute("w:firstRow")) {
-    const std::string_view v = first.value();
-    return v == "1" || v == "true" || v == "on";
-  }
-  const unsigned long bits = std::strtoul(look.attribute("w:val").value(), nullptr, 16);
-  return (bits & 0x20) != 0;
-}
-
 }  // namespace
 
 bool BorderSet::any() const {
@@ -63,19 +52,12 @@ void readBorders(pugi::xml_node borders, const DocxStyles& styles, BorderSet& in
   }
 }
 
-TableBorders::TableBorders(pugi::xml_node tbl, const DocxStyles& styles) : styles_(styles) {
+TableBorders::TableBorders(pugi::xml_node tbl, const DocxStyles& styles, bool partBorders)
+    : styles_(styles), partBorders_(partBorders) {
   const pugi::xml_node tblPr = tbl.child("w:tblPr");
-  const bool firstRowLook = looksAtFirstRow(tblPr.child("w:tblLook"));
   if (auto styleId = childVal(tblPr, "w:tblStyle")) {
     styles.forChain(*styleId, [&](const StyleInfo& s) {
       readBorders(s.node.child("w:tblPr").child("w:tblBorders"), styles, table_);
-      if (!firstRowLook) return;
-      for (pugi::xml_node part = s.node.child("w:tblStylePr"); part;
-           part = part.next_sibling("w:tblStylePr")) {
-        if (std::string_view(part.attribute("w:type").value()) == "firstRow") {
-          readBorders(part.child("w:tcPr").child("w:tcBorders"), styles, firstRow_);
-        }
-      }
     });
   }
   readBorders(tblPr.child("w:tblBorders"), styles, table_);
@@ -90,22 +72,29 @@ TableBorders::TableBorders(pugi::xml_node tbl, const DocxStyles& styles) : style
   }
 }
 
-std::string TableBorders::cellStyle(pugi::xml_node tcPr, bool firstRow, bool lastRow,
-                                    bool firstColumn, bool lastColumn) const {
+std::string TableBorders::cellStyle(pugi::xml_node tcPr, const CellPlace& place,
+                                    const std::vector<StylePart>& parts) const {
   if (!known()) return {};
   BorderSet cell;
-  cell.side[kTop] = table_.side[firstRow ? kTop : kInsideH];
-  cell.side[kBottom] = table_.side[lastRow ? kBottom : kInsideH];
-  cell.side[kLeft] = table_.side[firstColumn ? kLeft : kInsideV];
-  cell.side[kRight] = table_.side[lastColumn ? kRight : kInsideV];
-  if (firstRow) {
-    const BorderSet& head = firstRow_;
-    for (int i : {kTop, kLeft, kRight}) {
-      if (head.side[i]) cell.side[i] = head.side[i];
+  cell.side[kTop] = table_.side[place.firstRow() ? kTop : kInsideH];
+  cell.side[kBottom] = table_.side[place.lastRow() ? kBottom : kInsideH];
+  cell.side[kLeft] = table_.side[place.firstColumn() ? kLeft : kInsideV];
+  cell.side[kRight] = table_.side[place.lastColumn() ? kRight : kInsideV];
+  for (const StylePart& part : parts) {
+    if (part.shape == PartShape::kTable) continue;  // the table's own borders stand for it
+    BorderSet given;
+    readBorders(part.tcPr.child("w:tcBorders"), styles_, given);
+    if (!given.any()) continue;
+    // The sides of the part's region that this cell shares, and the lines inside it.
+    const bool rows = part.shape == PartShape::kRow, columns = part.shape == PartShape::kColumn;
+    const int top = columns && !place.firstRow() ? kInsideH : kTop;
+    const int bottom = columns && !place.lastRow() ? kInsideH : kBottom;
+    const int left = rows && !place.firstColumn() ? kInsideV : kLeft;
+    const int right = rows && !place.lastColumn() ? kInsideV : kRight;
+    for (auto [side, from] :
+         {std::pair{kTop, top}, {kBottom, bottom}, {kLeft, left}, {kRight, right}}) {
+      if (given.side[from]) cell.side[side] = given.side[from];
     }
-    if (head.side[kBottom]) cell.side[kBottom] = head.side[kBottom];
-    if (!firstColumn && head.side[kInsideV]) cell.side[kLeft] = head.side[kInsideV];
-    if (!lastColumn && head.side[kInsideV]) cell.side[kRight] = head.side[kInsideV];
   }
   readBorders(tcPr.child("w:tcBorders"), styles_, cell);
   static constexpr const char* kProperties[] = {"border-top", "border-left", "border-bottom",

@@ -1,12 +1,14 @@
 #pragma once
 // Cell borders of a .docx table as the page shows them: the table style's borders, the
-// table's own, the style's first-row borders and each cell's own, resolved per cell side
-// into checked style text ("0.5pt solid #000000" or "none").
+// table's own, those of the style's conditional parts that apply to the cell and the cell's
+// own, resolved per cell side into checked style text ("0.5pt solid #000000" or "none").
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
 #include "word/docx_styles.h"
+#include "word/docx_table_look.h"
 
 namespace orvane::word {
 
@@ -26,18 +28,20 @@ void readBorders(pugi::xml_node borders, const DocxStyles& styles, BorderSet& in
 
 class TableBorders {
  public:
-  TableBorders(pugi::xml_node tbl, const DocxStyles& styles);
+  // `partBorders`: whether the style's conditional parts the table uses give any.
+  TableBorders(pugi::xml_node tbl, const DocxStyles& styles, bool partBorders);
   // Whether the document says anything about this table's borders.
-  bool known() const { return table_.any() || firstRow_.any() || cellsHaveBorders_; }
-  // "border-top:…;border-right:…;border-bottom:…;border-left:…" for the cell at the given
-  // place in the grid; empty when the document gives the table no borders.
-  std::string cellStyle(pugi::xml_node tcPr, bool firstRow, bool lastRow, bool firstColumn,
-                        bool lastColumn) const;
+  bool known() const { return table_.any() || partBorders_ || cellsHaveBorders_; }
+  // "border-top:…;border-left:…;border-bottom:…;border-right:…" for the cell at `place`,
+  // under the style's `parts` that apply to it; empty when the document gives the table no
+  // borders.
+  std::string cellStyle(pugi::xml_node tcPr, const CellPlace& place,
+                        const std::vector<StylePart>& parts) const;
 
  private:
   const DocxStyles& styles_;
   BorderSet table_;
-  BorderSet firstRow_;  // the style's borders for the header row, where the table asks
+  bool partBorders_ = false;
   bool cellsHaveBorders_ = false;
 };
 

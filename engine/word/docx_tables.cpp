@@ -1,12 +1,15 @@
 // Tables of the .docx converter: rows, header rows, merged cells.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "word/docx_converter.h"
 #include "word/docx_table_borders.h"
+#include "word/docx_table_look.h"
 #include "word/html_text.h"
 #include "word/style_vocabulary.h"
 
@@ -166,7 +169,8 @@ void Converter::table(pugi::xml_node tbl, Story& st) {
        col = col.next_sibling("w:gridCol")) {
     columns.push_back(std::clamp(parseInt(attr(col, "w:w")).value_or(0), 0, 31680) / 20.0);
   }
-  const TableBorders borders(tbl, styles_);
+  const TableStyleParts styleParts(tbl.child("w:tblPr"), styles_);
+  const TableBorders borders(tbl, styles_, styleParts.anyBorders());
   int cellColumns = 0;  // as far as the cells reach
   for (const auto& row : grid) {
     for (const Cell& cell : row) cellColumns = std::max(cellColumns, cell.column + cell.span);
@@ -188,14 +192,22 @@ void Converter::table(pugi::xml_node tbl, Story& st) {
     const std::string_view vAlign = attr(tcPr.child("w:vAlign"), "w:val");
     const char* vertical = vAlign == "center" ? "middle" : vAlign == "bottom" ? "bottom" : nullptr;
     if (vertical) style += std::string(style.empty() ? "" : ";") + "vertical-align:" + vertical;
-    if (auto fill = styles_.colorOf(tcPr.child("w:shd"), "w:fill", "w:themeFill")) {
+    const CellPlace place{row,           row + static_cast<std::size_t>(cell.rowSpan),
+                          rows.size(),   column,
+                          column + span, gridColumns};
+    const std::vector<StylePart> parts = styleParts.forCell(place);
+    // The cell's own shading, else that of the last of the style's parts to give one.
+    std::optional<std::uint32_t> fill =
+        styles_.colorOf(tcPr.child("w:shd"), "w:fill", "w:themeFill");
+    for (auto part = parts.rbegin(); !fill && part != parts.rend(); ++part) {
+      fill = styles_.colorOf(part->tcPr.child("w:shd"), "w:fill", "w:themeFill");
+    }
+    if (fill) {
       char text[32];
       std::snprintf(text, sizeof text, "background-color:#%06x", static_cast<unsigned>(*fill));
       style += std::string(style.empty() ? "" : ";") + text;
     }
-    const std::string edges = borders.cellStyle(
-        tcPr, row == 0, row + static_cast<std::size_t>(cell.rowSpan) >= rows.size(), column == 0,
-        column + span >= gridColumns);
+    const std::string edges = borders.cellStyle(tcPr, place, parts);
     if (!edges.empty()) style += std::string(style.empty() ? "" : ";") + edges;
     return style;
   };

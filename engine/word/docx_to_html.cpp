@@ -123,6 +123,9 @@ DocxHtml Converter::run() {
   }
   documentRels_ = package_.relationships(mainPath);
   if (auto theme = loadRelated(documentRels_, "theme")) styles_.readTheme(theme->root());
+  if (auto settings = loadRelated(documentRels_, "settings")) {
+    styles_.readColorMapping(settings->root());
+  }
   stylesPart_ = loadRelated(documentRels_, "styles");
   if (stylesPart_) styles_.readStyles(stylesPart_->root());
   if (auto numbering = loadRelated(documentRels_, "numbering")) numbering_.read(numbering->root());

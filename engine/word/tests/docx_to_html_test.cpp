@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "containers/container_error.h"
@@ -1002,6 +1003,97 @@ TEST(DocxToHtml, ThemeColoursWithTintAndShade) {
             "<span style=\"color:#8faadc\">c</span><span style=\"color:#123456\">d</span>"
             "<span style=\"color:#44546a\">e</span>"
             "<span style=\"background-color:#d1cfcf\">f</span></p>");
+}
+
+TEST(DocxToHtml, ThemeColourNamesFollowTheSettingsColourMapping) {
+  HandMade doc;
+  doc.rels["rId4"] = "theme|theme/theme1.xml";
+  doc.parts["word/theme/theme1.xml"] = kTheme;
+  doc.rels["rId14"] = "settings|settings.xml";
+  // Light text on a dark background, accent1 drawn as accent2; an unknown slot is ignored.
+  doc.parts["word/settings.xml"] = part(
+      "w:settings", "<w:clrSchemeMapping w:bg1=\"dark1\" w:t1=\"light1\" w:bg2=\"dark2\" "
+                    "w:t2=\"text1\" w:accent1=\"accent2\"/>");
+  doc.body = para(run("a", "<w:color w:val=\"auto\" w:themeColor=\"text1\"/>") +
+                  run("b", "<w:shd w:val=\"clear\" w:fill=\"auto\" w:themeFill=\"background1\"/>") +
+                  run("c", "<w:color w:val=\"auto\" w:themeColor=\"text2\"/>") +
+                  run("d", "<w:color w:val=\"auto\" w:themeColor=\"accent1\"/>") +
+                  run("e", "<w:color w:val=\"auto\" w:themeColor=\"dark1\"/>") +
+                  run("f", "<w:color w:val=\"auto\" w:themeColor=\"background2\"/>"));
+  EXPECT_EQ(doc.convert().html,
+            "<p><span style=\"color:#ffffff\">a</span>"
+            "<span style=\"background-color:#000000\">b</span>"
+            "<span style=\"color:#44546a\">c</span><span style=\"color:#ed7d31\">d</span>"
+            "<span style=\"color:#000000\">e</span><span style=\"color:#44546a\">f</span></p>");
+}
+
+// Each cell's shading ("-" for none), row by row, of every table in `html`.
+std::vector<std::string> cellFills(const std::string& html) {
+  std::vector<std::string> fills;
+  std::string row;
+  for (std::size_t at = html.find("<t"); at != std::string::npos; at = html.find("<t", at + 1)) {
+    if (html.compare(at, 4, "<tr>") == 0 && !row.empty()) fills.push_back(std::exchange(row, ""));
+    if (html.compare(at, 3, "<td") != 0) continue;
+    const std::string tag = html.substr(at, html.find('>', at) - at);
+    const auto fill = tag.find("background-color:#");
+    row += (row.empty() ? "" : " ") + (fill == std::string::npos ? "-" : tag.substr(fill + 18, 6));
+  }
+  if (!row.empty()) fills.push_back(row);
+  return fills;
+}
+
+TEST(DocxToHtml, TableStylePartsApplyWhereTheTableLookAsks) {
+  HandMade doc;
+  doc.rels["rId2"] = "styles|styles.xml";
+  auto part = [](const char* type, const char* fill, const std::string& borders = "") {
+    return std::string("<w:tblStylePr w:type=\"") + type + "\"><w:tcPr>" + borders +
+           "<w:shd w:val=\"clear\" w:fill=\"" + fill + "\"/></w:tcPr></w:tblStylePr>";
+  };
+  doc.parts["word/styles.xml"] =
+      styles("<w:style w:type=\"table\" w:styleId=\"Fancy\"><w:name w:val=\"Fancy\"/>" +
+             part("firstRow", "111111") + part("lastRow", "222222") +
+             part("firstCol", "333333",
+                  "<w:tcBorders><w:right w:val=\"single\" w:sz=\"16\" w:color=\"FF0000\"/>"
+                  "</w:tcBorders>") +
+             part("lastCol", "444444") + part("band1Horz", "AAAAAA") + part("band2Horz", "BBBBBB") +
+             part("band1Vert", "CCCCCC") + part("band2Vert", "DDDDDD") + part("nwCell", "555555") +
+             "</w:style>");
+  auto table = [&](const std::string& look, int rows) {
+    std::string t = "<w:tbl><w:tblPr><w:tblStyle w:val=\"Fancy\"/>" + look + "</w:tblPr>";
+    for (int r = 0; r < rows; ++r) {
+      t += "<w:tr>";
+      for (int c = 0; c < 3; ++c) {
+        // One cell's own shading wins over every part.
+        const std::string own =
+            r == 2 && c == 2 ? "<w:tcPr><w:shd w:val=\"clear\" w:fill=\"FFFFFF\"/></w:tcPr>" : "";
+        t += "<w:tc>" + own + para(run("x")) + "</w:tc>";
+      }
+      t += "</w:tr>";
+    }
+    return t + "</w:tbl>";
+  };
+  doc.body =
+      table(
+          "<w:tblLook w:firstRow=\"1\" w:lastRow=\"1\" w:firstColumn=\"1\" w:lastColumn=\"0\" "
+          "w:noHBand=\"0\" w:noVBand=\"1\"/>",
+          4) +
+      // The older hexadecimal look: header row, no banded columns; rows band from the second.
+      table("<w:tblLook w:val=\"0420\"/>", 4) +
+      // Banded columns only; and no look at all asks for no part.
+      table("<w:tblLook w:val=\"0200\"/>", 1) + table("", 1);
+  const std::string html = doc.convert().html;
+  EXPECT_EQ(cellFills(html),
+            (std::vector<std::string>{
+                // The corner, then the header row; the first column wins
+                // over the bands and over the total row.
+                "555555 111111 111111", "333333 aaaaaa aaaaaa", "333333 bbbbbb ffffff",
+                "333333 222222 222222", "111111 111111 111111", "aaaaaa aaaaaa aaaaaa",
+                "bbbbbb bbbbbb ffffff", "aaaaaa aaaaaa aaaaaa", "cccccc dddddd cccccc", "- - -"}));
+  // The first column's right edge is its cells' right border.
+  EXPECT_NE(
+      html.find(
+          "border-right:2pt solid #ff0000\"><p>x</p></td><td style=\"background-color:#aaaaaa"),
+      std::string::npos);
 }
 
 TEST(DocxToHtml, CellBordersFromTheTableStyleTheTableAndTheCell) {
