@@ -12,7 +12,7 @@ package: every entry but the main document part must then keep its stored bytes,
 pixel-identical. A .doc is written anew: LibreOffice must find the same page size and
 margins in both, and the same comment authors and headers and footers for each kind of
 page in its flat OpenDocument reading. With --more the page also gains, on its first page,
-a list item after "second", a link around "lists", a coloured word, a changed footnote with a
+a list item after "second" with a list nested in it, a link around "lists", a coloured word, a changed footnote with a
 link, and a new numbered list with a nested level, and LibreOffice must find each of them in
 the saved file."""
 import json, os, re, shutil, subprocess, sys, zipfile
@@ -24,14 +24,15 @@ pixels = "--pixels" in sys.argv
 more = "--more" in sys.argv
 # Edits beyond the word (text on the page, its replacement) and what each adds.
 MORE = [
-    ("second</li>", "second</li><li>extra item</li>"),
+    ("second</li>",
+     "second</li><li>extra item<ol><li>under extra</li><li>also under</li></ol></li>"),
     ("Between the lists.", 'Between the <a href="https://example.org/more">lists</a>.'),
     ("sits in this", 'sits <span style="color:#00a000">in</span> this'),
     ("A footnote.", 'A changed <a href="https://example.org/note">footnote</a>.'),
     ("sixth</li></ol>",
      "sixth</li></ol><ol><li>new one<ol><li>new inner</li></ol></li><li>new two</li></ol>"),
 ]
-MORE_ADDS = {"list items": 4, "links": 2, "font colour": 1}
+MORE_ADDS = {"list items": 6, "links": 2, "font colour": 1}
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
 failures = []
@@ -121,9 +122,12 @@ if more:
         head = after_html[:at]
         return len(re.findall(r"<[ou]l[ >]", head)) - len(re.findall(r"</[ou]l>", head))
 
-    depths = [list_depth(t) for t in ("new one", "new inner", "new two")]
-    if depths[0] < 1 or depths != [depths[0], depths[0] + 1, depths[0]]:
-        fail(f"the new list's items stand at list depths {depths}, not n, n+1, n")
+    # The new list, and the list nested in the new item of the document's list.
+    for texts, steps in ((("new one", "new inner", "new two"), [0, 1, 0]),
+                         (("extra item", "under extra", "also under"), [0, 1, 1])):
+        depths = [list_depth(t) for t in texts]
+        if depths[0] < 1 or depths != [depths[0] + step for step in steps]:
+            fail(f"the items {texts} stand at list depths {depths}, not n + {steps}")
 
 
 # Package: untouched entries keep their stored bytes; the page size is the document's.

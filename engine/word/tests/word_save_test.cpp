@@ -331,7 +331,9 @@ std::string numbering(pugi::xml_node p) {
 TEST(WordSavePackage, ItemsLinksAndFormattingAddedInsideExistingBlocks) {
   Saved saved;
   save(featuresPage([](std::string& html) {
-         replaceOnce(html, "second</li>", "second</li><li>extra item</li>");
+         replaceOnce(html, "second</li>",
+                     "second</li><li>extra item<ol><li>under extra<ol><li>deeper still</li>"
+                     "</ol></li></ol></li>");
          replaceOnce(html, "sub two</li>", "sub two</li><li>nested extra</li>");
          replaceOnce(html, "Between the lists.",
                      "Between the <a href=\"https://example.org/x\">lists</a>.");
@@ -348,6 +350,12 @@ TEST(WordSavePackage, ItemsLinksAndFormattingAddedInsideExistingBlocks) {
   EXPECT_EQ(numbering(paragraphWith(doc, "nested extra")),
             numbering(paragraphWith(doc, "sub two")));
   EXPECT_NE(numbering(paragraphWith(doc, "sub two")), numbering(paragraphWith(doc, "second")));
+  // The lists nested in a new item follow on the same numbering, a level deeper each.
+  const std::string second = numbering(paragraphWith(doc, "second"));
+  const std::string numId = second.substr(0, second.find('/'));
+  EXPECT_EQ(second, numId + "/0");
+  EXPECT_EQ(numbering(paragraphWith(doc, "under extra")), numId + "/1");
+  EXPECT_EQ(numbering(paragraphWith(doc, "deeper still")), numId + "/2");
 
   // A link added in a paragraph is a hyperlink with its relationship; an unsafe target is not.
   const pugi::xml_node between = paragraphWith(doc, "Between the ");
