@@ -248,6 +248,9 @@ class StoryWriter {
     closeLists(out, lists, -1);
     const std::string tag = p.heading ? "h" + std::to_string(p.heading) : "p";
     out += "<" + tag;
+    if (p.textBox >= 0) {
+      out += " " + std::string(kTextBoxAttribute) + "=\"" + std::to_string(p.textBox) + "\"";
+    }
     appendStyle(out, blockFormatting(p));
     out += ">" + content;
     lastCloseAt_ = out.size();
@@ -555,6 +558,7 @@ PageSource docPageSource(std::span<const std::uint8_t> bytes) {
     source.evenHeader = storyHtml(doc, base, stories.evenHeader, noteCount, imageText);
     source.evenFooter = storyHtml(doc, base, stories.evenFooter, noteCount, imageText);
   }
+  source.textBoxes = doc.textBoxes;
   for (const DocPictureData& pic : doc.pictures) {
     PageSource::Picture& out = source.pictures.emplace_back();
     if (pic.storable) out.file = storedPicture(pic.blipType, pic.blipInstance, pic.blip);

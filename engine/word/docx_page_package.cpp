@@ -74,6 +74,11 @@ class NewParts : public BlockWriterParts {
     return StoredPictureRef{*rel, pic.widthTwips, pic.heightTwips};
   }
 
+  const TextBoxFrame* textBoxFrame(int number) const override {
+    if (number < 0 || static_cast<std::size_t>(number) >= source_.textBoxes.size()) return nullptr;
+    return &source_.textBoxes[static_cast<std::size_t>(number)];
+  }
+
   int textWidthTwips() const override {
     const int width = source_.widthTwips > 0 ? source_.widthTwips : kA4Width;
     const int margins = (source_.leftTwips > 0 ? source_.leftTwips : kInch) +

@@ -8,6 +8,7 @@
 
 #include "word/doc_stored_picture.h"
 #include "word/page_markup.h"
+#include "word/text_box_frame.h"
 
 namespace orvane::word {
 
@@ -30,6 +31,8 @@ struct PageSource {
     int widthTwips = 0, heightTwips = 0;
   };
   std::vector<Picture> pictures;
+  // The frames of the text boxes whose paragraphs the page marks with their number.
+  std::vector<TextBoxFrame> textBoxes;
 };
 
 std::vector<std::uint8_t> writePagePackage(const PageContent& page, const PageSource& source = {});

@@ -25,6 +25,7 @@ constexpr std::size_t kEvenHeader = 0, kOddHeader = 1, kEvenFooter = 2, kOddFoot
                       kFirstHeader = 4, kFirstFooter = 5;
 constexpr std::size_t kMaxInstruction = 4096;
 constexpr std::size_t kMaxAuthorName = 255;  // characters; Word keeps no longer names
+constexpr int kMaxShapeTwips = 31680;        // 22 inches, the largest page Word makes
 
 uint32_t u32At(std::span<const uint8_t> b, std::size_t at) {
   return at + 4 <= b.size() ? le::u32(b, at) : 0;
@@ -358,8 +359,40 @@ class DocumentReader {
     if (cps.size() < 2) return;
     const std::size_t data = file_.fib.plcSpaMom.fc + 4 * cps.size();
     for (std::size_t i = 0; i + 1 < cps.size(); ++i) {
-      shapeAt_.try_emplace(cps[i], u32At(*file_.table, data + 26 * i));
+      const std::size_t entry = data + 26 * i;
+      const uint32_t spid = u32At(*file_.table, entry);
+      shapeAt_.try_emplace(cps[i], spid);
+      if (entry + 22 <= file_.table->size()) shapeFrame_.try_emplace(spid, shapeFrame(entry));
     }
+  }
+
+  // A shape's rectangle and placing (FSPA: xaLeft, yaTop, xaRight, yaBottom, then bx, by
+  // and the wrapping in the flags).
+  TextBoxFrame shapeFrame(std::size_t entry) const {
+    const auto& t = *file_.table;
+    auto edge = [&](std::size_t at) {
+      return std::clamp(static_cast<int32_t>(u32At(t, entry + at)), -kMaxShapeTwips,
+                        kMaxShapeTwips);
+    };
+    TextBoxFrame box;
+    box.leftTwips = edge(4);
+    box.topTwips = edge(8);
+    box.widthTwips = std::clamp(edge(12) - box.leftTwips, 0, kMaxShapeTwips);
+    box.heightTwips = std::clamp(edge(16) - box.topTwips, 0, kMaxShapeTwips);
+    const uint16_t flags = le::u16(t, entry + 20);
+    auto from = [](int v) {
+      return v == 1   ? TextBoxFrame::From::Page
+             : v == 2 ? TextBoxFrame::From::Text
+                      : TextBoxFrame::From::Margin;
+    };
+    box.horizontal = from((flags >> 1) & 3);
+    box.vertical = from((flags >> 3) & 3);
+    const int wrap = (flags >> 5) & 15;
+    box.wrap = wrap == 1   ? TextBoxFrame::Wrap::TopAndBottom
+               : wrap == 3 ? TextBoxFrame::Wrap::None
+                           : TextBoxFrame::Wrap::Around;
+    box.behindText = (flags >> 14) & 1;
+    return box;
   }
 
   // Note references of the main text. A list whose positions do not rise within the
@@ -613,6 +646,12 @@ class DocumentReader {
       const auto [a, b] = textBoxOf_.at(lid);
       if (!boxesDone_.insert(lid).second) continue;
       ++textBoxesShown_;
+      // A box anchored in the body keeps its frame; one in a table is read as its text.
+      int index = -1;
+      if (const auto frame = shapeFrame_.find(lid); frame != shapeFrame_.end() && depth == 0) {
+        index = static_cast<int>(out_.textBoxes.size());
+        out_.textBoxes.push_back(frame->second);
+      }
       const uint64_t start = file_.fib.textBoxStart();
       for (DocParagraph& p : readStory(start + a, start + b, false)) {
         if (depth > 0 || p.depth > 0) {  // a table inside a text box is read as its text
@@ -620,6 +659,7 @@ class DocumentReader {
           p.cellEnd = p.rowEnd = false;
           p.rowDefinition.clear();
         }
+        p.textBox = index;
         shown.push_back(std::move(p));
       }
     }
@@ -728,6 +768,7 @@ class DocumentReader {
   std::unordered_map<uint32_t, std::pair<uint64_t, uint64_t>> textBoxOf_;  // lid -> range
   std::set<uint32_t> boxesDone_;
   std::vector<uint32_t> boxesHere_;  // text boxes anchored in the paragraph being read
+  std::unordered_map<uint32_t, TextBoxFrame> shapeFrame_;  // by shape identifier
   std::size_t textBoxesShown_ = 0;
   struct CommentMark {
     int index = 0;  // in the comment story

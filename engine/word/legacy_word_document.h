@@ -10,6 +10,7 @@
 
 #include "word/doc_lists.h"
 #include "word/doc_sprms.h"
+#include "word/text_box_frame.h"
 
 namespace orvane::word {
 
@@ -43,6 +44,7 @@ struct DocParagraph {
   // A row end's table definition (the sprmTDefTable operand: cell edges and merges).
   // props.tableDef is always empty here: the stream it pointed into is gone.
   std::vector<uint8_t> rowDefinition;
+  int textBox = -1;  // the text box (LegacyDocument::textBoxes) the paragraph stands in
 };
 
 using DocStory = std::vector<DocParagraph>;
@@ -94,8 +96,9 @@ struct LegacyDocument {
   std::vector<DocComment> comments;  // in the order of their references
   std::vector<std::string> links;    // safe link targets
   std::vector<DocPictureData> pictures;
-  std::vector<std::string> fonts;     // font table names by index
-  std::vector<std::string> messages;  // what could not be carried over
+  std::vector<TextBoxFrame> textBoxes;  // of the main text, in the order they are shown
+  std::vector<std::string> fonts;       // font table names by index
+  std::vector<std::string> messages;    // what could not be carried over
 };
 
 // Throws as readLegacyWord does. Damaged tables are read as far as they make sense and

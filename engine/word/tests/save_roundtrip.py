@@ -73,11 +73,12 @@ saved = f"{work}/saved.docx"
 run(cli, "word", "save", original, f"{work}/edited.json", saved)
 
 # LibreOffice's HTML of both, counted feature by feature (it draws text boxes as pictures
-# named DrawObject or Frame: those are not pictures of the document).
+# named DrawObject, Frame or, for a .docx's text box shape, Shape: those are not pictures of
+# the document).
 FEATURES = {
     "headings": r"<h[1-6][ >]", "list items": r"<li[ >]", "bold": r"<(b|strong)>",
     "italic": r"<(i|em)>", "underline": r"<u>", "font colour": r'<font color="#', "links": r'<a href="[hm]',
-    "pictures": r'<img (?![^>]*name="(DrawObject|Frame)\d)',
+    "pictures": r'<img (?![^>]*name="(DrawObject|Frame|Shape)\d)',
     "tables": r"<table[ >]", "cells": r"<td[ >]", "merges": r'(colspan|rowspan)="',
     "footnotes": r'class="sdfootnoteanc"', "endnotes": r'class="sdendnoteanc"',
     "headers": r'title="header"', "footers": r'title="footer"', "bookmarks": r'<a name="(?!_)',
@@ -152,9 +153,27 @@ def page_setup(text):
     return dict(re.findall(r"([a-z-]+):\s*([^;]+?)\s*(?:;|$)", found.group(1))) if found else {}
 
 
+def text_boxes(text):
+    """Each text box of a flat OpenDocument reading (a frame with a text box, or a shape
+    holding text, as LibreOffice reads a .docx's box): its size and place, and its words."""
+    boxes = []
+    for kind, attributes, content in re.findall(
+            r"<draw:(frame|custom-shape)\b([^>]*)>(.*?)</draw:\1>", text, re.S):
+        if kind == "frame" and "<draw:text-box" not in content:
+            continue
+        words = " ".join(plain(re.sub(r"<draw:enhanced-geometry\b.*", "", content, flags=re.S)).split())
+        if not words:
+            continue
+        place = tuple(re.search(rf'svg:{k}="([^"]*)"', attributes).group(1)
+                      if re.search(rf'svg:{k}="', attributes) else None
+                      for k in ("width", "height", "x", "y"))
+        boxes.append((place, words))
+    return sorted(boxes)
+
+
 def flat_reading(path, name):
-    """Comment authors, and the text of each kind of page's header and footer, as
-    LibreOffice reads the file."""
+    """Comment authors, the text of each kind of page's header and footer, and the text
+    boxes, as LibreOffice reads the file."""
     with open(soffice(path, "fodt", name), encoding="utf-8", errors="replace") as f:
         text = f.read()
     authors = re.findall(r"<office:annotation\b[^>]*>\s*<dc:creator>([^<]*)</dc:creator>", text)
@@ -172,7 +191,7 @@ def flat_reading(path, name):
             words = " ".join(plain(content).split())
             if words:
                 stories.add((kind + "-first" if first and "-" not in kind else kind, words))
-    return authors, stories
+    return authors, stories, text_boxes(text)
 
 
 if written_anew:
@@ -181,6 +200,8 @@ if written_anew:
         fail(f"comment authors: {a[0]} in the original, {b[0]} saved")
     if a[1] != b[1]:
         fail(f"headers and footers: {sorted(a[1])} in the original, {sorted(b[1])} saved")
+    if a[2] != b[2]:
+        fail(f"text boxes: {a[2]} in the original, {b[2]} saved")
     a, b = page_setup(before_html), page_setup(after_html)
     # LibreOffice leaves out of its export a margin it takes for its default.
     for key in sorted(set(a) | set(b)):

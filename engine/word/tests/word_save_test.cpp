@@ -688,6 +688,37 @@ TEST(WordSavePage, ADocPageIsWrittenWithWhatItShows) {
   EXPECT_NE(d.find("</w:tbl><w:p/><w:tbl>"), std::string::npos);
 }
 
+// A .doc's text box (forms.doc has one, 2 inches wide, placed against the column and the
+// paragraph) stays a box: its paragraphs in a box anchored in the paragraph before them.
+TEST(WordSavePage, ADocTextBoxIsWrittenAsABoxInThePrecedingParagraph) {
+  Saved saved;
+  save(pageOf("<p data-ov-text-box=\"0\">box first</p><p>Host</p>"
+              "<p data-ov-text-box=\"0\">in box one</p> <p data-ov-text-box=\"0\">in box two</p>"
+              "<p data-ov-text-box=\"7\">no such box</p><table><tr><td>cell</td></tr></table>"
+              "<p data-ov-text-box=\"0\">after a table</p>"),
+       saved, word::testing::fixture("doc/forms.doc"));
+  const pugi::xml_node body = saved.tree.document_element().child("w:body");
+  // What each body paragraph reads, its boxes' paragraphs in brackets.
+  std::vector<std::string> shown;
+  for (pugi::xml_node p = body.child("w:p"); p; p = p.next_sibling("w:p")) {
+    std::string text;
+    for (const auto& t : p.select_nodes(".//w:t")) {
+      pugi::xml_node box = t.node();
+      while (box && std::string_view(box.name()) != "w:txbxContent") box = box.parent();
+      text += box ? "[" + std::string(t.node().child_value()) + "]" : t.node().child_value();
+    }
+    shown.push_back(text);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"[box first]", "Host[in box one][in box two]",
+                                             "no such box", "[after a table]"}));
+  EXPECT_EQ(count(saved.document, "<w:txbxContent>"), 3u);
+  const pugi::xml_node anchor = saved.tree.select_node("//wp:anchor").node();
+  ASSERT_TRUE(anchor);
+  EXPECT_STREQ(anchor.child("wp:extent").attribute("cx").value(), "1828800");
+  EXPECT_STREQ(anchor.child("wp:positionH").attribute("relativeFrom").value(), "column");
+  EXPECT_STREQ(anchor.child("wp:positionV").attribute("relativeFrom").value(), "paragraph");
+}
+
 // A .doc's page keeps its notes and comments as such, its metafile picture (shown as the notice
 // box) from the original's bytes, and the original's page, header and footer.
 TEST(WordSavePage, ADocKeepsItsNotesCommentsPicturesPageAndHeader) {
