@@ -409,6 +409,7 @@ std::string paragraph(pugi::xml_node block, BlockWriterParts& parts,
   }
   if (!style.jc.empty()) pPr += "<w:jc w:val=\"" + style.jc + "\"/>";
   if (heading && !styled) pPr += "<w:outlineLvl w:val=\"" + std::to_string(heading - 1) + "\"/>";
+  if (block.attribute(kSectionEndAttribute)) pPr += parts.sectionEnd(block);
   std::string out = "<w:p>";
   if (!pPr.empty()) out += "<w:pPr>" + pPr + "</w:pPr>";
   return out + inlineRuns(block, parts, heading != 0) + "</w:p>";

@@ -16,6 +16,10 @@
 
 namespace orvane::word {
 
+// On the page of a document with sections, the last block of each section but the last
+// carries the section's number.
+inline constexpr const char* kSectionEndAttribute = "data-ov-section-end";
+
 struct ListLevel {
   std::string format = "decimal";  // numFmt: bullet, decimal, lowerLetter, upperLetter, …
   int start = 1;
@@ -55,6 +59,9 @@ class BlockWriterParts {
   // The frame of the text box a page paragraph stands in, by its number (`data-ov-text-box`);
   // nothing writes its paragraphs in the body.
   virtual const TextBoxFrame* textBoxFrame(int /*number*/) const { return nullptr; }
+  // The section properties (w:sectPr) that end the page's section with `block`, the block
+  // carrying `kSectionEndAttribute`; empty where it ends none.
+  virtual std::string sectionEnd(pugi::xml_node /*block*/) { return {}; }
   // The width between the page's margins, in twips.
   virtual int textWidthTwips() const { return 11906 - 2 * 1440; }
 };

@@ -25,7 +25,8 @@ constexpr std::size_t kEvenHeader = 0, kOddHeader = 1, kEvenFooter = 2, kOddFoot
                       kFirstHeader = 4, kFirstFooter = 5;
 constexpr std::size_t kMaxInstruction = 4096;
 constexpr std::size_t kMaxAuthorName = 255;  // characters; Word keeps no longer names
-constexpr int kMaxShapeTwips = 31680;        // 22 inches, the largest page Word makes
+constexpr std::size_t kMaxSections = 4096;
+constexpr int kMaxShapeTwips = 31680;  // 22 inches, the largest page Word makes
 
 uint32_t u32At(std::span<const uint8_t> b, std::size_t at) {
   return at + 4 <= b.size() ? le::u32(b, at) : 0;
@@ -143,6 +144,7 @@ class DocumentReader {
     out_.baseChars = styles_.style(0).chars;
     readPage();
     readHeaderPages();
+    if (storiesKnown) readSections();
     out_.body = readStory(0, bodyEnd, true);
     if (!storiesKnown) return;
     readComments();
@@ -162,8 +164,8 @@ class DocumentReader {
       trimNoteStart(out_.notes[i].content);
     }
     const auto hdd = plcPositions(file_.table, fib.plcfHdd, 0);
-    auto story = [&](std::size_t index) -> DocStory {
-      const std::size_t k = kFirstSectionStory + index;
+    auto story = [&](std::size_t index, std::size_t section = 0) -> DocStory {
+      const std::size_t k = kFirstSectionStory + 6 * section + index;
       if (k + 1 >= hdd.size()) return {};
       const uint64_t a = std::min<uint64_t>(hdd[k], fib.ccpHdd);
       const uint64_t b = std::min<uint64_t>(hdd[k + 1], fib.ccpHdd);
@@ -177,6 +179,32 @@ class DocumentReader {
     stories.oddFooter = story(kOddFooter);
     stories.firstHeader = story(kFirstHeader);
     stories.firstFooter = story(kFirstFooter);
+    // Each section's stories; an empty one continues the section's before it.
+    for (std::size_t k = 0; k < out_.sections.size(); ++k) {
+      DocHeadersFooters& own = out_.sections[k].headersFooters;
+      const bool title = own.titlePage;
+      if (k == 0) {
+        own = stories;
+      } else {
+        const DocHeadersFooters& before = out_.sections[k - 1].headersFooters;
+        own.evenHeader = story(kEvenHeader, k);
+        own.oddHeader = story(kOddHeader, k);
+        own.evenFooter = story(kEvenFooter, k);
+        own.oddFooter = story(kOddFooter, k);
+        own.firstHeader = story(kFirstHeader, k);
+        own.firstFooter = story(kFirstFooter, k);
+        for (auto [mine, theirs] : {std::pair{&own.evenHeader, &before.evenHeader},
+                                    {&own.oddHeader, &before.oddHeader},
+                                    {&own.evenFooter, &before.evenFooter},
+                                    {&own.oddFooter, &before.oddFooter},
+                                    {&own.firstHeader, &before.firstHeader},
+                                    {&own.firstFooter, &before.firstFooter}}) {
+          if (mine->empty()) *mine = *theirs;
+        }
+      }
+      own.titlePage = title;
+      own.facingPages = stories.facingPages;
+    }
     out_.header = stories.oddHeader.empty() ? stories.firstHeader : stories.oddHeader;
     out_.footer = stories.oddFooter.empty() ? stories.firstFooter : stories.oddFooter;
     if (fib.ccpHdrTxbx > 0) out_.messages.push_back("Text boxes of headers not shown");
@@ -204,7 +232,11 @@ class DocumentReader {
   std::optional<std::span<const uint8_t>> sectionProperties(bool last) const {
     const auto cps = plcPositions(file_.table, file_.fib.plcfSed, 12);
     if (cps.size() < 2) return std::nullopt;
-    const std::size_t index = last ? cps.size() - 2 : 0;
+    return sectionProperties(last ? cps.size() - 2 : 0);
+  }
+  std::optional<std::span<const uint8_t>> sectionProperties(std::size_t index) const {
+    const auto cps = plcPositions(file_.table, file_.fib.plcfSed, 12);
+    if (index + 1 >= cps.size()) return std::nullopt;
     const std::size_t sed = file_.fib.plcfSed.fc + 4 * cps.size() + 12 * index;
     const uint32_t fcSepx = u32At(*file_.table, sed + 2);
     const std::span<const uint8_t> stream = file_.wordDocument;
@@ -218,9 +250,7 @@ class DocumentReader {
   // says (sprmSFTitlePage), even pages as the document says (the DOP's fFacingPages).
   void readHeaderPages() {
     if (const auto sepx = sectionProperties(false)) {
-      forEachSprm(*sepx, [&](uint16_t code, std::span<const uint8_t> op) {
-        if (code == 0x300A && !op.empty()) out_.headersFooters.titlePage = op[0] != 0;
-      });
+      out_.headersFooters.titlePage = titlePageOf(*sepx);
     }
     const FcLcb dop = file_.fib.dop;
     if (file_.table && dop.lcb > 0 && dop.fc < file_.table->size()) {
@@ -230,11 +260,44 @@ class DocumentReader {
 
   // Page size and margins from the last section's properties (SEPX).
   void readPage() {
-    const auto sepx = sectionProperties(true);
-    if (!sepx) return;
+    if (const auto sepx = sectionProperties(true)) out_.page = pageOf(*sepx);
+  }
+
+  // The sections of a document with more than one: their pages, whether their first page has
+  // its own header and footer, and where in the main text each but the last ends (its
+  // section mark, its last character).
+  void readSections() {
+    const auto cps = plcPositions(file_.table, file_.fib.plcfSed, 12);
+    if (cps.size() < 3) return;
+    for (std::size_t i = 0; i + 1 < cps.size(); ++i) {
+      if (cps[i + 1] <= cps[i] || i >= kMaxSections) {  // damaged: read as one section
+        out_.sections.clear();
+        sectionEndAt_.clear();
+        return;
+      }
+    }
+    for (std::size_t i = 0; i + 1 < cps.size(); ++i) {
+      DocSection& section = out_.sections.emplace_back();
+      if (const auto sepx = sectionProperties(i)) {
+        section.page = pageOf(*sepx);
+        section.headersFooters.titlePage = titlePageOf(*sepx);
+      }
+      if (i + 2 < cps.size()) sectionEndAt_.emplace(cps[i + 1] - 1, static_cast<int>(i));
+    }
+  }
+
+  static bool titlePageOf(std::span<const uint8_t> sepx) {
+    bool title = false;
+    forEachSprm(sepx, [&](uint16_t code, std::span<const uint8_t> op) {
+      if (code == 0x300A && !op.empty()) title = op[0] != 0;
+    });
+    return title;
+  }
+
+  DocPage pageOf(std::span<const uint8_t> sepx) const {
     // Word's defaults for what the section leaves out: Letter with its usual margins.
     DocPage page{12240, 15840, 1440, 1800, 1440, 1800, 720, 720};
-    forEachSprm(*sepx, [&](uint16_t code, std::span<const uint8_t> op) {
+    forEachSprm(sepx, [&](uint16_t code, std::span<const uint8_t> op) {
       if (op.size() < 2) return;
       const int v = static_cast<int16_t>(le::u16(op, 0));
       const int u = le::u16(op, 0);
@@ -267,7 +330,7 @@ class DocumentReader {
           break;
       }
     });
-    out_.page = page;
+    return page;
   }
 
   // The text boxes of the main text: the range of the text box story each shape shows,
@@ -497,6 +560,9 @@ class DocumentReader {
     }
     if (c == 0x0D || c == 0x07) {
       finishParagraph(fc, c, story);
+    } else if (c == 0x0C && body && sectionEndAt_.contains(cp)) {
+      sectionEnding_ = sectionEndAt_.at(cp);  // the section mark ends the paragraph too
+      finishParagraph(fc, 0x0D, story);
     } else if (c == 0x0B || c == 0x0C) {
       add(DocInline::Kind::LineBreak, {}, sprms);
     } else if (c == 0x01) {
@@ -631,6 +697,7 @@ class DocumentReader {
       p.inlines.push_back(std::move(in));
     }
     pending_.clear();
+    p.sectionEnd = std::exchange(sectionEnding_, -1);
     story.push_back(std::move(p));
     if (!boxesHere_.empty()) textBoxesOf(story);
   }
@@ -769,6 +836,8 @@ class DocumentReader {
   std::set<uint32_t> boxesDone_;
   std::vector<uint32_t> boxesHere_;  // text boxes anchored in the paragraph being read
   std::unordered_map<uint32_t, TextBoxFrame> shapeFrame_;  // by shape identifier
+  std::map<uint64_t, int> sectionEndAt_;                   // section by the cp of its mark
+  int sectionEnding_ = -1;  // the section the paragraph being finished ends
   std::size_t textBoxesShown_ = 0;
   struct CommentMark {
     int index = 0;  // in the comment story

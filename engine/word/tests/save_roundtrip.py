@@ -3,7 +3,7 @@
 save (`word save`), then LibreOffice reads the original and the saved file and must find the
 same features, feature by feature, apart from the edited word.
 
-  save_roundtrip.py CLI ORIGINAL FROM TO WORK [--page PAGE.json] [--pixels] [--more]
+  save_roundtrip.py CLI ORIGINAL FROM TO WORK [--page PAGE.json] [--pixels] [--more] [--pages]
 
 With --page the edited content is built from PAGE.json (the page of another file, anchors
 dropped); without it the original's own page is edited. A .docx is saved by patching its
@@ -14,7 +14,8 @@ margins in both, and the same comment authors and headers and footers for each k
 page in its flat OpenDocument reading. With --more the page also gains, on its first page,
 a list item after "second" with a list nested in it, a link around "lists", a coloured word, a changed footnote with a
 link, and a new numbered list with a nested level, and LibreOffice must find each of them in
-the saved file."""
+the saved file. With --pages each page of LibreOffice's PDF of the saved file must have the
+size, the header line and the footer line of the same page of the original's."""
 import json, os, re, shutil, subprocess, sys, zipfile
 
 cli, original, old, new, work = sys.argv[1:6]
@@ -22,6 +23,7 @@ page_source = sys.argv[sys.argv.index("--page") + 1] if "--page" in sys.argv els
 written_anew = page_source is not None or original.endswith(".doc")
 pixels = "--pixels" in sys.argv
 more = "--more" in sys.argv
+by_page = "--pages" in sys.argv
 # Edits beyond the word (text on the page, its replacement) and what each adds.
 MORE = [
     ("second</li>",
@@ -231,6 +233,25 @@ if pixels and not written_anew:
         with open(f"{work}/{a}", "rb") as fa, open(f"{work}/{b}", "rb") as fb:
             if fa.read() != fb.read():
                 fail(f"page {a} differs from the original's")
+
+def page_furniture(path, name):
+    """Each page of LibreOffice's PDF: its size in points, its first and its last line."""
+    pdf = soffice(path, "pdf", name)
+    info = run("pdfinfo", "-f", "1", "-l", "999", pdf).decode()
+    sizes = re.findall(r"Page\s+\d+ size:\s+([\d.]+) x ([\d.]+)", info)
+    texts = run("pdftotext", "-layout", pdf, "-").decode("utf-8", "replace").split("\f")
+    pages = []
+    for (width, height), text in zip(sizes, texts):
+        lines = [" ".join(line.split()) for line in text.splitlines() if line.strip()]
+        pages.append((round(float(width)), round(float(height)),
+                      lines[0] if lines else "", lines[-1] if lines else ""))
+    return pages
+
+
+if by_page:
+    a, b = page_furniture(original, "original-pages"), page_furniture(saved, "saved-pages")
+    if len(a) < 2 or a != b:
+        fail(f"pages (size, first line, last line): {a} in the original, {b} saved")
 
 if failures:
     sys.exit("\n".join(failures))

@@ -719,6 +719,30 @@ TEST(WordSavePage, ADocTextBoxIsWrittenAsABoxInThePrecedingParagraph) {
   EXPECT_STREQ(anchor.child("wp:positionV").attribute("relativeFrom").value(), "paragraph");
 }
 
+// sections.doc has three sections, the second on a landscape page. Each block that ends one
+// ends it in the saved file, once and in order.
+TEST(WordSavePage, ADocsSectionsEndWhereThePageSays) {
+  Saved saved;
+  save(pageOf("<p data-ov-section-end=\"0\">one a</p><p data-ov-section-end=\"0\">one b</p>"
+              "<p data-ov-section-end=\"7\">no such section</p>"
+              "<ol><li data-ov-section-end=\"1\">two</li></ol>"
+              "<p data-ov-section-end=\"0\">moved after</p><p>three</p>"),
+       saved, word::testing::fixture("../word-save/sections.doc"));
+  std::vector<std::string> ends;  // the text of each paragraph ending a section, with its page
+  for (const auto& found : saved.tree.select_nodes("//w:sectPr")) {
+    const pugi::xml_node sectPr = found.node();
+    const pugi::xml_node p = sectPr.parent().parent();
+    const std::string text = std::string_view(p.name()) == "w:p"
+                                 ? std::string(p.select_node(".//w:t").node().child_value())
+                                 : "(body)";
+    ends.push_back(text + " " + sectPr.child("w:pgSz").attribute("w:w").value() + "x" +
+                   sectPr.child("w:pgSz").attribute("w:h").value() + " " +
+                   std::to_string(count(print(sectPr), "Reference ")));
+  }
+  EXPECT_EQ(ends, (std::vector<std::string>{"one b 11906x16838 2", "two 16838x11906 2",
+                                            "(body) 11906x16838 2"}));
+}
+
 // A .doc's page keeps its notes and comments as such, its metafile picture (shown as the notice
 // box) from the original's bytes, and the original's page, header and footer.
 TEST(WordSavePage, ADocKeepsItsNotesCommentsPicturesPageAndHeader) {
