@@ -11,6 +11,7 @@
 #include "containers/little_endian.h"
 #include "word/doc_block_style.h"
 #include "word/doc_stored_picture.h"
+#include "word/docx_block_writer.h"
 #include "word/html_text.h"
 #include "word/legacy_word_document.h"
 
@@ -220,7 +221,19 @@ class StoryWriter {
   void paragraph(std::string& out, std::vector<OpenList>& lists, const DocParagraph& p) {
     bool visible = false;
     std::string content = inlines(p, visible);
-    if (!visible) return;  // an empty paragraph is left out, as the .docx converter does
+    std::string sectionEnd;  // the number of the section the paragraph ends, for a save
+    if (p.sectionEnd >= 0) {
+      sectionEnd =
+          " " + std::string(kSectionEndAttribute) + "=\"" + std::to_string(p.sectionEnd) + "\"";
+    }
+    if (!visible) {
+      // An empty paragraph is left out, as the .docx converter does, unless it ends a section.
+      if (sectionEnd.empty()) return;
+      closeLists(out, lists, -1);
+      out += "<p" + sectionEnd + "></p>";
+      lastCloseAt_ = std::string::npos;
+      return;
+    }
     if (p.label && p.heading == 0) {
       const ListLabel& l = *p.label;
       closeLists(out, lists, l.level);
@@ -238,7 +251,7 @@ class StoryWriter {
       TextFormatting own = blockFormatting(p);
       own.marginLeftPt.reset();
       own.textIndentPt.reset();
-      out += "<li";
+      out += "<li" + sectionEnd;
       appendStyle(out, own);
       appendListLabel(out, l);
       out += ">" + content;
@@ -247,7 +260,10 @@ class StoryWriter {
     }
     closeLists(out, lists, -1);
     const std::string tag = p.heading ? "h" + std::to_string(p.heading) : "p";
-    out += "<" + tag;
+    out += "<" + tag + sectionEnd;
+    if (p.textBox >= 0) {
+      out += " " + std::string(kTextBoxAttribute) + "=\"" + std::to_string(p.textBox) + "\"";
+    }
     appendStyle(out, blockFormatting(p));
     out += ">" + content;
     lastCloseAt_ = out.size();
@@ -525,36 +541,53 @@ DocxHtml convertDocToHtml(std::span<const std::uint8_t> bytes) {
 PageSource docPageSource(std::span<const std::uint8_t> bytes) {
   const LegacyDocument doc = readLegacyDocument(bytes);
   PageSource source;
-  source.widthTwips = doc.page.widthTwips;
-  source.heightTwips = doc.page.heightTwips;
-  source.topTwips = doc.page.topTwips;
-  source.rightTwips = doc.page.rightTwips;
-  source.bottomTwips = doc.page.bottomTwips;
-  source.leftTwips = doc.page.leftTwips;
-  source.headerTwips = doc.page.headerTwips;
-  source.footerTwips = doc.page.footerTwips;
   TextFormatting base;  // as on the page: the runs say what they set
   const TextFormatting normal = characterFormatting(doc.baseChars, {}, doc.fonts);
   base.fontFamily = normal.fontFamily;
   base.fontSizePt = normal.fontSizePt;
   int noteCount = 0;
   std::size_t imageText = 0;
-  const DocHeadersFooters& stories = doc.headersFooters;
-  // With a first page of its own, the other pages show the odd pages' (maybe none).
-  source.header = storyHtml(doc, base, stories.titlePage ? stories.oddHeader : doc.header,
-                            noteCount, imageText);
-  source.footer = storyHtml(doc, base, stories.titlePage ? stories.oddFooter : doc.footer,
-                            noteCount, imageText);
-  source.titlePage = stories.titlePage;
-  source.evenAndOdd = stories.facingPages;
-  if (stories.titlePage) {
-    source.firstHeader = storyHtml(doc, base, stories.firstHeader, noteCount, imageText);
-    source.firstFooter = storyHtml(doc, base, stories.firstFooter, noteCount, imageText);
+  auto fill = [&](SectionSource& out, const DocPage& page, const DocHeadersFooters& stories,
+                  const DocStory& header, const DocStory& footer) {
+    out.widthTwips = page.widthTwips;
+    out.heightTwips = page.heightTwips;
+    out.topTwips = page.topTwips;
+    out.rightTwips = page.rightTwips;
+    out.bottomTwips = page.bottomTwips;
+    out.leftTwips = page.leftTwips;
+    out.headerTwips = page.headerTwips;
+    out.footerTwips = page.footerTwips;
+    // With a first page of its own, the other pages show the odd pages' (maybe none).
+    out.header =
+        storyHtml(doc, base, stories.titlePage ? stories.oddHeader : header, noteCount, imageText);
+    out.footer =
+        storyHtml(doc, base, stories.titlePage ? stories.oddFooter : footer, noteCount, imageText);
+    out.titlePage = stories.titlePage;
+    if (stories.titlePage) {
+      out.firstHeader = storyHtml(doc, base, stories.firstHeader, noteCount, imageText);
+      out.firstFooter = storyHtml(doc, base, stories.firstFooter, noteCount, imageText);
+    }
+    if (stories.facingPages) {
+      out.evenHeader = storyHtml(doc, base, stories.evenHeader, noteCount, imageText);
+      out.evenFooter = storyHtml(doc, base, stories.evenFooter, noteCount, imageText);
+    }
+  };
+  source.evenAndOdd = doc.headersFooters.facingPages;
+  if (doc.sections.size() > 1) {
+    for (std::size_t k = 0; k + 1 < doc.sections.size(); ++k) {
+      const DocSection& section = doc.sections[k];
+      const DocHeadersFooters& stories = section.headersFooters;
+      fill(source.earlierSections.emplace_back(), section.page, stories,
+           stories.oddHeader.empty() ? stories.firstHeader : stories.oddHeader,
+           stories.oddFooter.empty() ? stories.firstFooter : stories.oddFooter);
+    }
+    const DocHeadersFooters& last = doc.sections.back().headersFooters;
+    fill(source, doc.page, last, last.oddHeader.empty() ? last.firstHeader : last.oddHeader,
+         last.oddFooter.empty() ? last.firstFooter : last.oddFooter);
+  } else {
+    fill(source, doc.page, doc.headersFooters, doc.header, doc.footer);
   }
-  if (stories.facingPages) {
-    source.evenHeader = storyHtml(doc, base, stories.evenHeader, noteCount, imageText);
-    source.evenFooter = storyHtml(doc, base, stories.evenFooter, noteCount, imageText);
-  }
+  source.textBoxes = doc.textBoxes;
   for (const DocPictureData& pic : doc.pictures) {
     PageSource::Picture& out = source.pictures.emplace_back();
     if (pic.storable) out.file = storedPicture(pic.blipType, pic.blipInstance, pic.blip);

@@ -409,6 +409,7 @@ std::string paragraph(pugi::xml_node block, BlockWriterParts& parts,
   }
   if (!style.jc.empty()) pPr += "<w:jc w:val=\"" + style.jc + "\"/>";
   if (heading && !styled) pPr += "<w:outlineLvl w:val=\"" + std::to_string(heading - 1) + "\"/>";
+  if (block.attribute(kSectionEndAttribute)) pPr += parts.sectionEnd(block);
   std::string out = "<w:p>";
   if (!pPr.empty()) out += "<w:pPr>" + pPr + "</w:pPr>";
   return out + inlineRuns(block, parts, heading != 0) + "</w:p>";
@@ -496,6 +497,22 @@ class Writer {
         continue;
       }
       flush();
+      if (const TextBoxFrame* frame = textBoxFrameOf(n)) {
+        const std::string_view number = n.attribute(kTextBoxAttribute).value();
+        std::string content;
+        for (pugi::xml_node m = n; m; m = m.next_sibling()) {
+          if (m.type() == pugi::node_pcdata && trim(m.value()).empty()) continue;
+          if (m.type() != pugi::node_element ||
+              std::string_view(m.attribute(kTextBoxAttribute).value()) != number) {
+            break;
+          }
+          content += block(m, std::nullopt, depth + 1);
+          n = m;
+        }
+        anchorInLastParagraph(out, textBoxRun(*frame, content, parts_.nextDrawingId()));
+        lastWasTable = false;
+        continue;
+      }
       if (isPictureNotice(n)) {
         // A notice box standing as a block: its picture, when the original had one.
         const std::string run = storedPictureRun(n, {}, parts_);
@@ -544,6 +561,25 @@ class Writer {
   }
 
  private:
+  const TextBoxFrame* textBoxFrameOf(pugi::xml_node n) const {
+    const std::string_view v = trim(n.attribute(kTextBoxAttribute).value());
+    int number = -1;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), number);
+    if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size()) return nullptr;
+    return parts_.textBoxFrame(number);
+  }
+
+  // A floating object goes into the paragraph written last, else into one of its own.
+  static void anchorInLastParagraph(std::string& out, const std::string& run) {
+    if (out.ends_with("</w:p>")) {
+      out.insert(out.size() - 6, run);
+    } else if (out.ends_with("<w:p/>")) {
+      out.replace(out.size() - 6, 6, "<w:p>" + run + "</w:p>");
+    } else {
+      out += "<w:p>" + run + "</w:p>";
+    }
+  }
+
   static bool hasBlockChild(pugi::xml_node n) {
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
       if (c.type() == pugi::node_element &&

@@ -12,7 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "word/text_box_frame.h"
+
 namespace orvane::word {
+
+// On the page of a document with sections, the last block of each section but the last
+// carries the section's number.
+inline constexpr const char* kSectionEndAttribute = "data-ov-section-end";
 
 struct ListLevel {
   std::string format = "decimal";  // numFmt: bullet, decimal, lowerLetter, upperLetter, …
@@ -50,12 +56,20 @@ class BlockWriterParts {
     int widthTwips = 0, heightTwips = 0;
   };
   virtual std::optional<StoredPictureRef> storedPicture(int /*index*/) { return std::nullopt; }
+  // The frame of the text box a page paragraph stands in, by its number (`data-ov-text-box`);
+  // nothing writes its paragraphs in the body.
+  virtual const TextBoxFrame* textBoxFrame(int /*number*/) const { return nullptr; }
+  // The section properties (w:sectPr) that end the page's section with `block`, the block
+  // carrying `kSectionEndAttribute`; empty where it ends none.
+  virtual std::string sectionEnd(pugi::xml_node /*block*/) { return {}; }
   // The width between the page's margins, in twips.
   virtual int textWidthTwips() const { return 11906 - 2 * 1440; }
 };
 
 // Every block inside `container` (text standing outside any block becomes a paragraph of
 // its own). Consecutive tables get an empty paragraph between them so that they stay apart.
+// Consecutive paragraphs of one text box the parts know become that box, anchored in the
+// paragraph before them.
 std::string writePageBlocks(pugi::xml_node container, BlockWriterParts& parts);
 
 // One block element, or a whole list when `block` is ul/ol. A list item on its own is

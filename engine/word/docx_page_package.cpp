@@ -1,6 +1,7 @@
 #include "word/docx_page_package.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <string>
 #include <utility>
@@ -74,6 +75,35 @@ class NewParts : public BlockWriterParts {
     return StoredPictureRef{*rel, pic.widthTwips, pic.heightTwips};
   }
 
+  const TextBoxFrame* textBoxFrame(int number) const override {
+    if (number < 0 || static_cast<std::size_t>(number) >= source_.textBoxes.size()) return nullptr;
+    return &source_.textBoxes[static_cast<std::size_t>(number)];
+  }
+
+  // The section properties of each section before the last, and the page blocks that end
+  // them: of the blocks carrying a section's number, the last before any later section's
+  // end (a paragraph split on the page copies the number to both halves).
+  void setSectionEnds(pugi::xml_node root, std::vector<std::string> ends) {
+    sectionEnds_ = std::move(ends);
+    int highest = -1;
+    for (pugi::xml_node n = root.find_node(
+             [](pugi::xml_node e) { return static_cast<bool>(e.attribute(kSectionEndAttribute)); });
+         n; n = nextMarked(n, root)) {
+      const auto number = sectionNumber(n);
+      if (!number || *number < highest) continue;  // behind a later section's end
+      lastOfSection_[*number] = n;
+      highest = *number;
+    }
+  }
+
+  std::string sectionEnd(pugi::xml_node block) override {
+    const auto number = sectionNumber(block);
+    if (!number) return {};
+    const auto it = lastOfSection_.find(*number);
+    if (it == lastOfSection_.end() || it->second != block) return {};
+    return sectionEnds_[static_cast<std::size_t>(*number)];
+  }
+
   int textWidthTwips() const override {
     const int width = source_.widthTwips > 0 ? source_.widthTwips : kA4Width;
     const int margins = (source_.leftTwips > 0 ? source_.leftTwips : kInch) +
@@ -128,8 +158,36 @@ class NewParts : public BlockWriterParts {
     return id;
   }
 
+  std::optional<int> sectionNumber(pugi::xml_node n) const {
+    const std::string_view v = n.attribute(kSectionEndAttribute).value();
+    int number = -1;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), number);
+    if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || number < 0 ||
+        static_cast<std::size_t>(number) >= sectionEnds_.size()) {
+      return std::nullopt;
+    }
+    return number;
+  }
+
+  // The next element after `n` in document order (within `root`) carrying a section number.
+  static pugi::xml_node nextMarked(pugi::xml_node n, pugi::xml_node root) {
+    for (pugi::xml_node at = next(n, root); at; at = next(at, root)) {
+      if (at.type() == pugi::node_element && at.attribute(kSectionEndAttribute)) return at;
+    }
+    return {};
+  }
+  static pugi::xml_node next(pugi::xml_node n, pugi::xml_node root) {
+    if (n.first_child()) return n.first_child();
+    for (; n && n != root; n = n.parent()) {
+      if (n.next_sibling()) return n.next_sibling();
+    }
+    return {};
+  }
+
   zip::Package& zip_;
   const PageSource& source_;
+  std::vector<std::string> sectionEnds_;
+  std::map<int, pugi::xml_node> lastOfSection_;
   std::string added_, numbering_, nums_;
   int relationships_ = 0, pictures_ = 0, lists_ = 0, drawingId_ = 0;
   std::map<std::string, NoteTarget> targets_;
@@ -252,57 +310,103 @@ std::string withRelationships(std::string rels, const std::string& added) {
   return rels;
 }
 
+// A section's w:sectPr: its header and footer references, page size and margins.
+std::string sectionProperties(const SectionSource& section, const std::string& references) {
+  auto twips = [](int value, int fallback) {
+    return std::to_string(value > 0 && value <= 31680 ? value : fallback);
+  };
+  const bool sized = section.widthTwips > 0 && section.heightTwips > 0;
+  const std::string width = sized ? twips(section.widthTwips, kA4Width) : std::to_string(kA4Width);
+  const std::string height =
+      sized ? twips(section.heightTwips, kA4Height) : std::to_string(kA4Height);
+  return "<w:sectPr>" + references + "<w:pgSz w:w=\"" + width + "\" w:h=\"" + height + "\"" +
+         (sized && section.widthTwips > section.heightTwips ? " w:orient=\"landscape\"" : "") +
+         "/><w:pgMar w:top=\"" + twips(section.topTwips, kInch) + "\" w:right=\"" +
+         twips(section.rightTwips, kInch) + "\" w:bottom=\"" + twips(section.bottomTwips, kInch) +
+         "\" w:left=\"" + twips(section.leftTwips, kInch) + "\" w:header=\"" +
+         twips(section.headerTwips, 708) + "\" w:footer=\"" + twips(section.footerTwips, 708) +
+         "\" w:gutter=\"0\"/>" + (section.titlePage ? "<w:titlePg/>" : "") +
+         "<w:docGrid w:linePitch=\"360\"/></w:sectPr>";
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> writePagePackage(const PageContent& page, const PageSource& source) {
   zip::Package zip;
   NewParts newParts(zip, source);
-  std::string sectionParts;  // header and footer references
   std::string contentTypes = parts::contentTypes();
   auto addContentType = [&](const std::string& entry) {
     contentTypes.insert(contentTypes.rfind("</Types>"), entry);
   };
-  // Each header and footer the source has as a part of its own, referred to from the section
+  // Each section in order, the last being the source's own.
+  std::vector<const SectionSource*> sections;
+  for (const SectionSource& s : source.earlierSections) sections.push_back(&s);
+  sections.push_back(&source);
+  // Each header and footer a section has as a part of its own, referred to from the section
   // for the pages it stands on.
-  struct Story {
-    const std::string* html;
+  struct Written {
+    std::string name;
     bool footer;
     const char* type;
-    bool written;
+    std::size_t section;
   };
-  const Story stories[] = {
-      {&source.header, false, "default", true},
-      {&source.footer, true, "default", true},
-      {&source.firstHeader, false, "first", source.titlePage},
-      {&source.firstFooter, true, "first", source.titlePage},
-      {&source.evenHeader, false, "even", source.evenAndOdd},
-      {&source.evenFooter, true, "even", source.evenAndOdd},
-  };
-  std::vector<std::pair<std::string, const Story*>> written;  // part name, story
+  std::vector<Written> written;
   int headers = 0, footers = 0;
-  for (const Story& story : stories) {
-    // A first or even page without its own stays blank, as in the original: an empty part.
-    const bool own = story.type != std::string_view("default");
-    if (!story.written || (story.html->empty() && !own)) continue;
-    const std::string kind = story.footer ? "footer" : "header";
-    const std::string name = kind + std::to_string(story.footer ? ++footers : ++headers);
-    const std::string part = headerFooterPart(*story.html, story.footer, newParts);
-    zip.put("word/" + name + ".xml", part);
-    zip.put("word/_rels/" + name + ".xml.rels",
-            withRelationships(parts::emptyRelationships(), newParts.takeRelationships()));
-    addContentType("<Override PartName=\"/word/" + name +
-                   ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
-                   "wordprocessingml." +
-                   kind + "+xml\"/>");
-    written.emplace_back(name, &story);
+  bool lastDefaults[2] = {false, false};  // the section before wrote a header, a footer
+  for (std::size_t k = 0; k < sections.size(); ++k) {
+    const SectionSource& section = *sections[k];
+    struct Story {
+      const std::string* html;
+      bool footer;
+      const char* type;
+      bool written;
+    };
+    const Story stories[] = {
+        {&section.header, false, "default", true},
+        {&section.footer, true, "default", true},
+        {&section.firstHeader, false, "first", section.titlePage},
+        {&section.firstFooter, true, "first", section.titlePage},
+        {&section.evenHeader, false, "even", source.evenAndOdd},
+        {&section.evenFooter, true, "even", source.evenAndOdd},
+    };
+    bool defaults[2] = {false, false};  // header, footer
+    for (const Story& story : stories) {
+      // A first or even page without its own stays blank, as in the original: an empty part.
+      // So does a section without the header or footer of the section before it, which it
+      // would otherwise continue.
+      const bool own = story.type != std::string_view("default");
+      if (!story.written || (story.html->empty() && !own && !lastDefaults[story.footer])) {
+        continue;
+      }
+      if (!own) defaults[story.footer] = true;
+      const std::string kind = story.footer ? "footer" : "header";
+      const std::string name = kind + std::to_string(story.footer ? ++footers : ++headers);
+      const std::string part = headerFooterPart(*story.html, story.footer, newParts);
+      zip.put("word/" + name + ".xml", part);
+      zip.put("word/_rels/" + name + ".xml.rels",
+              withRelationships(parts::emptyRelationships(), newParts.takeRelationships()));
+      addContentType("<Override PartName=\"/word/" + name +
+                     ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
+                     "wordprocessingml." +
+                     kind + "+xml\"/>");
+      written.push_back({name, story.footer, story.type, k});
+    }
+    lastDefaults[0] = defaults[0];
+    lastDefaults[1] = defaults[1];
   }
-  std::string headerRels;  // the document's relationships to its headers and footers
-  for (const auto& [name, story] : written) {
-    const std::string kind = story->footer ? "footer" : "header";
-    const std::string id = newParts.relationship(kind, name + ".xml");
-    sectionParts += "<w:" + kind + "Reference w:type=\"" + story->type + "\" r:id=\"" + id + "\"/>";
+  std::vector<std::string> references(sections.size());  // each section's, in its sectPr
+  for (const Written& w : written) {
+    const std::string kind = w.footer ? "footer" : "header";
+    const std::string id = newParts.relationship(kind, w.name + ".xml");
+    references[w.section] +=
+        "<w:" + kind + "Reference w:type=\"" + w.type + "\" r:id=\"" + id + "\"/>";
   }
-  headerRels = newParts.takeRelationships();
+  const std::string headerRels = newParts.takeRelationships();
+  std::vector<std::string> sectionEnds;
+  for (std::size_t k = 0; k + 1 < sections.size(); ++k) {
+    sectionEnds.push_back(sectionProperties(*sections[k], references[k]));
+  }
+  if (page.root()) newParts.setSectionEnds(page.root(), std::move(sectionEnds));
 
   if (page.root()) newParts.collectNotes(page.root());
   std::string body = page.root() ? writePageBlocks(page.root(), newParts) : std::string();
@@ -317,24 +421,10 @@ std::vector<std::uint8_t> writePagePackage(const PageContent& page, const PageSo
   const std::string comments = notesPart(parts::comments(), false, true, newParts);
   const std::string commentRels = newParts.takeRelationships();
 
-  auto twips = [](int value, int fallback) {
-    return std::to_string(value > 0 && value <= 31680 ? value : fallback);
-  };
-  const bool sized = source.widthTwips > 0 && source.heightTwips > 0;
-  const std::string width = sized ? twips(source.widthTwips, kA4Width) : std::to_string(kA4Width);
-  const std::string height =
-      sized ? twips(source.heightTwips, kA4Height) : std::to_string(kA4Height);
   const std::string document =
       std::string(parts::kDeclaration) + "<w:document" + std::string(parts::documentNamespaces()) +
-      " mc:Ignorable=\"w14 w15 wp14\"><w:body>" + body + "<w:sectPr>" + sectionParts +
-      "<w:pgSz w:w=\"" + width + "\" w:h=\"" + height + "\"" +
-      (sized && source.widthTwips > source.heightTwips ? " w:orient=\"landscape\"" : "") +
-      "/><w:pgMar w:top=\"" + twips(source.topTwips, kInch) + "\" w:right=\"" +
-      twips(source.rightTwips, kInch) + "\" w:bottom=\"" + twips(source.bottomTwips, kInch) +
-      "\" w:left=\"" + twips(source.leftTwips, kInch) + "\" w:header=\"" +
-      twips(source.headerTwips, 708) + "\" w:footer=\"" + twips(source.footerTwips, 708) +
-      "\" w:gutter=\"0\"/>" + (source.titlePage ? "<w:titlePg/>" : "") +
-      "<w:docGrid w:linePitch=\"360\"/></w:sectPr></w:body></w:document>";
+      " mc:Ignorable=\"w14 w15 wp14\"><w:body>" + body +
+      sectionProperties(source, references.back()) + "</w:body></w:document>";
   for (const auto& [extension, type] : newParts.extensions()) {
     if (extension == "bmp") continue;  // already a default
     addContentType("<Default Extension=\"" + extension + "\" ContentType=\"" + type + "\"/>");

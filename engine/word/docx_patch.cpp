@@ -17,6 +17,7 @@
 #include "word/block_anchor.h"
 #include "word/docx_block_writer.h"
 #include "word/docx_package.h"
+#include "word/docx_patch_list_item.h"
 #include "word/docx_patch_notes.h"
 #include "word/docx_patch_paragraph.h"
 #include "word/docx_patch_parts.h"
@@ -422,19 +423,13 @@ std::vector<std::uint8_t> patchDocxPackage(std::span<const std::uint8_t> origina
       }
       flushLoose();
       if (name == "li") {
-        // An item added to a list of the document joins that list at its own level.
+        // An item added to a list of the document joins that list at its own level, with
+        // the lists nested in it below.
         if (const auto neighbour = listNeighbour(item.element);
             neighbour && neighbour->anchor.index < children.size() &&
             children[neighbour->anchor.index].span.name == "w:p") {
-          pugi::xml_document copy;
-          pugi::xml_node p = copy.append_copy(children[neighbour->anchor.index].node());
-          patchParagraph(p, item.element, {false, false}, &parts);
-          if (pugi::xml_node ilvl = p.child("w:pPr").child("w:numPr").child("w:ilvl")) {
-            const int level =
-                std::clamp(ilvl.attribute("w:val").as_int() + neighbour->deeper, 0, 8);
-            ilvl.attribute("w:val").set_value(level);
-          }
-          out += printXml(p);
+          out += writeItemLikeNeighbour(children[neighbour->anchor.index].node(), item.element,
+                                        neighbour->deeper, parts);
           lastWasTable = false;
           ++i;
           continue;

@@ -25,6 +25,8 @@ constexpr std::size_t kEvenHeader = 0, kOddHeader = 1, kEvenFooter = 2, kOddFoot
                       kFirstHeader = 4, kFirstFooter = 5;
 constexpr std::size_t kMaxInstruction = 4096;
 constexpr std::size_t kMaxAuthorName = 255;  // characters; Word keeps no longer names
+constexpr std::size_t kMaxSections = 4096;
+constexpr int kMaxShapeTwips = 31680;  // 22 inches, the largest page Word makes
 
 uint32_t u32At(std::span<const uint8_t> b, std::size_t at) {
   return at + 4 <= b.size() ? le::u32(b, at) : 0;
@@ -142,6 +144,7 @@ class DocumentReader {
     out_.baseChars = styles_.style(0).chars;
     readPage();
     readHeaderPages();
+    if (storiesKnown) readSections();
     out_.body = readStory(0, bodyEnd, true);
     if (!storiesKnown) return;
     readComments();
@@ -161,8 +164,8 @@ class DocumentReader {
       trimNoteStart(out_.notes[i].content);
     }
     const auto hdd = plcPositions(file_.table, fib.plcfHdd, 0);
-    auto story = [&](std::size_t index) -> DocStory {
-      const std::size_t k = kFirstSectionStory + index;
+    auto story = [&](std::size_t index, std::size_t section = 0) -> DocStory {
+      const std::size_t k = kFirstSectionStory + 6 * section + index;
       if (k + 1 >= hdd.size()) return {};
       const uint64_t a = std::min<uint64_t>(hdd[k], fib.ccpHdd);
       const uint64_t b = std::min<uint64_t>(hdd[k + 1], fib.ccpHdd);
@@ -176,6 +179,32 @@ class DocumentReader {
     stories.oddFooter = story(kOddFooter);
     stories.firstHeader = story(kFirstHeader);
     stories.firstFooter = story(kFirstFooter);
+    // Each section's stories; an empty one continues the section's before it.
+    for (std::size_t k = 0; k < out_.sections.size(); ++k) {
+      DocHeadersFooters& own = out_.sections[k].headersFooters;
+      const bool title = own.titlePage;
+      if (k == 0) {
+        own = stories;
+      } else {
+        const DocHeadersFooters& before = out_.sections[k - 1].headersFooters;
+        own.evenHeader = story(kEvenHeader, k);
+        own.oddHeader = story(kOddHeader, k);
+        own.evenFooter = story(kEvenFooter, k);
+        own.oddFooter = story(kOddFooter, k);
+        own.firstHeader = story(kFirstHeader, k);
+        own.firstFooter = story(kFirstFooter, k);
+        for (auto [mine, theirs] : {std::pair{&own.evenHeader, &before.evenHeader},
+                                    {&own.oddHeader, &before.oddHeader},
+                                    {&own.evenFooter, &before.evenFooter},
+                                    {&own.oddFooter, &before.oddFooter},
+                                    {&own.firstHeader, &before.firstHeader},
+                                    {&own.firstFooter, &before.firstFooter}}) {
+          if (mine->empty()) *mine = *theirs;
+        }
+      }
+      own.titlePage = title;
+      own.facingPages = stories.facingPages;
+    }
     out_.header = stories.oddHeader.empty() ? stories.firstHeader : stories.oddHeader;
     out_.footer = stories.oddFooter.empty() ? stories.firstFooter : stories.oddFooter;
     if (fib.ccpHdrTxbx > 0) out_.messages.push_back("Text boxes of headers not shown");
@@ -203,7 +232,11 @@ class DocumentReader {
   std::optional<std::span<const uint8_t>> sectionProperties(bool last) const {
     const auto cps = plcPositions(file_.table, file_.fib.plcfSed, 12);
     if (cps.size() < 2) return std::nullopt;
-    const std::size_t index = last ? cps.size() - 2 : 0;
+    return sectionProperties(last ? cps.size() - 2 : 0);
+  }
+  std::optional<std::span<const uint8_t>> sectionProperties(std::size_t index) const {
+    const auto cps = plcPositions(file_.table, file_.fib.plcfSed, 12);
+    if (index + 1 >= cps.size()) return std::nullopt;
     const std::size_t sed = file_.fib.plcfSed.fc + 4 * cps.size() + 12 * index;
     const uint32_t fcSepx = u32At(*file_.table, sed + 2);
     const std::span<const uint8_t> stream = file_.wordDocument;
@@ -217,9 +250,7 @@ class DocumentReader {
   // says (sprmSFTitlePage), even pages as the document says (the DOP's fFacingPages).
   void readHeaderPages() {
     if (const auto sepx = sectionProperties(false)) {
-      forEachSprm(*sepx, [&](uint16_t code, std::span<const uint8_t> op) {
-        if (code == 0x300A && !op.empty()) out_.headersFooters.titlePage = op[0] != 0;
-      });
+      out_.headersFooters.titlePage = titlePageOf(*sepx);
     }
     const FcLcb dop = file_.fib.dop;
     if (file_.table && dop.lcb > 0 && dop.fc < file_.table->size()) {
@@ -229,11 +260,44 @@ class DocumentReader {
 
   // Page size and margins from the last section's properties (SEPX).
   void readPage() {
-    const auto sepx = sectionProperties(true);
-    if (!sepx) return;
+    if (const auto sepx = sectionProperties(true)) out_.page = pageOf(*sepx);
+  }
+
+  // The sections of a document with more than one: their pages, whether their first page has
+  // its own header and footer, and where in the main text each but the last ends (its
+  // section mark, its last character).
+  void readSections() {
+    const auto cps = plcPositions(file_.table, file_.fib.plcfSed, 12);
+    if (cps.size() < 3) return;
+    for (std::size_t i = 0; i + 1 < cps.size(); ++i) {
+      if (cps[i + 1] <= cps[i] || i >= kMaxSections) {  // damaged: read as one section
+        out_.sections.clear();
+        sectionEndAt_.clear();
+        return;
+      }
+    }
+    for (std::size_t i = 0; i + 1 < cps.size(); ++i) {
+      DocSection& section = out_.sections.emplace_back();
+      if (const auto sepx = sectionProperties(i)) {
+        section.page = pageOf(*sepx);
+        section.headersFooters.titlePage = titlePageOf(*sepx);
+      }
+      if (i + 2 < cps.size()) sectionEndAt_.emplace(cps[i + 1] - 1, static_cast<int>(i));
+    }
+  }
+
+  static bool titlePageOf(std::span<const uint8_t> sepx) {
+    bool title = false;
+    forEachSprm(sepx, [&](uint16_t code, std::span<const uint8_t> op) {
+      if (code == 0x300A && !op.empty()) title = op[0] != 0;
+    });
+    return title;
+  }
+
+  DocPage pageOf(std::span<const uint8_t> sepx) const {
     // Word's defaults for what the section leaves out: Letter with its usual margins.
     DocPage page{12240, 15840, 1440, 1800, 1440, 1800, 720, 720};
-    forEachSprm(*sepx, [&](uint16_t code, std::span<const uint8_t> op) {
+    forEachSprm(sepx, [&](uint16_t code, std::span<const uint8_t> op) {
       if (op.size() < 2) return;
       const int v = static_cast<int16_t>(le::u16(op, 0));
       const int u = le::u16(op, 0);
@@ -266,7 +330,7 @@ class DocumentReader {
           break;
       }
     });
-    out_.page = page;
+    return page;
   }
 
   // The text boxes of the main text: the range of the text box story each shape shows,
@@ -358,8 +422,40 @@ class DocumentReader {
     if (cps.size() < 2) return;
     const std::size_t data = file_.fib.plcSpaMom.fc + 4 * cps.size();
     for (std::size_t i = 0; i + 1 < cps.size(); ++i) {
-      shapeAt_.try_emplace(cps[i], u32At(*file_.table, data + 26 * i));
+      const std::size_t entry = data + 26 * i;
+      const uint32_t spid = u32At(*file_.table, entry);
+      shapeAt_.try_emplace(cps[i], spid);
+      if (entry + 22 <= file_.table->size()) shapeFrame_.try_emplace(spid, shapeFrame(entry));
     }
+  }
+
+  // A shape's rectangle and placing (FSPA: xaLeft, yaTop, xaRight, yaBottom, then bx, by
+  // and the wrapping in the flags).
+  TextBoxFrame shapeFrame(std::size_t entry) const {
+    const auto& t = *file_.table;
+    auto edge = [&](std::size_t at) {
+      return std::clamp(static_cast<int32_t>(u32At(t, entry + at)), -kMaxShapeTwips,
+                        kMaxShapeTwips);
+    };
+    TextBoxFrame box;
+    box.leftTwips = edge(4);
+    box.topTwips = edge(8);
+    box.widthTwips = std::clamp(edge(12) - box.leftTwips, 0, kMaxShapeTwips);
+    box.heightTwips = std::clamp(edge(16) - box.topTwips, 0, kMaxShapeTwips);
+    const uint16_t flags = le::u16(t, entry + 20);
+    auto from = [](int v) {
+      return v == 1   ? TextBoxFrame::From::Page
+             : v == 2 ? TextBoxFrame::From::Text
+                      : TextBoxFrame::From::Margin;
+    };
+    box.horizontal = from((flags >> 1) & 3);
+    box.vertical = from((flags >> 3) & 3);
+    const int wrap = (flags >> 5) & 15;
+    box.wrap = wrap == 1   ? TextBoxFrame::Wrap::TopAndBottom
+               : wrap == 3 ? TextBoxFrame::Wrap::None
+                           : TextBoxFrame::Wrap::Around;
+    box.behindText = (flags >> 14) & 1;
+    return box;
   }
 
   // Note references of the main text. A list whose positions do not rise within the
@@ -464,6 +560,9 @@ class DocumentReader {
     }
     if (c == 0x0D || c == 0x07) {
       finishParagraph(fc, c, story);
+    } else if (c == 0x0C && body && sectionEndAt_.contains(cp)) {
+      sectionEnding_ = sectionEndAt_.at(cp);  // the section mark ends the paragraph too
+      finishParagraph(fc, 0x0D, story);
     } else if (c == 0x0B || c == 0x0C) {
       add(DocInline::Kind::LineBreak, {}, sprms);
     } else if (c == 0x01) {
@@ -598,6 +697,7 @@ class DocumentReader {
       p.inlines.push_back(std::move(in));
     }
     pending_.clear();
+    p.sectionEnd = std::exchange(sectionEnding_, -1);
     story.push_back(std::move(p));
     if (!boxesHere_.empty()) textBoxesOf(story);
   }
@@ -613,6 +713,12 @@ class DocumentReader {
       const auto [a, b] = textBoxOf_.at(lid);
       if (!boxesDone_.insert(lid).second) continue;
       ++textBoxesShown_;
+      // A box anchored in the body keeps its frame; one in a table is read as its text.
+      int index = -1;
+      if (const auto frame = shapeFrame_.find(lid); frame != shapeFrame_.end() && depth == 0) {
+        index = static_cast<int>(out_.textBoxes.size());
+        out_.textBoxes.push_back(frame->second);
+      }
       const uint64_t start = file_.fib.textBoxStart();
       for (DocParagraph& p : readStory(start + a, start + b, false)) {
         if (depth > 0 || p.depth > 0) {  // a table inside a text box is read as its text
@@ -620,6 +726,7 @@ class DocumentReader {
           p.cellEnd = p.rowEnd = false;
           p.rowDefinition.clear();
         }
+        p.textBox = index;
         shown.push_back(std::move(p));
       }
     }
@@ -728,6 +835,9 @@ class DocumentReader {
   std::unordered_map<uint32_t, std::pair<uint64_t, uint64_t>> textBoxOf_;  // lid -> range
   std::set<uint32_t> boxesDone_;
   std::vector<uint32_t> boxesHere_;  // text boxes anchored in the paragraph being read
+  std::unordered_map<uint32_t, TextBoxFrame> shapeFrame_;  // by shape identifier
+  std::map<uint64_t, int> sectionEndAt_;                   // section by the cp of its mark
+  int sectionEnding_ = -1;  // the section the paragraph being finished ends
   std::size_t textBoxesShown_ = 0;
   struct CommentMark {
     int index = 0;  // in the comment story

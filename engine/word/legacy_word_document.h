@@ -10,6 +10,7 @@
 
 #include "word/doc_lists.h"
 #include "word/doc_sprms.h"
+#include "word/text_box_frame.h"
 
 namespace orvane::word {
 
@@ -43,6 +44,8 @@ struct DocParagraph {
   // A row end's table definition (the sprmTDefTable operand: cell edges and merges).
   // props.tableDef is always empty here: the stream it pointed into is gone.
   std::vector<uint8_t> rowDefinition;
+  int textBox = -1;     // the text box (LegacyDocument::textBoxes) the paragraph stands in
+  int sectionEnd = -1;  // the section (LegacyDocument::sections) the paragraph ends
 };
 
 using DocStory = std::vector<DocParagraph>;
@@ -84,18 +87,29 @@ struct DocHeadersFooters {
   bool facingPages = false;  // even pages show their own
 };
 
+// A section of a document with more than one: its page, and its headers and footers (those
+// it leaves empty continue the section's before it).
+struct DocSection {
+  DocPage page;
+  DocHeadersFooters headersFooters;
+};
+
 struct LegacyDocument {
   // The header and footer the page shows: the odd pages', else the first page's.
   DocStory body, header, footer;
   DocHeadersFooters headersFooters;
   DocPage page;
+  // Each section, when there are more than one; each but the last ends with the paragraph
+  // of the body that says so.
+  std::vector<DocSection> sections;
   CharProps baseChars;               // the default paragraph style's character formatting
   std::vector<DocNote> notes;        // in the order of their first reference
   std::vector<DocComment> comments;  // in the order of their references
   std::vector<std::string> links;    // safe link targets
   std::vector<DocPictureData> pictures;
-  std::vector<std::string> fonts;     // font table names by index
-  std::vector<std::string> messages;  // what could not be carried over
+  std::vector<TextBoxFrame> textBoxes;  // of the main text, in the order they are shown
+  std::vector<std::string> fonts;       // font table names by index
+  std::vector<std::string> messages;    // what could not be carried over
 };
 
 // Throws as readLegacyWord does. Damaged tables are read as far as they make sense and

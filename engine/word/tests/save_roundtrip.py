@@ -3,7 +3,7 @@
 save (`word save`), then LibreOffice reads the original and the saved file and must find the
 same features, feature by feature, apart from the edited word.
 
-  save_roundtrip.py CLI ORIGINAL FROM TO WORK [--page PAGE.json] [--pixels] [--more]
+  save_roundtrip.py CLI ORIGINAL FROM TO WORK [--page PAGE.json] [--pixels] [--more] [--pages]
 
 With --page the edited content is built from PAGE.json (the page of another file, anchors
 dropped); without it the original's own page is edited. A .docx is saved by patching its
@@ -12,9 +12,10 @@ package: every entry but the main document part must then keep its stored bytes,
 pixel-identical. A .doc is written anew: LibreOffice must find the same page size and
 margins in both, and the same comment authors and headers and footers for each kind of
 page in its flat OpenDocument reading. With --more the page also gains, on its first page,
-a list item after "second", a link around "lists", a coloured word, a changed footnote with a
+a list item after "second" with a list nested in it, a link around "lists", a coloured word, a changed footnote with a
 link, and a new numbered list with a nested level, and LibreOffice must find each of them in
-the saved file."""
+the saved file. With --pages each page of LibreOffice's PDF of the saved file must have the
+size, the header line and the footer line of the same page of the original's."""
 import json, os, re, shutil, subprocess, sys, zipfile
 
 cli, original, old, new, work = sys.argv[1:6]
@@ -22,16 +23,18 @@ page_source = sys.argv[sys.argv.index("--page") + 1] if "--page" in sys.argv els
 written_anew = page_source is not None or original.endswith(".doc")
 pixels = "--pixels" in sys.argv
 more = "--more" in sys.argv
+by_page = "--pages" in sys.argv
 # Edits beyond the word (text on the page, its replacement) and what each adds.
 MORE = [
-    ("second</li>", "second</li><li>extra item</li>"),
+    ("second</li>",
+     "second</li><li>extra item<ol><li>under extra</li><li>also under</li></ol></li>"),
     ("Between the lists.", 'Between the <a href="https://example.org/more">lists</a>.'),
     ("sits in this", 'sits <span style="color:#00a000">in</span> this'),
     ("A footnote.", 'A changed <a href="https://example.org/note">footnote</a>.'),
     ("sixth</li></ol>",
      "sixth</li></ol><ol><li>new one<ol><li>new inner</li></ol></li><li>new two</li></ol>"),
 ]
-MORE_ADDS = {"list items": 4, "links": 2, "font colour": 1}
+MORE_ADDS = {"list items": 6, "links": 2, "font colour": 1}
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
 failures = []
@@ -72,11 +75,12 @@ saved = f"{work}/saved.docx"
 run(cli, "word", "save", original, f"{work}/edited.json", saved)
 
 # LibreOffice's HTML of both, counted feature by feature (it draws text boxes as pictures
-# named DrawObject or Frame: those are not pictures of the document).
+# named DrawObject, Frame or, for a .docx's text box shape, Shape: those are not pictures of
+# the document).
 FEATURES = {
     "headings": r"<h[1-6][ >]", "list items": r"<li[ >]", "bold": r"<(b|strong)>",
     "italic": r"<(i|em)>", "underline": r"<u>", "font colour": r'<font color="#', "links": r'<a href="[hm]',
-    "pictures": r'<img (?![^>]*name="(DrawObject|Frame)\d)',
+    "pictures": r'<img (?![^>]*name="(DrawObject|Frame|Shape)\d)',
     "tables": r"<table[ >]", "cells": r"<td[ >]", "merges": r'(colspan|rowspan)="',
     "footnotes": r'class="sdfootnoteanc"', "endnotes": r'class="sdendnoteanc"',
     "headers": r'title="header"', "footers": r'title="footer"', "bookmarks": r'<a name="(?!_)',
@@ -121,9 +125,12 @@ if more:
         head = after_html[:at]
         return len(re.findall(r"<[ou]l[ >]", head)) - len(re.findall(r"</[ou]l>", head))
 
-    depths = [list_depth(t) for t in ("new one", "new inner", "new two")]
-    if depths[0] < 1 or depths != [depths[0], depths[0] + 1, depths[0]]:
-        fail(f"the new list's items stand at list depths {depths}, not n, n+1, n")
+    # The new list, and the list nested in the new item of the document's list.
+    for texts, steps in ((("new one", "new inner", "new two"), [0, 1, 0]),
+                         (("extra item", "under extra", "also under"), [0, 1, 1])):
+        depths = [list_depth(t) for t in texts]
+        if depths[0] < 1 or depths != [depths[0] + step for step in steps]:
+            fail(f"the items {texts} stand at list depths {depths}, not n + {steps}")
 
 
 # Package: untouched entries keep their stored bytes; the page size is the document's.
@@ -148,9 +155,27 @@ def page_setup(text):
     return dict(re.findall(r"([a-z-]+):\s*([^;]+?)\s*(?:;|$)", found.group(1))) if found else {}
 
 
+def text_boxes(text):
+    """Each text box of a flat OpenDocument reading (a frame with a text box, or a shape
+    holding text, as LibreOffice reads a .docx's box): its size and place, and its words."""
+    boxes = []
+    for kind, attributes, content in re.findall(
+            r"<draw:(frame|custom-shape)\b([^>]*)>(.*?)</draw:\1>", text, re.S):
+        if kind == "frame" and "<draw:text-box" not in content:
+            continue
+        words = " ".join(plain(re.sub(r"<draw:enhanced-geometry\b.*", "", content, flags=re.S)).split())
+        if not words:
+            continue
+        place = tuple(re.search(rf'svg:{k}="([^"]*)"', attributes).group(1)
+                      if re.search(rf'svg:{k}="', attributes) else None
+                      for k in ("width", "height", "x", "y"))
+        boxes.append((place, words))
+    return sorted(boxes)
+
+
 def flat_reading(path, name):
-    """Comment authors, and the text of each kind of page's header and footer, as
-    LibreOffice reads the file."""
+    """Comment authors, the text of each kind of page's header and footer, and the text
+    boxes, as LibreOffice reads the file."""
     with open(soffice(path, "fodt", name), encoding="utf-8", errors="replace") as f:
         text = f.read()
     authors = re.findall(r"<office:annotation\b[^>]*>\s*<dc:creator>([^<]*)</dc:creator>", text)
@@ -168,7 +193,7 @@ def flat_reading(path, name):
             words = " ".join(plain(content).split())
             if words:
                 stories.add((kind + "-first" if first and "-" not in kind else kind, words))
-    return authors, stories
+    return authors, stories, text_boxes(text)
 
 
 if written_anew:
@@ -177,6 +202,8 @@ if written_anew:
         fail(f"comment authors: {a[0]} in the original, {b[0]} saved")
     if a[1] != b[1]:
         fail(f"headers and footers: {sorted(a[1])} in the original, {sorted(b[1])} saved")
+    if a[2] != b[2]:
+        fail(f"text boxes: {a[2]} in the original, {b[2]} saved")
     a, b = page_setup(before_html), page_setup(after_html)
     # LibreOffice leaves out of its export a margin it takes for its default.
     for key in sorted(set(a) | set(b)):
@@ -206,6 +233,25 @@ if pixels and not written_anew:
         with open(f"{work}/{a}", "rb") as fa, open(f"{work}/{b}", "rb") as fb:
             if fa.read() != fb.read():
                 fail(f"page {a} differs from the original's")
+
+def page_furniture(path, name):
+    """Each page of LibreOffice's PDF: its size in points, its first and its last line."""
+    pdf = soffice(path, "pdf", name)
+    info = run("pdfinfo", "-f", "1", "-l", "999", pdf).decode()
+    sizes = re.findall(r"Page\s+\d+ size:\s+([\d.]+) x ([\d.]+)", info)
+    texts = run("pdftotext", "-layout", pdf, "-").decode("utf-8", "replace").split("\f")
+    pages = []
+    for (width, height), text in zip(sizes, texts):
+        lines = [" ".join(line.split()) for line in text.splitlines() if line.strip()]
+        pages.append((round(float(width)), round(float(height)),
+                      lines[0] if lines else "", lines[-1] if lines else ""))
+    return pages
+
+
+if by_page:
+    a, b = page_furniture(original, "original-pages"), page_furniture(saved, "saved-pages")
+    if len(a) < 2 or a != b:
+        fail(f"pages (size, first line, last line): {a} in the original, {b} saved")
 
 if failures:
     sys.exit("\n".join(failures))

@@ -331,7 +331,9 @@ std::string numbering(pugi::xml_node p) {
 TEST(WordSavePackage, ItemsLinksAndFormattingAddedInsideExistingBlocks) {
   Saved saved;
   save(featuresPage([](std::string& html) {
-         replaceOnce(html, "second</li>", "second</li><li>extra item</li>");
+         replaceOnce(html, "second</li>",
+                     "second</li><li>extra item<ol><li>under extra<ol><li>deeper still</li>"
+                     "</ol></li></ol></li>");
          replaceOnce(html, "sub two</li>", "sub two</li><li>nested extra</li>");
          replaceOnce(html, "Between the lists.",
                      "Between the <a href=\"https://example.org/x\">lists</a>.");
@@ -348,6 +350,12 @@ TEST(WordSavePackage, ItemsLinksAndFormattingAddedInsideExistingBlocks) {
   EXPECT_EQ(numbering(paragraphWith(doc, "nested extra")),
             numbering(paragraphWith(doc, "sub two")));
   EXPECT_NE(numbering(paragraphWith(doc, "sub two")), numbering(paragraphWith(doc, "second")));
+  // The lists nested in a new item follow on the same numbering, a level deeper each.
+  const std::string second = numbering(paragraphWith(doc, "second"));
+  const std::string numId = second.substr(0, second.find('/'));
+  EXPECT_EQ(second, numId + "/0");
+  EXPECT_EQ(numbering(paragraphWith(doc, "under extra")), numId + "/1");
+  EXPECT_EQ(numbering(paragraphWith(doc, "deeper still")), numId + "/2");
 
   // A link added in a paragraph is a hyperlink with its relationship; an unsafe target is not.
   const pugi::xml_node between = paragraphWith(doc, "Between the ");
@@ -678,6 +686,61 @@ TEST(WordSavePage, ADocPageIsWrittenWithWhatItShows) {
             std::string::npos);
   EXPECT_NE(d.find("<w:gridSpan w:val=\"2\"/>"), std::string::npos);
   EXPECT_NE(d.find("</w:tbl><w:p/><w:tbl>"), std::string::npos);
+}
+
+// A .doc's text box (forms.doc has one, 2 inches wide, placed against the column and the
+// paragraph) stays a box: its paragraphs in a box anchored in the paragraph before them.
+TEST(WordSavePage, ADocTextBoxIsWrittenAsABoxInThePrecedingParagraph) {
+  Saved saved;
+  save(pageOf("<p data-ov-text-box=\"0\">box first</p><p>Host</p>"
+              "<p data-ov-text-box=\"0\">in box one</p> <p data-ov-text-box=\"0\">in box two</p>"
+              "<p data-ov-text-box=\"7\">no such box</p><table><tr><td>cell</td></tr></table>"
+              "<p data-ov-text-box=\"0\">after a table</p>"),
+       saved, word::testing::fixture("doc/forms.doc"));
+  const pugi::xml_node body = saved.tree.document_element().child("w:body");
+  // What each body paragraph reads, its boxes' paragraphs in brackets.
+  std::vector<std::string> shown;
+  for (pugi::xml_node p = body.child("w:p"); p; p = p.next_sibling("w:p")) {
+    std::string text;
+    for (const auto& t : p.select_nodes(".//w:t")) {
+      pugi::xml_node box = t.node();
+      while (box && std::string_view(box.name()) != "w:txbxContent") box = box.parent();
+      text += box ? "[" + std::string(t.node().child_value()) + "]" : t.node().child_value();
+    }
+    shown.push_back(text);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"[box first]", "Host[in box one][in box two]",
+                                             "no such box", "[after a table]"}));
+  EXPECT_EQ(count(saved.document, "<w:txbxContent>"), 3u);
+  const pugi::xml_node anchor = saved.tree.select_node("//wp:anchor").node();
+  ASSERT_TRUE(anchor);
+  EXPECT_STREQ(anchor.child("wp:extent").attribute("cx").value(), "1828800");
+  EXPECT_STREQ(anchor.child("wp:positionH").attribute("relativeFrom").value(), "column");
+  EXPECT_STREQ(anchor.child("wp:positionV").attribute("relativeFrom").value(), "paragraph");
+}
+
+// sections.doc has three sections, the second on a landscape page. Each block that ends one
+// ends it in the saved file, once and in order.
+TEST(WordSavePage, ADocsSectionsEndWhereThePageSays) {
+  Saved saved;
+  save(pageOf("<p data-ov-section-end=\"0\">one a</p><p data-ov-section-end=\"0\">one b</p>"
+              "<p data-ov-section-end=\"7\">no such section</p>"
+              "<ol><li data-ov-section-end=\"1\">two</li></ol>"
+              "<p data-ov-section-end=\"0\">moved after</p><p>three</p>"),
+       saved, word::testing::fixture("../word-save/sections.doc"));
+  std::vector<std::string> ends;  // the text of each paragraph ending a section, with its page
+  for (const auto& found : saved.tree.select_nodes("//w:sectPr")) {
+    const pugi::xml_node sectPr = found.node();
+    const pugi::xml_node p = sectPr.parent().parent();
+    const std::string text = std::string_view(p.name()) == "w:p"
+                                 ? std::string(p.select_node(".//w:t").node().child_value())
+                                 : "(body)";
+    ends.push_back(text + " " + sectPr.child("w:pgSz").attribute("w:w").value() + "x" +
+                   sectPr.child("w:pgSz").attribute("w:h").value() + " " +
+                   std::to_string(count(print(sectPr), "Reference ")));
+  }
+  EXPECT_EQ(ends, (std::vector<std::string>{"one b 11906x16838 2", "two 16838x11906 2",
+                                            "(body) 11906x16838 2"}));
 }
 
 // A .doc's page keeps its notes and comments as such, its metafile picture (shown as the notice

@@ -35,9 +35,18 @@ const SAFE_PICTURE = /^data:image\/(png|gif|jpeg|svg\+xml|tiff);base64,[a-z0-9+/
 const BLOCK_ANCHOR = "data-ov-block";
 const ANCHORED_TAGS = new Set(["p", "h1", "h2", "h3", "h4", "h5", "h6", "li", "table"]);
 const ANCHOR_VALUE = /^\d{1,9}:[0-9a-f]{1,16}$/;
+// The number of the text box a paragraph of a .doc stands in; the save writes the box
+// again around the paragraphs that carry it.
+const TEXT_BOX = "data-ov-text-box";
+const TEXT_BOX_TAGS = new Set(["p", "h1", "h2", "h3", "h4", "h5", "h6"]);
+// The number of the section of a .doc that the block ends; the save ends the section there.
+const SECTION_END = "data-ov-section-end";
+const SECTION_END_TAGS = new Set(["p", "h1", "h2", "h3", "h4", "h5", "h6", "li"]);
 
 function keepAttribute(tag: string, name: string, value: string): boolean {
   if (name === BLOCK_ANCHOR) return ANCHORED_TAGS.has(tag) && ANCHOR_VALUE.test(value);
+  if (name === TEXT_BOX) return TEXT_BOX_TAGS.has(tag) && /^\d{1,6}$/.test(value);
+  if (name === SECTION_END) return SECTION_END_TAGS.has(tag) && /^\d{1,6}$/.test(value);
   if (!ALLOWED_ATTRIBUTES[tag]?.includes(name)) return false;
   if (name === "href") return SAFE_LINK.test(value.trim());
   if (name === "src") return SAFE_PICTURE.test(value);

@@ -47,6 +47,18 @@ describe("safeFragment keeps only the mapping's elements and attributes", () => 
         "<p data-ov-block='1:2\"x'>d</p><h1 data-ov-block='javascript:x'>e</h1><p data-ov-other='1'>f</p>",
       '<p data-ov-block="3:9af">a</p><li data-ov-block="12:0">b</li><td>c</td><p>d</p><h1>e</h1><p>f</p>',
     ],
+    [
+      "text box numbers only on paragraphs and headings, and only as numbers",
+      "<p data-ov-text-box='0'>a</p><h2 data-ov-text-box='12'>b</h2><li data-ov-text-box='1'>c</li>" +
+        "<p data-ov-text-box='1x'>d</p>",
+      '<p data-ov-text-box="0">a</p><h2 data-ov-text-box="12">b</h2><li>c</li><p>d</p>',
+    ],
+    [
+      "section ends only on paragraphs, headings and list items, and only as numbers",
+      "<p data-ov-section-end='0'></p><li data-ov-section-end='3'>a</li>" +
+        "<table data-ov-section-end='1'></table><h1 data-ov-section-end='-1'>b</h1>",
+      '<p data-ov-section-end="0"></p><li data-ov-section-end="3">a</li><table></table><h1>b</h1>',
+    ],
   ])("%s", (_, html, expected) => {
     expect(cleaned(html)).toBe(expected);
   });
