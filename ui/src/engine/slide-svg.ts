@@ -38,6 +38,7 @@ const DRAWING_ELEMENTS = new Set([
 const LOCAL_URL = /url\(\s*#([^)\s]*)\s*\)/g;
 
 let drawingsMade = 0;
+const parser = document.createElement("template");
 
 /**
  * The drawing's <svg> element, or null for markup that is no SVG drawing. `pictureUrl`
@@ -49,15 +50,20 @@ export function drawingElement(
   pictureUrl: (n: number) => string | undefined,
 ): SVGSVGElement | null {
   if (markup === "") return null;
-  const doc = new DOMParser().parseFromString(markup, "image/svg+xml");
-  const root = doc.documentElement;
-  if (root.namespaceURI !== SVG_NS || root.localName !== "svg") return null;
-  if (doc.getElementsByTagName("parsererror").length > 0) return null;
+  // Parsed inside a template: its content belongs to an inert document, where nothing
+  // loads or runs, and one such document serves every drawing (a DOMParser document per
+  // drawing costs several times the parse).
+  parser.innerHTML = markup;
+  const root = parser.content.firstElementChild;
+  parser.content.replaceChildren();
+  if (!root || root.namespaceURI !== SVG_NS || root.localName !== "svg") return null;
   const prefix = `ov-s${++drawingsMade}-`;
   for (const el of Array.from(root.getElementsByTagName("*"))) {
     if (el.namespaceURI !== SVG_NS || !DRAWING_ELEMENTS.has(el.localName)) el.remove();
   }
-  for (const el of [root, ...Array.from(root.getElementsByTagName("*"))]) checkAttributes(el, prefix, pictureUrl);
+  for (const el of [root, ...Array.from(root.getElementsByTagName("*"))]) {
+    checkAttributes(el, prefix, pictureUrl);
+  }
   return document.adoptNode(root) as Element as SVGSVGElement;
 }
 

@@ -24,8 +24,8 @@ describe("slide drawings as page elements", () => {
         '<g clip-path="url(#c0)" onclick="alert(1)" style="fill:url(https://x.invalid/a)">' +
         '<rect fill="url(https://x.invalid/b)" stroke="#000" width="1" height="1"/>' +
         '<image href="https://x.invalid/c.png"/><image href="data:image/png;base64,AAAA"/></g>' +
-        '<script>alert(2)</script><foreignObject><div xmlns="http://www.w3.org/1999/xhtml">x</div></foreignObject>' +
-        '<a href="https://x.invalid"><text>link</text></a><text>kept</text>',
+        '<foreignObject><div xmlns="http://www.w3.org/1999/xhtml">x</div></foreignObject>' +
+        '<a href="https://x.invalid"><text>link</text></a><text>kept</text><script>alert(2)</script>',
     );
     const clip = el.querySelector("clipPath")!;
     const group = el.querySelector("g")!;
@@ -42,7 +42,7 @@ describe("slide drawings as page elements", () => {
   });
 
   it("makes no element of markup that is no SVG drawing", () => {
-    for (const markup of ["", "<svg", '<html xmlns="http://www.w3.org/1999/xhtml"/>', "<svg><rect/></svg>"]) {
+    for (const markup of ["", "<svg", "<p>text</p>", "<math><mi>x</mi></math>", "plain text"]) {
       expect(drawingElement(markup, blobs), markup).toBeNull();
     }
   });
