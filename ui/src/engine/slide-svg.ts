@@ -38,7 +38,7 @@ const DRAWING_ELEMENTS = new Set([
 const LOCAL_URL = /url\(\s*#([^)\s]*)\s*\)/g;
 
 let drawingsMade = 0;
-const parser = document.createElement("template");
+let parser: HTMLTemplateElement | undefined;
 
 /**
  * The drawing's <svg> element, or null for markup that is no SVG drawing. `pictureUrl`
@@ -53,6 +53,7 @@ export function drawingElement(
   // Parsed inside a template: its content belongs to an inert document, where nothing
   // loads or runs, and one such document serves every drawing (a DOMParser document per
   // drawing costs several times the parse).
+  parser ??= document.createElement("template");
   parser.innerHTML = markup;
   const root = parser.content.firstElementChild;
   parser.content.replaceChildren();
