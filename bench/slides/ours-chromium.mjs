@@ -4,9 +4,10 @@
 // starts (the page loads it once for every view). "extracted": `openPresentation`, which
 // reads every slide's editable texts and background colour and hands them to the page (a
 // slide is assembled — text fitted, pictures as data URIs — when it is first drawn);
-// "first": that, and the first drawing put into the page; "all": the same, then every
-// other drawing too, so every slide assembled and drawn. Each ends after one animation
-// frame. Also counts the canvas measurements the engine asked for.
+// "first": that, and the first drawing put into the page as the view puts it
+// (`drawingElement`: each picture handed over once per deck as a blob URL); "all": the
+// same, then every other drawing too, so every slide assembled and drawn. Each ends after
+// one animation frame. Also counts the canvas measurements the engine asked for.
 // "save": with the deck open, every editable text on every slide replaced and the package
 // regenerated through `replaceSlideTexts`, as the view's save does.
 // Usage (from ui/, with SLIDES_JS_DIR and ORVANE_WASM_DIR set as run.sh sets them):
@@ -73,12 +74,14 @@ async function measure(mode) {
       const start = performance.now();
       const deck = await openPresentation(bytes);
       const slides = deck.runs.length;
-      if (mode !== "extracted") host.innerHTML = deck.drawing(0);
-      if (mode === "all") for (let i = 1; i < slides; i++) host.insertAdjacentHTML("beforeend", deck.drawing(i));
+      if (mode !== "extracted") host.append(deck.drawingElement(0));
+      if (mode === "all") for (let i = 1; i < slides; i++) host.append(deck.drawingElement(i));
       await frame();
       const ms = performance.now() - start;
+      const images = host.getElementsByTagName("image").length;
+      const markupBytes = host.innerHTML.length;
       deck.close();
-      return { mode, ms: Math.round(ms), slides, measured, svgs: host.getElementsByTagName("svg").length };
+      return { mode, ms: Math.round(ms), slides, measured, svgs: host.getElementsByTagName("svg").length, images, markupBytes };
     }, { origin, mode });
   } finally {
     await browser.close();

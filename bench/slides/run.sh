@@ -19,7 +19,7 @@ export ORVANE_WASM_DIR="${ORVANE_WASM_DIR:-$build/engine-wasm-out}"
 
 # The page's wrapper compiled to plain JavaScript, importing the built engine module.
 (cd "$repo/ui" && npx tsc --outDir "$work/js" --module esnext --target es2022 --moduleResolution bundler \
-  --strict --skipLibCheck --types node src/engine/slides.ts src/engine/slides-measure.ts src/engine/bridge.ts \
+  --strict --skipLibCheck --types node src/engine/slides.ts src/engine/slide-svg.ts src/engine/slides-measure.ts src/engine/bridge.ts \
   src/engine/engine-module.d.ts)
 sed -i 's#from "\./\([a-z-]*\)"#from "./\1.js"#' "$work"/js/*.js
 export SLIDES_JS_DIR="$work/js"
@@ -53,7 +53,9 @@ node -e '
   console.log(`| whole deck opened (texts of every slide) | ${oOpen.toFixed(0)} ms | ${wOpen} ms | ${pAll} ms | ${r(pAll, oOpen)} / ${r(pAll, wOpen)} |`);
   console.log(`| every slide assembled and drawn | ${oAll.toFixed(0)} ms | ${wAll} ms | ${pAll} ms | ${r(pAll, oAll)} / ${r(pAll, wAll)} |`);
   const cpu1 = median(ours.map((m) => m.firstSlideCpuMs)), cpuAll = median(ours.map((m) => m.allSlidesCpuMs));
-  console.log(`\nours: ${ours[0].slides} slides, ${(ours[0].svgBytes / 1e6).toFixed(1)} MB of drawings, ` +
+  const shown = wasm.find((m) => m.mode === "all");
+  console.log(`\nours: ${ours[0].slides} slides, ${(ours[0].svgBytes / 1e6).toFixed(1)} MB of drawings standing alone, ` +
+    `${(shown.markupBytes / 1e6).toFixed(1)} MB as the page holds them (${shown.images} pictures, each deck picture one blob URL), ` +
     `native processor time ${cpu1.toFixed(0)} ms to the first slide and ${cpuAll.toFixed(0)} ms for all, ` +
     `peak ${median(ours.map((m) => m.peakMB))} MB; canvas measurements in Chromium: ` +
     `${wasm.find((m) => m.mode === "first").measured} to the first slide, ${wasm.find((m) => m.mode === "all").measured} for all`);

@@ -23,6 +23,7 @@
 #include "slides/deck.h"
 #include "slides/legacy_ppt_reader.h"
 #include "slides/legacy_slides.h"
+#include "slides/shared_pictures.h"
 #include "slides/slide_renderer.h"
 #include "wasm/page_text_measurer.h"
 
@@ -34,6 +35,8 @@ using emscripten::val;
 struct OpenedDeck {
   std::optional<orvane::slides::OpenDeck> package;
   std::vector<orvane::slides::SlideRecord> legacy;
+  // The pictures of the drawings handed to the page with their pictures shared.
+  orvane::slides::PictureShelf pictures;
 
   std::size_t size() const { return package ? package->size() : legacy.size(); }
   const orvane::slides::SlideRecord& slide(std::size_t index) {
@@ -129,6 +132,30 @@ std::string drawing(int handle, int index) {
 
 std::string slidesDrawing(int handle, int index) { return drawing(handle, index); }
 
+// The drawing as the view shows it: each picture named by its number on the deck's shelf
+// (data-picture="N", no href), its bytes handed over once through slidesPicture. UTF-8
+// bytes viewing the engine's memory, valid until the next call into the engine.
+val slidesSharedDrawingUtf8(int handle, int index) {
+  static std::string last;
+  last = drawing(handle, index);
+  if (!last.empty()) last = orvane::slides::sharePictures(last, openDecks()[handle]->pictures);
+  return bytesView(last);
+}
+
+// Picture N of a deck's shelf: {type, bytes}, bytes viewing the engine's memory until the
+// next call into the engine; null for an unknown handle or number.
+val slidesPicture(int handle, int number) {
+  auto it = openDecks().find(handle);
+  if (it == openDecks().end() || number < 0) return val::null();
+  static std::optional<orvane::slides::PictureShelf::Picture> last;
+  last = it->second->pictures.picture(static_cast<std::size_t>(number));
+  if (!last) return val::null();
+  val result = val::object();
+  result.set("type", last->mimeType);
+  result.set("bytes", val(emscripten::typed_memory_view(last->bytes.size(), last->bytes.data())));
+  return result;
+}
+
 // The same drawing as UTF-8 bytes: a view of the engine's memory, valid until the next
 // call into the engine. The page decodes it at once, in one native pass, where a returned
 // string would be walked several times in JavaScript.
@@ -170,6 +197,8 @@ EMSCRIPTEN_BINDINGS(orvane_slides) {
   emscripten::function("slidesOpen", &slidesOpen);
   emscripten::function("slidesDrawing", &slidesDrawing);
   emscripten::function("slidesDrawingUtf8", &slidesDrawingUtf8);
+  emscripten::function("slidesSharedDrawingUtf8", &slidesSharedDrawingUtf8);
+  emscripten::function("slidesPicture", &slidesPicture);
   emscripten::function("slidesClose", &slidesClose);
   emscripten::function("slidesReplaceTexts", &slidesReplaceTexts);
 }

@@ -1,6 +1,6 @@
 // Presentations inside the real host: a .pptx opened through the page's file input, a
 // text replaced and saved into the download folder, the saved deck opened again; a .ppt
-// shows its slide texts. Drawings are read back from the image the stage shows.
+// shows its slide texts. Drawings are read back from the SVG element the stage shows.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -20,13 +20,13 @@ const SHOWN = `
   const [tabs, done] = arguments;
   if (document.querySelectorAll(".ov-tab").length !== tabs) return done(null);
   const counter = document.querySelector(".ov-slide-counter");
-  const img = document.querySelector(".ov-slide-stage img.ov-slide-drawing");
-  if (!counter || !img || document.body.innerText.includes("正在解析演示文稿…")) return done(null);
-  fetch(img.src).then((r) => r.text()).then((svg) => done({
+  const drawing = document.querySelector(".ov-slide-stage svg.ov-slide-drawing");
+  if (!counter || !drawing || document.body.innerText.includes("正在解析演示文稿…")) return done(null);
+  done({
     counter: counter.textContent,
     texts: Array.from(document.querySelectorAll(".ov-slide-texts textarea"), (t) => t.value),
-    svg,
-  }), () => done(null));`;
+    svg: drawing.outerHTML,
+  });`;
 
 describe("presentations in the native host", () => {
   let host;

@@ -3,6 +3,7 @@ import JSZip from "jszip";
 import {
   counter,
   downloadBytes,
+  drawnColours,
   drawnSvg,
   fixture,
   openDeck,
@@ -68,22 +69,17 @@ test("a .ppt shows its slides drawn and cannot be saved", async ({ page }) => {
   const drawing = await drawnSvg(page);
   expect(drawing).toContain('fill="#4472C4"');
   expect(drawing).toContain('fill="#E03C31"');
-  expect(drawing).toContain('href="data:image/png;base64,');
+  // The picture is the deck's own blob, not inlined.
+  expect(drawing).toMatch(/<image [^>]*href="blob:/);
+  expect(drawing).not.toContain("data:");
   // What the page shows: the blue box and the picture's green half, sampled from the
   // drawing as Chromium paints it.
-  const pixels = await page.locator(".ov-slide-stage img.ov-slide-drawing").evaluate(async (el) => {
-    const img = el as HTMLImageElement;
-    await img.decode();
-    const canvas = document.createElement("canvas");
-    canvas.width = img.naturalWidth;
-    canvas.height = img.naturalHeight;
-    const context = canvas.getContext("2d")!;
-    context.drawImage(img, 0, 0);
-    const at = (x: number, y: number) => Array.from(context.getImageData(x, y, 1, 1).data.slice(0, 3));
-    return { box: at(20, 90), picture: at(40, 330) };
-  });
-  expect(pixels.box).toEqual([0x44, 0x72, 0xc4]);
-  expect(pixels.picture).toEqual([40, 160, 60]);
+  const [box, picture] = await drawnColours(page, [
+    [20, 90],
+    [40, 330],
+  ]);
+  expect(box).toEqual([0x44, 0x72, 0xc4]);
+  expect(picture).toEqual([40, 160, 60]);
 });
 
 test("a renamed .docx shows the failure slide and no save", async ({ page }) => {
@@ -92,7 +88,7 @@ test("a renamed .docx shows the failure slide and no save", async ({ page }) => 
   await expect(textFields(page)).toHaveCount(1);
   await expect(textFields(page).first()).toHaveValue(/^解析失败：/);
   await expect(saveButton(page)).toBeDisabled();
-  await expect(page.locator(".ov-slide-stage img")).toHaveCount(0);
+  await expect(page.locator(".ov-slide-stage svg")).toHaveCount(0);
 });
 
 test("a note pinned with a press on the slide stays on that slide while the view lives", async ({ page }) => {

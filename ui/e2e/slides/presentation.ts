@@ -30,9 +30,48 @@ export async function openDeck(page: Page, name: string, content: Buffer) {
 
 /** The SVG markup of the slide drawn on the stage. */
 export async function drawnSvg(page: Page): Promise<string> {
-  const img = page.locator(".ov-slide-stage img.ov-slide-drawing");
-  await expect(img).toBeVisible();
-  return img.evaluate(async (el) => (await fetch((el as HTMLImageElement).src)).text());
+  const drawing = page.locator(".ov-slide-stage svg.ov-slide-drawing");
+  await expect(drawing).toBeVisible();
+  return drawing.evaluate((el) => el.outerHTML);
+}
+
+/**
+ * The colours of the slide drawn on the stage as Chromium paints it, at points given in
+ * the drawing's own units (its view box), once every picture in it has loaded. Each point
+ * is scrolled into the window and shot alone: a tall slide is drawn far taller than it.
+ */
+export async function drawnColours(page: Page, points: [number, number][]): Promise<number[][]> {
+  const drawing = page.locator(".ov-slide-stage svg.ov-slide-drawing");
+  await expect(drawing).toBeVisible();
+  await drawing.evaluate((el) =>
+    Promise.all(
+      [...el.querySelectorAll("image")].map(async (image) => {
+        const picture = new Image();
+        picture.src = image.getAttribute("href") ?? "";
+        await picture.decode();
+      }),
+    ),
+  );
+  const colours: number[][] = [];
+  for (const point of points) {
+    const { x, y } = await drawing.evaluate((el, [px, py]) => {
+      const svg = el as SVGSVGElement;
+      const at = () => new DOMPoint(px, py).matrixTransform(svg.getScreenCTM()!);
+      svg.closest(".ov-slide-stage")!.parentElement!.scrollBy(0, at().y - innerHeight / 2);
+      return at();
+    }, point);
+    const shot = (await page.screenshot({ clip: { x: Math.round(x), y: Math.round(y), width: 1, height: 1 } }))
+      .toString("base64");
+    colours.push(
+      await page.evaluate(async (shot) => {
+        const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${shot}`)).blob());
+        const context = new OffscreenCanvas(1, 1).getContext("2d")!;
+        context.drawImage(bitmap, 0, 0);
+        return Array.from(context.getImageData(0, 0, 1, 1).data.slice(0, 3));
+      }, shot),
+    );
+  }
+  return colours;
 }
 
 export async function downloadBytes(download: Download): Promise<Buffer> {

@@ -2,6 +2,7 @@
 // engine once; the slides stay there under a handle and each drawing is asked for when it
 // is shown. Saving copies the package in once and takes the new package out once.
 import { loadEngine, withEngineBytes, type EngineBytes, type EngineModule } from "./bridge";
+import { drawingElement } from "./slide-svg";
 import { registerTextMeasurer } from "./slides-measure";
 
 type OpenResult =
@@ -26,6 +27,9 @@ type BytesResult = { bytes: Uint8Array; error?: undefined } | { bytes?: undefine
 interface SlidesExports extends EngineModule {
   slidesOpen(bytes: EngineBytes): OpenResult;
   slidesDrawingUtf8(handle: number, index: number): Uint8Array;
+  slidesSharedDrawingUtf8(handle: number, index: number): Uint8Array;
+  /** Picture N of the shared drawings: bytes viewing the engine's memory, read at once. */
+  slidesPicture(handle: number, n: number): { type: string; bytes: Uint8Array<ArrayBuffer> } | null;
   slidesClose(handle: number): void;
   slidesReplaceTexts(bytes: EngineBytes, runs: string[][]): BytesResult;
 }
@@ -41,11 +45,22 @@ export interface OpenedPresentation {
   runs: string[][];
   /** Each slide's background colour. */
   bgColors: string[];
-  /** SVG markup of one slide, "" for an index out of range or a closed presentation. */
+  /**
+   * SVG markup of one slide, standing alone (pictures inline), "" for an index out of
+   * range or a closed presentation.
+   */
   drawing(index: number): string;
-  /** Lets the engine drop the slides. Further drawings are "". */
+  /**
+   * One slide as an element for the page, its pictures shared with the other slides: each
+   * picture's bytes become one blob URL for the whole deck. Null where drawing gives "".
+   */
+  drawingElement(index: number): SVGSVGElement | null;
+  /** Lets the engine drop the slides and revokes the pictures' URLs. Further drawings are "". */
   close(): void;
 }
+
+/** The picture types a drawing may show, as the engine hands them over. */
+const PICTURE_TYPES = new Set(["image/png", "image/jpeg", "image/gif", "image/bmp", "image/webp"]);
 
 let measurerInstalled = false;
 const utf8 = new TextDecoder();
@@ -75,6 +90,16 @@ export async function openPresentation(bytes: Uint8Array): Promise<OpenedPresent
   const { handle } = result;
   const { runs, bgColors } = texts;
   let open = true;
+  const pictures = new Map<number, string | undefined>();
+  const pictureUrl = (n: number) => {
+    if (!pictures.has(n)) {
+      const picture = engine.slidesPicture(handle, n);
+      // Blob copies the bytes out of the engine's memory at once.
+      const ok = picture !== null && PICTURE_TYPES.has(picture.type);
+      pictures.set(n, ok ? URL.createObjectURL(new Blob([picture.bytes], { type: picture.type })) : undefined);
+    }
+    return pictures.get(n);
+  };
   return {
     W: result.W,
     H: result.H,
@@ -83,10 +108,14 @@ export async function openPresentation(bytes: Uint8Array): Promise<OpenedPresent
     bgColors,
     // Decoded before anything else can call into the engine and move its memory.
     drawing: (index) => (open ? utf8.decode(engine.slidesDrawingUtf8(handle, index)) : ""),
+    drawingElement: (index) =>
+      open ? drawingElement(utf8.decode(engine.slidesSharedDrawingUtf8(handle, index)), pictureUrl) : null,
     close: () => {
       if (!open) return;
       open = false;
       engine.slidesClose(handle);
+      for (const url of pictures.values()) if (url !== undefined) URL.revokeObjectURL(url);
+      pictures.clear();
     },
   };
 }

@@ -141,7 +141,7 @@ export function PresentationView({ file }: DocumentViewProps) {
           legacy: opened.legacy,
           runs: opened.runs,
           bgColors: opened.bgColors,
-          drawing: opened.drawing,
+          drawing: opened.drawingElement,
         });
         setRuns(opened.runs);
       })
@@ -163,7 +163,7 @@ export function PresentationView({ file }: DocumentViewProps) {
   const legacy = deck?.legacy ?? false;
   const slideCount = runs.length;
   const slideRuns = runs[index] ?? [];
-  const svg = useMemo(() => (deck ? deck.drawing(index) : ""), [deck, index]);
+  const svg = useMemo(() => (deck ? deck.drawing(index) : null), [deck, index]);
 
   const save = async () => {
     const source = pkg.current;

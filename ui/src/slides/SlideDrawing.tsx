@@ -1,31 +1,25 @@
-import { useEffect, useState } from "preact/hooks";
+import { useLayoutEffect, useRef } from "preact/hooks";
 
 /**
- * A slide's SVG drawing shown as an image: an image cannot run script or fetch anything,
- * whatever the markup holds. A drawing of "" shows a blank area of the slide's shape.
+ * A slide's drawing put into the page as it is: the wrapper made it from the engine's
+ * markup keeping only drawing elements, and its pictures are the deck's own blob URLs.
+ * No drawing shows a blank area of the slide's shape.
  */
-export function SlideDrawing({ svg, W, H }: { svg: string; W: number; H: number }) {
-  const [url, setUrl] = useState("");
-  useEffect(() => {
-    if (svg === "") {
-      setUrl("");
-      return;
-    }
-    const address = URL.createObjectURL(new Blob([svg], { type: "image/svg+xml" }));
-    setUrl(address);
-    return () => URL.revokeObjectURL(address);
+export function SlideDrawing({ svg, W, H }: { svg: SVGSVGElement | null; W: number; H: number }) {
+  const holder = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const el = holder.current;
+    if (!el || !svg) return;
+    svg.classList.add("ov-slide-drawing");
+    svg.style.display = "block";
+    svg.style.width = "100%";
+    svg.style.height = "auto";
+    el.replaceChildren(svg);
+    return () => el.replaceChildren();
   }, [svg]);
 
-  if (url === "") {
+  if (!svg) {
     return <div class="ov-slide-blank" style={{ width: "100%", aspectRatio: `${W} / ${H}` }} />;
   }
-  return (
-    <img
-      class="ov-slide-drawing"
-      src={url}
-      alt=""
-      draggable={false}
-      style={{ display: "block", width: "100%", height: "auto" }}
-    />
-  );
+  return <div ref={holder} style={{ width: "100%" }} />;
 }

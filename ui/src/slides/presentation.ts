@@ -23,8 +23,8 @@ export interface LoadedDeck {
   /** Editable texts per slide; the slide count is their number. */
   runs: string[][];
   bgColors: string[];
-  /** SVG markup of a slide, or "" for none (the failure slide is drawn blank). */
-  drawing: (index: number) => string;
+  /** A slide's drawing, or null for none (the failure slide is drawn blank). */
+  drawing: (index: number) => SVGSVGElement | null;
 }
 
 /** The single blank slide whose only text is the failure message. */
@@ -35,7 +35,7 @@ export function failureDeck(message: string): LoadedDeck {
     legacy: false,
     runs: [["解析失败：" + message]],
     bgColors: ["#fff"],
-    drawing: () => "",
+    drawing: () => null,
   };
 }
 

@@ -1,6 +1,6 @@
 import { readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
-import { beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it, vi } from "vitest";
 import { loadEngine } from "../../src/engine/bridge";
 import { openPresentation, replaceSlideTexts } from "../../src/engine/slides";
 
@@ -29,6 +29,35 @@ describe("presentations through the bridge", () => {
     expect(deck.drawing(3)).toBe("");
     deck.close();
     expect(deck.drawing(0)).toBe("");
+  });
+
+  it("shares each picture of the deck's elements as one blob URL, revoked once closed", async () => {
+    const made: string[] = [];
+    const revoked: string[] = [];
+    const create = vi.spyOn(URL, "createObjectURL").mockImplementation(() => {
+      made.push(`blob:picture-${made.length}`);
+      return made[made.length - 1]!;
+    });
+    const revoke = vi.spyOn(URL, "revokeObjectURL").mockImplementation((url) => void revoked.push(url));
+    try {
+      // Slide 2 shows media/image1.png twice (a picture and a video's poster), slide 3
+      // media/image2.png as its background.
+      const deck = await openPresentation(fixture("slides/lo-16x9.pptx"));
+      const hrefs = (index: number) =>
+        [...deck.drawingElement(index)!.querySelectorAll("image")].map((i) => i.getAttribute("href"));
+      expect(hrefs(1)).toEqual(["blob:picture-0", "blob:picture-0"]);
+      expect(hrefs(2)).toEqual(["blob:picture-1"]);
+      expect(hrefs(1)).toEqual(["blob:picture-0", "blob:picture-0"]);
+      expect(made).toHaveLength(2);
+      expect(deck.drawingElement(1)!.outerHTML).not.toContain("data:");
+      expect(deck.drawing(1)).toContain('href="data:image/png;base64,');
+      deck.close();
+      expect(revoked.sort()).toEqual(made);
+      expect(deck.drawingElement(1)).toBeNull();
+    } finally {
+      create.mockRestore();
+      revoke.mockRestore();
+    }
   });
 
   it("writes replaced texts into a copy of the package, which opens with them", async () => {

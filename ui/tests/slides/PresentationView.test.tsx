@@ -21,6 +21,11 @@ function presentation(runs: string[][], legacy = false) {
     runs,
     bgColors: runs.map(() => "#FFFFFF"),
     drawing: vi.fn((i: number) => `<svg xmlns="http://www.w3.org/2000/svg"><text>${i}</text></svg>`),
+    drawingElement: vi.fn((i: number) => {
+      const svg = document.createElementNS("http://www.w3.org/2000/svg", "svg");
+      svg.textContent = String(i);
+      return svg;
+    }),
     close: vi.fn(),
   };
 }
