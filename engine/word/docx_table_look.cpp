@@ -39,19 +39,22 @@ TableStyleParts::TableStyleParts(pugi::xml_node tblPr, const DocxStyles& styles)
     const pugi::xml_node styleTblPr = s.node.child("w:tblPr");
     rowBandSize_ = bandSize(styleTblPr, "w:tblStyleRowBandSize", rowBandSize_);
     columnBandSize_ = bandSize(styleTblPr, "w:tblStyleColBandSize", columnBandSize_);
-    if (const pugi::xml_node tcPr = s.node.child("w:tcPr")) parts_["wholeTable"].push_back(tcPr);
+    // The style's own cell and run properties are its whole-table part.
+    auto keep = [&](std::string_view type, pugi::xml_node part) {
+      const pugi::xml_node tcPr = part.child("w:tcPr"), rPr = part.child("w:rPr");
+      if (tcPr || rPr) parts_[std::string(type)].push_back({tcPr, rPr});
+    };
+    keep("wholeTable", s.node);
     for (pugi::xml_node part = s.node.child("w:tblStylePr"); part;
          part = part.next_sibling("w:tblStylePr")) {
-      if (const pugi::xml_node tcPr = part.child("w:tcPr")) {
-        parts_[part.attribute("w:type").value()].push_back(tcPr);
-      }
+      keep(part.attribute("w:type").value(), part);
     }
   });
   rowBandSize_ = bandSize(tblPr, "w:tblStyleRowBandSize", rowBandSize_);
   columnBandSize_ = bandSize(tblPr, "w:tblStyleColBandSize", columnBandSize_);
   for (const auto& [type, nodes] : parts_) {
     if (type == "wholeTable") continue;  // the table's borders come from w:tblBorders
-    for (const pugi::xml_node tcPr : nodes) anyBorders_ = anyBorders_ || tcPr.child("w:tcBorders");
+    for (const Properties& p : nodes) anyBorders_ = anyBorders_ || p.tcPr.child("w:tcBorders");
   }
 }
 
@@ -60,7 +63,7 @@ std::vector<StylePart> TableStyleParts::forCell(const CellPlace& place) const {
   if (parts_.empty()) return out;
   auto add = [&](std::string_view type, PartShape shape) {
     if (auto it = parts_.find(type); it != parts_.end()) {
-      for (const pugi::xml_node tcPr : it->second) out.push_back({tcPr, shape});
+      for (const Properties& p : it->second) out.push_back({p.tcPr, p.rPr, shape});
     }
   };
   const bool headRow = firstRow_ && place.firstRow(), totalRow = lastRow_ && place.lastRow();

@@ -18,7 +18,8 @@ namespace orvane::word {
 enum class PartShape { kTable, kRow, kColumn, kCell };
 
 struct StylePart {
-  pugi::xml_node tcPr;
+  pugi::xml_node tcPr;  // the part's cell properties (may be empty)
+  pugi::xml_node rPr;   // the part's run properties (may be empty)
   PartShape shape;
 };
 
@@ -41,8 +42,11 @@ class TableStyleParts {
   bool anyBorders() const { return anyBorders_; }
 
  private:
-  // Each part type's cell properties, the base style's first.
-  std::map<std::string, std::vector<pugi::xml_node>, std::less<>> parts_;
+  // Each part type's cell and run properties, the base style's first.
+  struct Properties {
+    pugi::xml_node tcPr, rPr;
+  };
+  std::map<std::string, std::vector<Properties>, std::less<>> parts_;
   bool firstRow_ = false, lastRow_ = false, firstColumn_ = false, lastColumn_ = false;
   bool rowBands_ = false, columnBands_ = false;
   int rowBandSize_ = 1, columnBandSize_ = 1;

@@ -209,6 +209,14 @@ void Converter::table(pugi::xml_node tbl, Story& st) {
     }
     const std::string edges = borders.cellStyle(tcPr, place, parts);
     if (!edges.empty()) style += std::string(style.empty() ? "" : ";") + edges;
+    // The parts' run properties (a bold header row, white text on a dark band) reach the
+    // cell's paragraphs by inheritance, under what their own styles say, as in Word.
+    TextFormatting text;
+    for (const StylePart& part : parts) styles_.applyRunProperties(part.rPr, text);
+    text.backgroundColor.reset();  // run shading stays with the runs, not the whole cell
+    if (const std::string runs = styleAttribute(text); !runs.empty()) {
+      style += std::string(style.empty() ? "" : ";") + runs;
+    }
     return style;
   };
 

@@ -1096,6 +1096,30 @@ TEST(DocxToHtml, TableStylePartsApplyWhereTheTableLookAsks) {
       std::string::npos);
 }
 
+TEST(DocxToHtml, TableStyleRunPropertiesReachTheCellsTheyApplyTo) {
+  HandMade doc;
+  doc.rels["rId2"] = "styles|styles.xml";
+  doc.parts["word/styles.xml"] = styles(
+      "<w:style w:type=\"table\" w:styleId=\"Dark\"><w:name w:val=\"Dark\"/>"
+      "<w:rPr><w:color w:val=\"333333\"/></w:rPr>"
+      "<w:tblStylePr w:type=\"firstRow\"><w:rPr><w:b/><w:color w:val=\"FFFFFF\"/>"
+      "<w:shd w:val=\"clear\" w:fill=\"00FF00\"/></w:rPr><w:tcPr><w:shd w:val=\"clear\" "
+      "w:fill=\"000080\"/></w:tcPr></w:tblStylePr></w:style>");
+  doc.body =
+      "<w:tbl><w:tblPr><w:tblStyle w:val=\"Dark\"/><w:tblLook w:firstRow=\"1\"/></w:tblPr>"
+      "<w:tr><w:tc>" +
+      para(run("head")) + "</w:tc></w:tr><w:tr><w:tc>" + para(run("body")) +
+      "</w:tc></w:tr></w:tbl>";
+  const std::string html = doc.convert().html;
+  // The header row: bold white on its fill (the run shading does not paint the cell); the
+  // body: the whole table's colour only.
+  EXPECT_NE(
+      html.find("<td style=\"background-color:#000080;color:#ffffff;font-weight:bold\"><p>head"),
+      std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<td style=\"color:#333333\"><p>body"), std::string::npos) << html;
+}
+
 TEST(DocxToHtml, CellBordersFromTheTableStyleTheTableAndTheCell) {
   HandMade doc;
   doc.rels["rId2"] = "styles|styles.xml";
