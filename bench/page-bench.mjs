@@ -42,6 +42,9 @@ export async function openAppPage(chromium, origin, { bypassCSP = false } = {}) 
     await page.goto(origin + "/index.html");
     await page.getByRole("button", { name: "打开文件" }).first().waitFor();
     await page.locator("html[data-engine]").waitFor({ state: "attached" });
+    // SETTLE_MS=N: wait as a user would before picking a file, so that the page's start-up
+    // work at idle (the converter's worker) is not inside the measure.
+    if (process.env.SETTLE_MS) await page.waitForTimeout(Number(process.env.SETTLE_MS));
     return { browser, page };
   } catch (e) {
     await browser.close();
